@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Configures and builds one of the builds: host (native, sanitized), win32 (MinGW, for Wine)
+# or fuzz (clang, libFuzzer). Usage: scripts/build.sh host|win32|fuzz [cmake options...]
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+kind=$1
+shift
+jobs=$(nproc)
+case $kind in
+host)
+    cmake -S "$root" -B "$root/build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null ;;
+win32)
+    cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
+        --toolchain "$root/cmake/mingw32.cmake" "$@" >/dev/null ;;
+fuzz)
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCOMPANION_TESTS=OFF -DCOMPANION_FUZZERS=ON "$@" >/dev/null ;;
+bench)
+    cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DCOMPANION_SANITIZE=OFF \
+        -DCOMPANION_TESTS=OFF -DCOMPANION_BENCHMARKS=ON "$@" >/dev/null ;;
+*)
+    echo "usage: $0 host|win32|fuzz|bench" >&2
+    exit 64 ;;
+esac
+cmake --build "$root/build/$kind" -j"$jobs"

@@ -1,0 +1,61 @@
+# Sourced by the Wine scripts: the project's 32-bit prefix and an X display for it.
+# Stops only what it started itself.
+
+COMPANION_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${COMPANION_WINEPREFIX:-$COMPANION_ROOT/build/win32/wineprefix}
+export WINEARCH=win32
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+
+companion_started_xvfb=""
+
+# Made once and reused; a stamp marks a prefix whose set-up finished.
+companion_ensure_prefix() {
+    local stamp=$WINEPREFIX/.companion-ready
+    [ -f "$stamp" ] && return 0
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        [ -f "$stamp" ] && exit 0
+        rm -rf "$WINEPREFIX"
+        wineboot -i >/dev/null 2>&1 || exit 1
+        # Without a window manager every hide of a captioned window waits 2 s unless Wine
+        # manages no window itself; a crash must not open a dialog that blocks forever.
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || exit 1
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            >/dev/null 2>&1 || exit 1
+        wineserver -w
+        touch "$stamp"
+    ) 9>"$WINEPREFIX.lock"
+}
+
+# Starts Xvfb on a free display when none is set.
+companion_ensure_display() {
+    [ -n "${DISPLAY:-}" ] && return 0
+    local n=90
+    while [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ]; do
+        n=$((n + 1))
+    done
+    Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    companion_started_xvfb=$!
+    local tries=0
+    while [ ! -e /tmp/.X11-unix/X$n ]; do
+        if ! kill -0 "$companion_started_xvfb" 2>/dev/null || [ $tries -ge 100 ]; then
+            echo "wine-env: Xvfb did not start" >&2
+            return 1
+        fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    export DISPLAY=:$n
+}
+
+# Ends every Windows process of our prefix, and the Xvfb we started.
+companion_stop() {
+    wineserver -k >/dev/null 2>&1 || true
+    if [ -n "$companion_started_xvfb" ]; then
+        kill "$companion_started_xvfb" 2>/dev/null || true
+        wait "$companion_started_xvfb" 2>/dev/null || true
+        companion_started_xvfb=""
+    fi
+}

@@ -1,0 +1,78 @@
+// Helpers for tests that read and write files.
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+std::string TempPath(const std::string& name) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string prefix = test ? std::string(test->test_suite_name()) + "_" + test->name() : "test";
+    for (char& c : prefix)
+        if (c == '/')
+            c = '_';
+    return testing::TempDir() + prefix + "_" + name;
+}
+
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return bytes;
+    uint8_t buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    std::fclose(file);
+    return bytes;
+}
+
+bool FileExists(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file)
+        std::fclose(file);
+    return file != nullptr;
+}
+
+SnapHeader MakeHeader(uint16_t format, uint16_t storedWidth, uint16_t storedHeight,
+                      uint16_t width, uint16_t height, uint32_t dataSize) {
+    SnapHeader header{};
+    header.dwDataSize = dataSize;
+    header.wFormat = format;
+    header.wStoredWidth = storedWidth;
+    header.wStoredHeight = storedHeight;
+    header.wWidth = width;
+    header.wHeight = height;
+    return header;
+}
+
+std::vector<uint8_t> SnapshotBytes(uint16_t format, uint16_t storedWidth, uint16_t storedHeight,
+                                   uint16_t width, uint16_t height,
+                                   const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> bytes(SNAP_HEADER_SIZE);
+    SerializeSnapHeader(MakeHeader(format, storedWidth, storedHeight, width, height,
+                                   static_cast<uint32_t>(payload.size())),
+                        bytes.data());
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return bytes;
+}
+
+std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed) {
+    std::vector<uint8_t> bytes(count);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& b : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        b = static_cast<uint8_t>(state >> 7);
+    }
+    return bytes;
+}

@@ -1,0 +1,129 @@
+// Turns, mirror and flip on pictures.
+#include "viewer/document/PictureTransforms.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+PixelBuffer MakePicture(uint16_t width, uint16_t height, const std::vector<uint32_t>& pixels) {
+    PixelBuffer picture;
+    EXPECT_TRUE(picture.Allocate(width, height));
+    for (size_t i = 0; i < pixels.size() && i < picture.PixelCount(); ++i)
+        picture.Data()[i] = pixels[i];
+    return picture;
+}
+
+std::vector<uint32_t> PixelsOf(const PixelBuffer& picture) {
+    if (!picture.HasPixels())
+        return {};
+    return std::vector<uint32_t>(picture.Data(), picture.Data() + picture.PixelCount());
+}
+
+struct TurnCase {
+    PictureTurn turn;
+    uint16_t width, height;
+    std::vector<uint32_t> pixels;
+};
+
+class TurnTest : public testing::TestWithParam<TurnCase> {};
+
+// The reference is 3 wide and 2 high:  1 2 3
+//                                      4 5 6
+TEST_P(TurnTest, WritesThePictureFromTheReference) {
+    const TurnCase& c = GetParam();
+    const PixelBuffer reference = MakePicture(3, 2, {1, 2, 3, 4, 5, 6});
+    PixelBuffer picture = MakePicture(1, 1, {99});
+    ASSERT_TRUE(TurnPicture(reference, c.turn, picture));
+    EXPECT_EQ(picture.Width(), c.width);
+    EXPECT_EQ(picture.Height(), c.height);
+    EXPECT_EQ(PixelsOf(picture), c.pixels);
+    // Absolute: the same turn again gives the same picture.
+    ASSERT_TRUE(TurnPicture(reference, c.turn, picture));
+    EXPECT_EQ(PixelsOf(picture), c.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, TurnTest,
+    testing::Values(
+        // Anticlockwise: the top row is the right-hand column read from top to bottom.
+        TurnCase{PictureTurn::Rotate90, 2, 3, {3, 6, 2, 5, 1, 4}},
+        TurnCase{PictureTurn::Rotate180, 3, 2, {6, 5, 4, 3, 2, 1}},
+        TurnCase{PictureTurn::Rotate270, 2, 3, {4, 1, 5, 2, 6, 3}},
+        TurnCase{PictureTurn::Cancel, 3, 2, {1, 2, 3, 4, 5, 6}}));
+
+TEST(TurnSequenceTest, MirrorBeforeATurnIsLost) {
+    const PixelBuffer reference = MakePicture(3, 2, {1, 2, 3, 4, 5, 6});
+    PixelBuffer picture;
+    ASSERT_TRUE(picture.CopyFrom(reference));
+    MirrorPicture(picture);
+    FlipPicture(picture);
+    ASSERT_TRUE(TurnPicture(reference, PictureTurn::Rotate180, picture));
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{6, 5, 4, 3, 2, 1}));
+    ASSERT_TRUE(TurnPicture(reference, PictureTurn::Rotate90, picture));
+    ASSERT_TRUE(TurnPicture(reference, PictureTurn::Rotate270, picture));
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{4, 1, 5, 2, 6, 3}));
+    ASSERT_TRUE(TurnPicture(reference, PictureTurn::Cancel, picture));
+    EXPECT_EQ(PixelsOf(picture), PixelsOf(reference));
+}
+
+TEST(TurnSequenceTest, EmptyReferenceGivesEmptyPicture) {
+    PixelBuffer reference;
+    PixelBuffer picture = MakePicture(2, 2, {1, 2, 3, 4});
+    for (PictureTurn turn : {PictureTurn::Rotate90, PictureTurn::Rotate180, PictureTurn::Rotate270,
+                             PictureTurn::Cancel}) {
+        ASSERT_TRUE(TurnPicture(reference, turn, picture));
+        EXPECT_EQ(picture.Width(), 0);
+        EXPECT_EQ(picture.Height(), 0);
+        EXPECT_FALSE(picture.HasPixels());
+    }
+}
+
+TEST(MirrorFlipTest, SwapInPlaceAndUndoThemselves) {
+    PixelBuffer picture = MakePicture(3, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    MirrorPicture(picture);
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{3, 2, 1, 6, 5, 4, 9, 8, 7}));
+    MirrorPicture(picture);
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    FlipPicture(picture); // the middle row of an odd height stays
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{7, 8, 9, 4, 5, 6, 1, 2, 3}));
+    FlipPicture(picture);
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    PixelBuffer even = MakePicture(4, 2, {1, 2, 3, 4, 5, 6, 7, 8});
+    MirrorPicture(even);
+    FlipPicture(even);
+    EXPECT_EQ(PixelsOf(even), (std::vector<uint32_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+}
+
+TEST(MirrorFlipTest, SingleRowOrColumnAndEmptyPictures) {
+    PixelBuffer row = MakePicture(3, 1, {1, 2, 3});
+    FlipPicture(row);
+    EXPECT_EQ(PixelsOf(row), (std::vector<uint32_t>{1, 2, 3}));
+    PixelBuffer column = MakePicture(1, 3, {1, 2, 3});
+    MirrorPicture(column);
+    EXPECT_EQ(PixelsOf(column), (std::vector<uint32_t>{1, 2, 3}));
+    PixelBuffer empty;
+    MirrorPicture(empty);
+    FlipPicture(empty);
+    EXPECT_FALSE(empty.HasPixels());
+}
+
+TEST(PixelBufferTest, AllocatesZeroedAndRefusesWhatCannotExist) {
+    PixelBuffer picture;
+    ASSERT_TRUE(picture.Allocate(3, 2));
+    EXPECT_EQ(PixelsOf(picture), std::vector<uint32_t>(6, 0));
+    picture.Set(2, 1, 0x123456);
+    EXPECT_EQ(picture.At(2, 1), 0x123456u);
+    EXPECT_EQ(picture.Data()[5], 0x123456u);
+    if (sizeof(size_t) == 4) {
+        // 65535 x 65535 x 4 bytes lies past a 32-bit address space.
+        EXPECT_FALSE(picture.Allocate(65535, 65535));
+        EXPECT_EQ(picture.Width(), 0);
+        EXPECT_FALSE(picture.HasPixels());
+    }
+    EXPECT_EQ(MakePixel(0x12, 0x34, 0x56), 0x563412u);
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+// Decoding a snapshot's stored frame into the picture: four-neighbour inverse-distance
+// resampling and BT.601 video-range colour, in IEEE double precision.
+#pragma once
+
+#include "SnapshotFile.h"
+
+#include <cstdint>
+
+constexpr double SNAP_ROUNDING_OFFSET = 0.5;
+constexpr double SNAP_WEIGHT_GUARD = 1e-6;
+constexpr double SNAP_LUMA_OFFSET = 16;
+constexpr double SNAP_CHROMA_OFFSET = 128;
+constexpr double SNAP_LUMA_GAIN = 1.164;
+constexpr double SNAP_CR_TO_RED = 1.596;
+constexpr double SNAP_CB_TO_GREEN = 0.391;
+constexpr double SNAP_CR_TO_GREEN = 0.813;
+constexpr double SNAP_CB_TO_BLUE = 2.018;
+constexpr double SNAP_CLAMP_LOW = 0;
+constexpr double SNAP_CLAMP_HIGH = 255;
+
+// One axis of the sampling: output index i looks at stored position s = i * ratio and at
+// its neighbours n0 = trunc(s) and n1 = trunc(s + 0.5). A neighbour past the stored frame
+// (n1 = stored when the picture is at least twice the frame) is the last stored index;
+// its weight is then taken from that clamped index too.
+struct AxisSample {
+    double s;
+    uint32_t n0;
+    uint32_t n1;
+};
+AxisSample SampleAxis(uint32_t i, double ratio, uint32_t stored);
+
+// Weight of a neighbour at squared distances dx2 and dy2 from the sampled position.
+inline double NeighbourWeight(double dx2, double dy2) { return 1.0 / (dx2 + dy2 + SNAP_WEIGHT_GUARD); }
+
+struct SnapNeighbours {
+    // (x0, y0), (x1, y0), (x0, y1), (x1, y1), in this order.
+    uint32_t x[4];
+    uint32_t y[4];
+    double w[4];
+};
+SnapNeighbours SampleNeighbours(uint32_t x, uint32_t y, double rx, double ry, uint32_t storedWidth,
+                                uint32_t storedHeight);
+
+struct RgbDouble {
+    double r, g, b;
+};
+// cb and cr have the chroma offset already taken off. Each channel is clamped to 0..255.
+RgbDouble YCbCrToRgb(double y, double cb, double cr);
+
+// 0x00BBGGRR from channel values in 0..255 (truncated toward zero, low 8 bits kept).
+inline uint32_t PackPixel(double r, double g, double b) {
+    const uint32_t red = static_cast<uint32_t>(static_cast<int32_t>(r)) & 0xFF;
+    const uint32_t green = static_cast<uint32_t>(static_cast<int32_t>(g)) & 0xFF;
+    const uint32_t blue = static_cast<uint32_t>(static_cast<int32_t>(b)) & 0xFF;
+    return blue << 16 | green << 8 | red;
+}
+
+// True when the decoder writes pixels for this header: a known layout, a non-empty picture
+// and a payload (of header.dwDataSize bytes) that holds every byte the layout reaches.
+bool SnapshotDecodable(const SnapHeader& header);
+
+// Fills picture (wWidth x wHeight pixels, zeroed by the caller) from the payload, which
+// holds header.dwDataSize bytes. Pixels it cannot produce stay black.
+void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* picture);
+
+// The same, written step by step as the algorithm reads; slow, kept as the yardstick that
+// DecodeSnapshot must match bit for bit.
+void DecodeSnapshotReference(const SnapHeader& header, const uint8_t* payload, uint32_t* picture);

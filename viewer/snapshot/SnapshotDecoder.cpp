@@ -93,25 +93,13 @@ void ComputeRowWeights(const AxisPlan& columns, double dy0, double dy1, double* 
     }
 }
 
-// Where a layout keeps its three channels. For channel c, the sample of stored pixel
-// (xn, yn) is at payload + rowBase(c, yn) + column offset of xn; luma-rate channels use the
+// Where a layout keeps its three channels: for channel c the sample of stored pixel
+// (xn, yn) lies at ChannelRow(c, yn) + the column offset of xn. Luma-rate channels use the
 // luma column offsets, half-rate chroma channels the chroma ones.
-struct ChannelRows {
-    const uint8_t* row0[3]; // the row of y0
-    const uint8_t* row1[3]; // the row of y1
-};
-
 struct LayoutPlan {
     bool ycbcr;
-    bool chromaColumns[3]; // channel c uses the chroma column offsets
+    bool chromaColumns[3];
     std::vector<uint32_t> luma0, luma1, chroma0, chroma1;
-};
-
-struct Channel {
-    const uint8_t* row0;
-    const uint8_t* row1;
-    const uint32_t* col0;
-    const uint32_t* col1;
 };
 
 struct ByteTable {
@@ -123,80 +111,97 @@ struct ByteTable {
 };
 const ByteTable kBytes;
 
-inline __m128d Gather(const uint8_t* row, const uint32_t* col, size_t xa, size_t xb) {
-    return _mm_set_pd(kBytes.value[row[col[xb]]], kBytes.value[row[col[xa]]]);
-}
+// One stored row as the output columns see it: for each channel, the sample of every output
+// column's first and second neighbour, as doubles. Made once per stored row that an output
+// row uses, and shared by the output rows that use the same stored row.
+class ExpandedRow {
+public:
+    void Prepare(size_t width) { m_values.resize(6 * width); m_width = width; }
+    uint32_t StoredRow() const { return m_row; }
+    const double* Samples(int channel, int neighbour) const {
+        return m_values.data() + (2 * channel + neighbour) * m_width;
+    }
+    void Fill(uint32_t row, const LayoutPlan& layout, const uint8_t* const channelRows[3]) {
+        m_row = row;
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t* col0 = layout.chromaColumns[c] ? layout.chroma0.data() : layout.luma0.data();
+            const uint32_t* col1 = layout.chromaColumns[c] ? layout.chroma1.data() : layout.luma1.data();
+            double* first = m_values.data() + (2 * c) * m_width;
+            double* second = first + m_width;
+            const uint8_t* samples = channelRows[c];
+            for (size_t x = 0; x < m_width; ++x) {
+                first[x] = kBytes.value[samples[col0[x]]];
+                second[x] = kBytes.value[samples[col1[x]]];
+            }
+        }
+    }
 
-// Blends one channel for output columns xa (low lane) and xb (high lane).
-inline __m128d BlendPair(const Channel& ch, size_t xa, size_t xb, __m128d w00, __m128d w10,
-                         __m128d w01, __m128d w11, __m128d sum) {
-    __m128d num = _mm_mul_pd(w00, Gather(ch.row0, ch.col0, xa, xb));
-    num = _mm_add_pd(num, _mm_mul_pd(w10, Gather(ch.row0, ch.col1, xa, xb)));
-    num = _mm_add_pd(num, _mm_mul_pd(w01, Gather(ch.row1, ch.col0, xa, xb)));
-    num = _mm_add_pd(num, _mm_mul_pd(w11, Gather(ch.row1, ch.col1, xa, xb)));
-    return _mm_div_pd(num, sum);
-}
+private:
+    std::vector<double> m_values;
+    size_t m_width = 0;
+    uint32_t m_row = UINT32_MAX;
+};
 
 inline __m128d Clamp(__m128d v) {
     return _mm_max_pd(_mm_min_pd(v, _mm_set1_pd(SNAP_CLAMP_HIGH)), _mm_set1_pd(SNAP_CLAMP_LOW));
 }
 
-inline __m128d LoadPair(const double* values, size_t xa, size_t xb) {
-    return _mm_set_pd(values[xb], values[xa]);
+// Two adjacent columns, or one column in both lanes at an odd end.
+template <bool Single> inline __m128d Load(const double* values, size_t x) {
+    return Single ? _mm_load1_pd(values + x) : _mm_loadu_pd(values + x);
 }
 
-void DecodeRow(const LayoutPlan& layout, const ChannelRows& rows, const RowWeights& weights,
-               uint32_t* out, size_t width) {
-    Channel channels[3];
+// Blends, converts and packs output columns x (and x + 1 unless Single).
+template <bool YCbCr, bool Single>
+inline void DecodeColumns(const ExpandedRow& upper, const ExpandedRow& lower,
+                          const RowWeights& weights, uint32_t* out, size_t x) {
+    const __m128d w00 = Load<Single>(weights.w00, x);
+    const __m128d w10 = Load<Single>(weights.w10, x);
+    const __m128d w01 = Load<Single>(weights.w01, x);
+    const __m128d w11 = Load<Single>(weights.w11, x);
+    const __m128d sum = Load<Single>(weights.sum, x);
+    __m128d v[3];
     for (int c = 0; c < 3; ++c) {
-        channels[c].row0 = rows.row0[c];
-        channels[c].row1 = rows.row1[c];
-        channels[c].col0 = layout.chromaColumns[c] ? layout.chroma0.data() : layout.luma0.data();
-        channels[c].col1 = layout.chromaColumns[c] ? layout.chroma1.data() : layout.luma1.data();
+        __m128d num = _mm_mul_pd(w00, Load<Single>(upper.Samples(c, 0), x));
+        num = _mm_add_pd(num, _mm_mul_pd(w10, Load<Single>(upper.Samples(c, 1), x)));
+        num = _mm_add_pd(num, _mm_mul_pd(w01, Load<Single>(lower.Samples(c, 0), x)));
+        num = _mm_add_pd(num, _mm_mul_pd(w11, Load<Single>(lower.Samples(c, 1), x)));
+        v[c] = _mm_div_pd(num, sum);
     }
-    const __m128d lumaOffset = _mm_set1_pd(SNAP_LUMA_OFFSET);
-    const __m128d chromaOffset = _mm_set1_pd(SNAP_CHROMA_OFFSET);
-    const __m128d lumaGain = _mm_set1_pd(SNAP_LUMA_GAIN);
-    const __m128d crToRed = _mm_set1_pd(SNAP_CR_TO_RED);
-    const __m128d cbToGreen = _mm_set1_pd(SNAP_CB_TO_GREEN);
-    const __m128d crToGreen = _mm_set1_pd(SNAP_CR_TO_GREEN);
-    const __m128d cbToBlue = _mm_set1_pd(SNAP_CB_TO_BLUE);
-    const __m128i byteMask = _mm_set1_epi32(0xFF);
+    __m128d red, green, blue;
+    if (YCbCr) {
+        const __m128d cb = _mm_sub_pd(v[1], _mm_set1_pd(SNAP_CHROMA_OFFSET));
+        const __m128d cr = _mm_sub_pd(v[2], _mm_set1_pd(SNAP_CHROMA_OFFSET));
+        const __m128d t =
+            _mm_mul_pd(_mm_set1_pd(SNAP_LUMA_GAIN), _mm_sub_pd(v[0], _mm_set1_pd(SNAP_LUMA_OFFSET)));
+        red = Clamp(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_RED), cr)));
+        green = Clamp(_mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_GREEN), cb)),
+                                 _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_GREEN), cr)));
+        blue = Clamp(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_BLUE), cb)));
+    } else {
+        blue = v[0];
+        green = v[1];
+        red = v[2];
+    }
+    const __m128i mask = _mm_set1_epi32(0xFF);
+    const __m128i r = _mm_and_si128(_mm_cvttpd_epi32(red), mask);
+    const __m128i g = _mm_and_si128(_mm_cvttpd_epi32(green), mask);
+    const __m128i b = _mm_and_si128(_mm_cvttpd_epi32(blue), mask);
+    const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b, 16), _mm_slli_epi32(g, 8)), r);
+    if (Single)
+        out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
+    else
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), packed);
+}
 
-    for (size_t x = 0; x < width; x += 2) {
-        const size_t xa = x;
-        const size_t xb = x + 1 < width ? x + 1 : x; // an odd last column runs in both lanes
-        const __m128d w00 = LoadPair(weights.w00, xa, xb);
-        const __m128d w10 = LoadPair(weights.w10, xa, xb);
-        const __m128d w01 = LoadPair(weights.w01, xa, xb);
-        const __m128d w11 = LoadPair(weights.w11, xa, xb);
-        const __m128d sum = LoadPair(weights.sum, xa, xb);
-        const __m128d v0 = BlendPair(channels[0], xa, xb, w00, w10, w01, w11, sum);
-        const __m128d v1 = BlendPair(channels[1], xa, xb, w00, w10, w01, w11, sum);
-        const __m128d v2 = BlendPair(channels[2], xa, xb, w00, w10, w01, w11, sum);
-        __m128d red, green, blue;
-        if (layout.ycbcr) {
-            const __m128d cb = _mm_sub_pd(v1, chromaOffset);
-            const __m128d cr = _mm_sub_pd(v2, chromaOffset);
-            const __m128d t = _mm_mul_pd(lumaGain, _mm_sub_pd(v0, lumaOffset));
-            red = Clamp(_mm_add_pd(t, _mm_mul_pd(crToRed, cr)));
-            green = Clamp(_mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(cbToGreen, cb)),
-                                     _mm_mul_pd(crToGreen, cr)));
-            blue = Clamp(_mm_add_pd(t, _mm_mul_pd(cbToBlue, cb)));
-        } else {
-            blue = v0;
-            green = v1;
-            red = v2;
-        }
-        const __m128i r = _mm_and_si128(_mm_cvttpd_epi32(red), byteMask);
-        const __m128i g = _mm_and_si128(_mm_cvttpd_epi32(green), byteMask);
-        const __m128i b = _mm_and_si128(_mm_cvttpd_epi32(blue), byteMask);
-        const __m128i packed =
-            _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b, 16), _mm_slli_epi32(g, 8)), r);
-        out[xa] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
-        if (xb != xa)
-            out[xb] = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 4)));
-    }
+template <bool YCbCr>
+void DecodeRow(const ExpandedRow& upper, const ExpandedRow& lower, const RowWeights& weights,
+               uint32_t* out, size_t width) {
+    size_t x = 0;
+    for (; x + 2 <= width; x += 2)
+        DecodeColumns<YCbCr, false>(upper, lower, weights, out, x);
+    if (x < width)
+        DecodeColumns<YCbCr, true>(upper, lower, weights, out, x);
 }
 
 } // namespace
@@ -281,6 +286,9 @@ void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* 
     std::vector<char> computed(keepAll ? pairs.size() : 0, 0);
     std::vector<double> upper, lower;
     size_t lastPair = SIZE_MAX;
+    ExpandedRow expanded[2];
+    expanded[0].Prepare(width);
+    expanded[1].Prepare(width);
 
     for (uint32_t y = 0; y < height; ++y) {
         const std::pair<uint32_t, uint32_t> key(rows.d0[y], rows.d1[y]);
@@ -296,14 +304,31 @@ void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* 
             lastPair = pair;
         }
         const RowWeights weights = RowWeightsAt(block, width);
-        ChannelRows channelRows;
-        for (int c = 0; c < 3; ++c) {
-            channelRows.row0[c] = channelRow(c, rows.n0[y]);
-            channelRows.row1[c] = channelRow(c, rows.n1[y]);
+        // The stored rows y0 and y1, expanded once and kept while later output rows use them.
+        const uint32_t y0 = rows.n0[y], y1 = rows.n1[y];
+        ExpandedRow* upper = expanded[0].StoredRow() == y0 ? &expanded[0]
+                             : expanded[1].StoredRow() == y0 ? &expanded[1]
+                                                              : nullptr;
+        if (!upper) {
+            upper = expanded[0].StoredRow() == y1 ? &expanded[1] : &expanded[0];
+            const uint8_t* channelRows[3] = {channelRow(0, y0), channelRow(1, y0), channelRow(2, y0)};
+            upper->Fill(y0, layout, channelRows);
+        }
+        ExpandedRow* lower = upper->StoredRow() == y1 ? upper
+                             : expanded[0].StoredRow() == y1 ? &expanded[0]
+                             : expanded[1].StoredRow() == y1 ? &expanded[1]
+                                                              : nullptr;
+        if (!lower) {
+            lower = upper == &expanded[0] ? &expanded[1] : &expanded[0];
+            const uint8_t* channelRows[3] = {channelRow(0, y1), channelRow(1, y1), channelRow(2, y1)};
+            lower->Fill(y1, layout, channelRows);
         }
         // The bottom-up layout is written straight into its reversed row.
         const uint32_t outRow = header.wFormat == SNAP_FORMAT_BGR24 ? height - 1 - y : y;
-        DecodeRow(layout, channelRows, weights, picture + static_cast<size_t>(outRow) * width,
-                  width);
+        uint32_t* out = picture + static_cast<size_t>(outRow) * width;
+        if (layout.ycbcr)
+            DecodeRow<true>(*upper, *lower, weights, out, width);
+        else
+            DecodeRow<false>(*upper, *lower, weights, out, width);
     }
 }

@@ -1,0 +1,101 @@
+// Single-threaded decode of the three typical snapshots: reference, shipped, libyuv.
+#include "viewer/snapshot/SnapshotDecoder.h"
+
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+
+#include <vector>
+
+namespace {
+
+struct Job {
+    uint16_t format, ws, hs, w, h;
+};
+
+const Job kJobs[] = {
+    {SNAP_FORMAT_I420, 1280, 960, 2560, 1600},
+    {SNAP_FORMAT_YUY2, 640, 480, 1600, 1200},
+    {SNAP_FORMAT_BGR24, 640, 480, 320, 240},
+};
+
+SnapHeader HeaderFor(const Job& job) {
+    SnapHeader header{};
+    header.wFormat = job.format;
+    header.wStoredWidth = job.ws;
+    header.wStoredHeight = job.hs;
+    header.wWidth = job.w;
+    header.wHeight = job.h;
+    header.dwDataSize = static_cast<uint32_t>(SnapPayloadBytesNeeded(header));
+    return header;
+}
+
+std::vector<uint8_t> Payload(const SnapHeader& header) {
+    std::vector<uint8_t> payload(header.dwDataSize);
+    uint32_t state = 12345;
+    for (uint8_t& b : payload) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(64 + ((state >> 16) & 0x7F)); // mid-range: little clamping
+    }
+    return payload;
+}
+
+void RunDecoder(benchmark::State& state, void (*decode)(const SnapHeader&, const uint8_t*, uint32_t*)) {
+    const Job& job = kJobs[state.range(0)];
+    const SnapHeader header = HeaderFor(job);
+    const std::vector<uint8_t> payload = Payload(header);
+    std::vector<uint32_t> picture(static_cast<size_t>(job.w) * job.h);
+    for (auto _ : state) {
+        decode(header, payload.data(), picture.data());
+        benchmark::DoNotOptimize(picture.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * job.w * job.h);
+}
+
+void BM_Reference(benchmark::State& state) { RunDecoder(state, DecodeSnapshotReference); }
+void BM_Shipped(benchmark::State& state) { RunDecoder(state, DecodeSnapshot); }
+
+// The same job with libyuv: convert the stored frame to ARGB, then bilinear scale.
+void BM_Libyuv(benchmark::State& state) {
+    const Job& job = kJobs[state.range(0)];
+    const SnapHeader header = HeaderFor(job);
+    const std::vector<uint8_t> payload = Payload(header);
+    std::vector<uint8_t> argb(static_cast<size_t>(job.ws) * job.hs * 4);
+    std::vector<uint8_t> scaled(static_cast<size_t>(job.w) * job.h * 4);
+    const int ws = job.ws, hs = job.hs;
+    for (auto _ : state) {
+        const uint8_t* p = payload.data();
+        switch (job.format) {
+        case SNAP_FORMAT_I420: {
+            const size_t n = static_cast<size_t>(ws) * hs;
+            libyuv::I420ToARGB(p, ws, p + n, ws / 2, p + n + n / 4, ws / 2, argb.data(), ws * 4,
+                               ws, hs);
+            break;
+        }
+        case SNAP_FORMAT_YUY2:
+            libyuv::YUY2ToARGB(p, ws * 2, argb.data(), ws * 4, ws, hs);
+            break;
+        default:
+            // Bottom-up rows: a negative height flips while converting.
+            libyuv::RGB24ToARGB(p, ws * 3, argb.data(), ws * 4, ws, -hs);
+            break;
+        }
+        libyuv::ARGBScale(argb.data(), ws * 4, ws, hs, scaled.data(), job.w * 4, job.w, job.h,
+                          libyuv::kFilterBilinear);
+        benchmark::DoNotOptimize(scaled.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * job.w * job.h);
+}
+
+void Jobs(benchmark::internal::Benchmark* b) {
+    b->ArgName("job")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Reference)->Apply(Jobs);
+BENCHMARK(BM_Shipped)->Apply(Jobs);
+BENCHMARK(BM_Libyuv)->Apply(Jobs);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,214 @@
+// WIC behind the image library's few calls: decode by format, pixels, encode BMP or JPEG.
+#include "ImageLibrary.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <cstring>
+#include <new>
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// COM for the length of one library call: the viewer may or may not have started it.
+class ComScope {
+public:
+    ComScope() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() {
+        if (SUCCEEDED(m_hr))
+            CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT m_hr;
+};
+
+bool WidePath(const char* path, wchar_t* wide, int capacity) {
+    return path && MultiByteToWideChar(CP_ACP, 0, path, -1, wide, capacity) > 0;
+}
+
+const GUID* ContainerFor(uint32_t imagetype) {
+    switch (imagetype) {
+    case CXIMAGE_FORMAT_BMP:
+        return &GUID_ContainerFormatBmp;
+    case CXIMAGE_FORMAT_JPG:
+        return &GUID_ContainerFormatJpeg;
+    case CXIMAGE_FORMAT_TIF:
+        return &GUID_ContainerFormatTiff;
+    default:
+        return nullptr;
+    }
+}
+
+ComPtr<IWICImagingFactory> CreateFactory() {
+    ComPtr<IWICImagingFactory> factory;
+    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                     IID_PPV_ARGS(factory.GetAddressOf()));
+    return factory;
+}
+
+} // namespace
+
+CxImage::CxImage(const char* filename, uint32_t imagetype) {
+    ComScope com;
+    const GUID* container = ContainerFor(imagetype);
+    wchar_t path[MAX_PATH * 2];
+    if (!container || !WidePath(filename, path, MAX_PATH * 2))
+        return;
+    ComPtr<IWICImagingFactory> factory = CreateFactory();
+    if (!factory)
+        return;
+    // The decoder of the named format only: a file of another kind is not decoded.
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapDecoder> decoder;
+    ComPtr<IWICBitmapFrameDecode> frame;
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateStream(stream.GetAddressOf())) ||
+        FAILED(stream->InitializeFromFilename(path, GENERIC_READ)) ||
+        FAILED(factory->CreateDecoder(*container, nullptr, decoder.GetAddressOf())) ||
+        FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
+        FAILED(decoder->GetFrame(0, frame.GetAddressOf())) ||
+        FAILED(factory->CreateFormatConverter(converter.GetAddressOf())) ||
+        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                     WICBitmapDitherTypeNone, nullptr, 0,
+                                     WICBitmapPaletteTypeCustom)))
+        return;
+    UINT width = 0, height = 0;
+    if (FAILED(converter->GetSize(&width, &height)) || !Allocate(width, height))
+        return;
+    const uint64_t stride = 4ull * width;
+    if (stride * height > 0xFFFFFFFFull ||
+        FAILED(converter->CopyPixels(nullptr, static_cast<UINT>(stride),
+                                     static_cast<UINT>(stride * height), m_pPixels.get()))) {
+        m_pPixels.reset();
+        m_nWidth = m_nHeight = 0;
+    }
+}
+
+CxImage::CxImage(uint32_t width, uint32_t height, uint32_t bpp, uint32_t /*imagetype*/) {
+    if (bpp == 24)
+        Allocate(width, height);
+}
+
+CxImage::~CxImage() = default;
+
+bool CxImage::Allocate(uint32_t width, uint32_t height) {
+    const uint64_t bytes = 4ull * width * height;
+    if (bytes > SIZE_MAX)
+        return false;
+    uint8_t* pixels = new (std::nothrow) uint8_t[bytes == 0 ? 1 : static_cast<size_t>(bytes)];
+    if (!pixels)
+        return false;
+    std::memset(pixels, 0, static_cast<size_t>(bytes));
+    m_pPixels.reset(pixels);
+    m_nWidth = width;
+    m_nHeight = height;
+    return true;
+}
+
+RGBQUAD CxImage::GetPixelColor(long x, long y, bool bGetAlpha) const {
+    RGBQUAD colour = {0, 0, 0, 0};
+    if (!m_pPixels || x < 0 || y < 0 || static_cast<uint32_t>(x) >= m_nWidth ||
+        static_cast<uint32_t>(y) >= m_nHeight)
+        return colour;
+    const uint8_t* p =
+        m_pPixels.get() + (static_cast<size_t>(m_nHeight - 1 - y) * m_nWidth + x) * 4;
+    colour.rgbBlue = p[0];
+    colour.rgbGreen = p[1];
+    colour.rgbRed = p[2];
+    colour.rgbReserved = bGetAlpha ? p[3] : 0;
+    return colour;
+}
+
+bool CxImage::SetPixelColor(long x, long y, COLORREF c) {
+    if (!m_pPixels || x < 0 || y < 0 || static_cast<uint32_t>(x) >= m_nWidth ||
+        static_cast<uint32_t>(y) >= m_nHeight)
+        return false;
+    uint8_t* p = m_pPixels.get() + (static_cast<size_t>(m_nHeight - 1 - y) * m_nWidth + x) * 4;
+    p[0] = GetBValue(c);
+    p[1] = GetGValue(c);
+    p[2] = GetRValue(c);
+    p[3] = 0xFF;
+    return true;
+}
+
+HRESULT CxImage::SetJpegQuality(IPropertyBag2* options, float quality) {
+    if (!options)
+        return E_POINTER;
+    PROPBAG2 option = {};
+    option.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_R4;
+    value.fltVal = quality;
+    return options->Write(1, &option, &value);
+}
+
+bool CxImage::Save(const char* filename, uint32_t imagetype) {
+    if (imagetype != CXIMAGE_FORMAT_BMP && imagetype != CXIMAGE_FORMAT_JPG)
+        return false;
+    if (!m_pPixels || m_nWidth == 0 || m_nHeight == 0)
+        return false;
+    ComScope com;
+    wchar_t path[MAX_PATH * 2];
+    if (!WidePath(filename, path, MAX_PATH * 2))
+        return false;
+    ComPtr<IWICImagingFactory> factory = CreateFactory();
+    if (!factory)
+        return false;
+
+    // The picture as 24-bit BGR rows, the form both files are meant to hold.
+    const uint64_t stride = (3ull * m_nWidth + 3) & ~3ull;
+    if (stride * m_nHeight > 0xFFFFFFFFull)
+        return false;
+    std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[stride * m_nHeight]);
+    if (!rows)
+        return false;
+    for (uint32_t y = 0; y < m_nHeight; ++y) {
+        const uint8_t* from = m_pPixels.get() + static_cast<size_t>(y) * m_nWidth * 4;
+        uint8_t* to = rows.get() + y * stride;
+        for (uint32_t x = 0; x < m_nWidth; ++x) {
+            to[3 * x] = from[4 * x];
+            to[3 * x + 1] = from[4 * x + 1];
+            to[3 * x + 2] = from[4 * x + 2];
+        }
+    }
+    ComPtr<IWICBitmap> bitmap;
+    if (FAILED(factory->CreateBitmapFromMemory(m_nWidth, m_nHeight, GUID_WICPixelFormat24bppBGR,
+                                               static_cast<UINT>(stride),
+                                               static_cast<UINT>(stride * m_nHeight), rows.get(),
+                                               bitmap.GetAddressOf())))
+        return false;
+
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    ComPtr<IPropertyBag2> options;
+    if (FAILED(factory->CreateStream(stream.GetAddressOf())) ||
+        FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)) ||
+        FAILED(factory->CreateEncoder(*ContainerFor(imagetype), nullptr, encoder.GetAddressOf())) ||
+        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(frame.GetAddressOf(), options.GetAddressOf())))
+        return false;
+    if (imagetype == CXIMAGE_FORMAT_JPG)
+        SetJpegQuality(options.Get(), CXIMAGE_JPEG_QUALITY);
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    if (FAILED(frame->Initialize(options.Get())) || FAILED(frame->SetSize(m_nWidth, m_nHeight)) ||
+        FAILED(frame->SetPixelFormat(&format)))
+        return false;
+    // The encoder may settle on another pixel format than the one asked for: hand it that.
+    ComPtr<IWICBitmapSource> source = bitmap;
+    if (!IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
+        ComPtr<IWICFormatConverter> converter;
+        if (FAILED(factory->CreateFormatConverter(converter.GetAddressOf())) ||
+            FAILED(converter->Initialize(bitmap.Get(), format, WICBitmapDitherTypeNone, nullptr, 0,
+                                         WICBitmapPaletteTypeCustom)))
+            return false;
+        source = converter;
+    }
+    return SUCCEEDED(frame->WriteSource(source.Get(), nullptr)) && SUCCEEDED(frame->Commit()) &&
+           SUCCEEDED(encoder->Commit());
+}

@@ -1,32 +1,37 @@
 // The shipped decoder. It computes exactly what the reference does, operation for
-// operation, but does each piece of work once: column and row terms are precomputed, the
-// four weights and their sum are shared by all channels (and by every row whose vertical
-// distances are the same), and two output pixels go through the SSE2 blend together.
+// operation, but does each piece of work once: column and row terms are precomputed; the
+// four weights and their sum are divided once per distinct pair of distances and shared by
+// all channels and by every row with the same vertical distances; each stored row is turned
+// into doubles once for all the output rows that use it; and four output columns go through
+// the blend together (two SSE2 halves, or one AVX2 register where the processor has it).
 #include "SnapshotDecoder.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
-#include <new>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// Output columns are handled in groups of four; the last group is padded with copies of the
+// last column, whose results are not stored.
+constexpr size_t kGroup = 4;
+
 // One axis of the output: stored neighbours per output index and the index of their
-// squared distance in a list of the distinct values, so that weights are divided once
-// per distinct pair of distances rather than once per pixel.
+// squared distance in the list of distinct values.
 struct AxisPlan {
     std::vector<uint32_t> n0, n1;
     std::vector<uint32_t> d0, d1;
     std::vector<double> distances;
 };
 
-void BuildAxis(uint32_t count, double ratio, uint32_t stored, AxisPlan& plan) {
-    plan.n0.resize(count);
-    plan.n1.resize(count);
-    plan.d0.resize(count);
-    plan.d1.resize(count);
+void BuildAxis(uint32_t count, size_t padded, double ratio, uint32_t stored, AxisPlan& plan) {
+    plan.n0.resize(padded);
+    plan.n1.resize(padded);
+    plan.d0.resize(padded);
+    plan.d1.resize(padded);
     std::vector<double> squared0(count), squared1(count);
     for (uint32_t i = 0; i < count; ++i) {
         const AxisSample sample = SampleAxis(i, ratio, stored);
@@ -51,27 +56,21 @@ void BuildAxis(uint32_t count, double ratio, uint32_t stored, AxisPlan& plan) {
         plan.d0[i] = indexOf(squared0[i]);
         plan.d1[i] = indexOf(squared1[i]);
     }
+    for (size_t i = count; i < padded; ++i) {
+        plan.n0[i] = plan.n0[count - 1];
+        plan.n1[i] = plan.n1[count - 1];
+        plan.d0[i] = plan.d0[count - 1];
+        plan.d1[i] = plan.d1[count - 1];
+    }
 }
 
-// The weights of one output row, per column: w00 (x0, y0), w10 (x1, y0), w01 (x0, y1),
-// w11 (x1, y1) and their sum, in the order the reference adds them. Five arrays of `width`
-// doubles, back to back.
-struct RowWeights {
-    const double* w00;
-    const double* w10;
-    const double* w01;
-    const double* w11;
-    const double* sum;
-};
+// The weights of one output row. Per group of four columns, 20 doubles: w00 (x0, y0),
+// w10 (x1, y0), w01 (x0, y1), w11 (x1, y1) and their sum, added in the reference's order.
+constexpr size_t kWeightsPerGroup = 5 * kGroup;
 
-RowWeights RowWeightsAt(const double* block, size_t width) {
-    return {block, block + width, block + 2 * width, block + 3 * width, block + 4 * width};
-}
-
-// upper and lower are scratch of one double per distinct column distance.
 void ComputeRowWeights(const AxisPlan& columns, double dy0, double dy1, double* block,
                        std::vector<double>& upper, std::vector<double>& lower) {
-    const size_t width = columns.n0.size();
+    const size_t padded = columns.n0.size();
     const size_t distinct = columns.distances.size();
     upper.resize(distinct);
     lower.resize(distinct);
@@ -79,28 +78,19 @@ void ComputeRowWeights(const AxisPlan& columns, double dy0, double dy1, double* 
         upper[k] = NeighbourWeight(columns.distances[k], dy0);
         lower[k] = dy1 == dy0 ? upper[k] : NeighbourWeight(columns.distances[k], dy1);
     }
-    double* w00 = block;
-    double* w10 = block + width;
-    double* w01 = block + 2 * width;
-    double* w11 = block + 3 * width;
-    double* sum = block + 4 * width;
-    for (size_t x = 0; x < width; ++x) {
-        w00[x] = upper[columns.d0[x]];
-        w10[x] = upper[columns.d1[x]];
-        w01[x] = lower[columns.d0[x]];
-        w11[x] = lower[columns.d1[x]];
-        sum[x] = ((w00[x] + w10[x]) + w01[x]) + w11[x];
+    for (size_t x = 0; x < padded; ++x) {
+        double* group = block + (x / kGroup) * kWeightsPerGroup + x % kGroup;
+        const double w00 = upper[columns.d0[x]];
+        const double w10 = upper[columns.d1[x]];
+        const double w01 = lower[columns.d0[x]];
+        const double w11 = lower[columns.d1[x]];
+        group[0] = w00;
+        group[kGroup] = w10;
+        group[2 * kGroup] = w01;
+        group[3 * kGroup] = w11;
+        group[4 * kGroup] = ((w00 + w10) + w01) + w11;
     }
 }
-
-// Where a layout keeps its three channels: for channel c the sample of stored pixel
-// (xn, yn) lies at ChannelRow(c, yn) + the column offset of xn. Luma-rate channels use the
-// luma column offsets, half-rate chroma channels the chroma ones.
-struct LayoutPlan {
-    bool ycbcr;
-    bool chromaColumns[3];
-    std::vector<uint32_t> luma0, luma1, chroma0, chroma1;
-};
 
 struct ByteTable {
     double value[256];
@@ -111,106 +101,208 @@ struct ByteTable {
 };
 const ByteTable kBytes;
 
-// One stored row as the output columns see it: for each channel, the sample of every output
-// column's first and second neighbour, as doubles. Made once per stored row that an output
-// row uses, and shared by the output rows that use the same stored row.
-class ExpandedRow {
+// One channel of one stored row as the output columns see it: per group of four columns,
+// the samples of the first neighbours, then of the second, as doubles.
+constexpr size_t kSamplesPerGroup = 2 * kGroup;
+
+class ChannelRow {
 public:
-    void Prepare(size_t width) { m_values.resize(6 * width); m_width = width; }
-    uint32_t StoredRow() const { return m_row; }
-    const double* Samples(int channel, int neighbour) const {
-        return m_values.data() + (2 * channel + neighbour) * m_width;
-    }
-    void Fill(uint32_t row, const LayoutPlan& layout, const uint8_t* const channelRows[3]) {
-        m_row = row;
-        for (int c = 0; c < 3; ++c) {
-            const uint32_t* col0 = layout.chromaColumns[c] ? layout.chroma0.data() : layout.luma0.data();
-            const uint32_t* col1 = layout.chromaColumns[c] ? layout.chroma1.data() : layout.luma1.data();
-            double* first = m_values.data() + (2 * c) * m_width;
-            double* second = first + m_width;
-            const uint8_t* samples = channelRows[c];
-            for (size_t x = 0; x < m_width; ++x) {
-                first[x] = kBytes.value[samples[col0[x]]];
-                second[x] = kBytes.value[samples[col1[x]]];
+    const uint8_t* Source() const { return m_source; }
+    const double* Samples() const { return m_values.data(); }
+    void Fill(const uint8_t* source, const uint32_t* col0, const uint32_t* col1, size_t padded) {
+        m_source = source;
+        m_values.resize(padded / kGroup * kSamplesPerGroup);
+        double* out = m_values.data();
+        for (size_t x = 0; x < padded; x += kGroup, out += kSamplesPerGroup)
+            for (size_t lane = 0; lane < kGroup; ++lane) {
+                out[lane] = kBytes.value[source[col0[x + lane]]];
+                out[kGroup + lane] = kBytes.value[source[col1[x + lane]]];
             }
-        }
     }
 
 private:
+    const uint8_t* m_source = nullptr;
     std::vector<double> m_values;
-    size_t m_width = 0;
-    uint32_t m_row = UINT32_MAX;
 };
 
-inline __m128d Clamp(__m128d v) {
+// The two stored rows an output row blends, per channel. Chroma rows shared by two luma
+// rows, and stored rows shared by consecutive output rows, are expanded once.
+class ChannelRowCache {
+public:
+    // The expanded row of `source`, never evicting the row of `keep`.
+    const double* Get(const uint8_t* source, const uint8_t* keep, const uint32_t* col0,
+                      const uint32_t* col1, size_t padded) {
+        for (ChannelRow& row : m_rows)
+            if (row.Source() == source)
+                return row.Samples();
+        ChannelRow& victim = m_rows[0].Source() == keep ? m_rows[1] : m_rows[0];
+        victim.Fill(source, col0, col1, padded);
+        return victim.Samples();
+    }
+
+private:
+    ChannelRow m_rows[2];
+};
+
+struct RowInputs {
+    const double* upper[3]; // expanded channels of stored row y0
+    const double* lower[3]; // ... of stored row y1
+    const double* weights;
+};
+
+// Blend of one channel for lanes [lane, lane + 2) of a group, SSE2.
+inline __m128d Blend2(const double* up, const double* lo, const double* w, size_t lane,
+                      __m128d sum) {
+    __m128d num = _mm_mul_pd(_mm_loadu_pd(w + lane), _mm_loadu_pd(up + lane));
+    num = _mm_add_pd(num, _mm_mul_pd(_mm_loadu_pd(w + kGroup + lane), _mm_loadu_pd(up + kGroup + lane)));
+    num = _mm_add_pd(num, _mm_mul_pd(_mm_loadu_pd(w + 2 * kGroup + lane), _mm_loadu_pd(lo + lane)));
+    num = _mm_add_pd(num,
+                     _mm_mul_pd(_mm_loadu_pd(w + 3 * kGroup + lane), _mm_loadu_pd(lo + kGroup + lane)));
+    return _mm_div_pd(num, sum);
+}
+
+inline __m128d Clamp2(__m128d v) {
     return _mm_max_pd(_mm_min_pd(v, _mm_set1_pd(SNAP_CLAMP_HIGH)), _mm_set1_pd(SNAP_CLAMP_LOW));
 }
 
-// Two adjacent columns, or one column in both lanes at an odd end.
-template <bool Single> inline __m128d Load(const double* values, size_t x) {
-    return Single ? _mm_load1_pd(values + x) : _mm_loadu_pd(values + x);
-}
-
-// Blends, converts and packs output columns x (and x + 1 unless Single).
-template <bool YCbCr, bool Single>
-inline void DecodeColumns(const ExpandedRow& upper, const ExpandedRow& lower,
-                          const RowWeights& weights, uint32_t* out, size_t x) {
-    const __m128d w00 = Load<Single>(weights.w00, x);
-    const __m128d w10 = Load<Single>(weights.w10, x);
-    const __m128d w01 = Load<Single>(weights.w01, x);
-    const __m128d w11 = Load<Single>(weights.w11, x);
-    const __m128d sum = Load<Single>(weights.sum, x);
-    __m128d v[3];
-    for (int c = 0; c < 3; ++c) {
-        __m128d num = _mm_mul_pd(w00, Load<Single>(upper.Samples(c, 0), x));
-        num = _mm_add_pd(num, _mm_mul_pd(w10, Load<Single>(upper.Samples(c, 1), x)));
-        num = _mm_add_pd(num, _mm_mul_pd(w01, Load<Single>(lower.Samples(c, 0), x)));
-        num = _mm_add_pd(num, _mm_mul_pd(w11, Load<Single>(lower.Samples(c, 1), x)));
-        v[c] = _mm_div_pd(num, sum);
-    }
-    __m128d red, green, blue;
-    if (YCbCr) {
-        const __m128d cb = _mm_sub_pd(v[1], _mm_set1_pd(SNAP_CHROMA_OFFSET));
-        const __m128d cr = _mm_sub_pd(v[2], _mm_set1_pd(SNAP_CHROMA_OFFSET));
-        const __m128d t =
-            _mm_mul_pd(_mm_set1_pd(SNAP_LUMA_GAIN), _mm_sub_pd(v[0], _mm_set1_pd(SNAP_LUMA_OFFSET)));
-        red = Clamp(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_RED), cr)));
-        green = Clamp(_mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_GREEN), cb)),
-                                 _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_GREEN), cr)));
-        blue = Clamp(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_BLUE), cb)));
-    } else {
-        blue = v[0];
-        green = v[1];
-        red = v[2];
-    }
+inline __m128i Pack(__m128i r, __m128i g, __m128i b) {
     const __m128i mask = _mm_set1_epi32(0xFF);
-    const __m128i r = _mm_and_si128(_mm_cvttpd_epi32(red), mask);
-    const __m128i g = _mm_and_si128(_mm_cvttpd_epi32(green), mask);
-    const __m128i b = _mm_and_si128(_mm_cvttpd_epi32(blue), mask);
-    const __m128i packed = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b, 16), _mm_slli_epi32(g, 8)), r);
-    if (Single)
-        out[x] = static_cast<uint32_t>(_mm_cvtsi128_si32(packed));
-    else
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), packed);
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(b, mask), 16),
+                                     _mm_slli_epi32(_mm_and_si128(g, mask), 8)),
+                        _mm_and_si128(r, mask));
 }
 
 template <bool YCbCr>
-void DecodeRow(const ExpandedRow& upper, const ExpandedRow& lower, const RowWeights& weights,
-               uint32_t* out, size_t width) {
-    size_t x = 0;
-    for (; x + 2 <= width; x += 2)
-        DecodeColumns<YCbCr, false>(upper, lower, weights, out, x);
-    if (x < width)
-        DecodeColumns<YCbCr, true>(upper, lower, weights, out, x);
+void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
+    const size_t groups = (width + kGroup - 1) / kGroup;
+    for (size_t g = 0; g < groups; ++g) {
+        const double* w = in.weights + g * kWeightsPerGroup;
+        const size_t s = g * kSamplesPerGroup;
+        alignas(16) uint32_t pixels[kGroup];
+        for (size_t lane = 0; lane < kGroup; lane += 2) {
+            const __m128d sum = _mm_loadu_pd(w + 4 * kGroup + lane);
+            const __m128d v0 = Blend2(in.upper[0] + s, in.lower[0] + s, w, lane, sum);
+            const __m128d v1 = Blend2(in.upper[1] + s, in.lower[1] + s, w, lane, sum);
+            const __m128d v2 = Blend2(in.upper[2] + s, in.lower[2] + s, w, lane, sum);
+            __m128d red, green, blue;
+            if (YCbCr) {
+                const __m128d cb = _mm_sub_pd(v1, _mm_set1_pd(SNAP_CHROMA_OFFSET));
+                const __m128d cr = _mm_sub_pd(v2, _mm_set1_pd(SNAP_CHROMA_OFFSET));
+                const __m128d t = _mm_mul_pd(_mm_set1_pd(SNAP_LUMA_GAIN),
+                                             _mm_sub_pd(v0, _mm_set1_pd(SNAP_LUMA_OFFSET)));
+                red = Clamp2(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_RED), cr)));
+                green = Clamp2(_mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_GREEN), cb)),
+                                          _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_GREEN), cr)));
+                blue = Clamp2(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_BLUE), cb)));
+            } else {
+                blue = v0;
+                green = v1;
+                red = v2;
+            }
+            const __m128i packed =
+                Pack(_mm_cvttpd_epi32(red), _mm_cvttpd_epi32(green), _mm_cvttpd_epi32(blue));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + lane), packed);
+        }
+        const size_t x = g * kGroup;
+        const size_t count = std::min(kGroup, width - x);
+        std::copy(pixels, pixels + count, out + x);
+    }
+}
+
+#if defined(__GNUC__)
+#define COMPANION_AVX2 __attribute__((target("avx2")))
+
+COMPANION_AVX2 inline __m256d Blend4(const double* up, const double* lo, const double* w,
+                                     __m256d sum) {
+    __m256d num = _mm256_mul_pd(_mm256_loadu_pd(w), _mm256_loadu_pd(up));
+    num = _mm256_add_pd(num, _mm256_mul_pd(_mm256_loadu_pd(w + kGroup), _mm256_loadu_pd(up + kGroup)));
+    num = _mm256_add_pd(num, _mm256_mul_pd(_mm256_loadu_pd(w + 2 * kGroup), _mm256_loadu_pd(lo)));
+    num = _mm256_add_pd(num,
+                        _mm256_mul_pd(_mm256_loadu_pd(w + 3 * kGroup), _mm256_loadu_pd(lo + kGroup)));
+    return _mm256_div_pd(num, sum);
+}
+
+COMPANION_AVX2 inline __m256d Clamp4(__m256d v) {
+    return _mm256_max_pd(_mm256_min_pd(v, _mm256_set1_pd(SNAP_CLAMP_HIGH)),
+                         _mm256_set1_pd(SNAP_CLAMP_LOW));
+}
+
+template <bool YCbCr>
+COMPANION_AVX2 void DecodeRowAvx2(const RowInputs& in, uint32_t* out, size_t width) {
+    const size_t groups = (width + kGroup - 1) / kGroup;
+    for (size_t g = 0; g < groups; ++g) {
+        const double* w = in.weights + g * kWeightsPerGroup;
+        const size_t s = g * kSamplesPerGroup;
+        const __m256d sum = _mm256_loadu_pd(w + 4 * kGroup);
+        const __m256d v0 = Blend4(in.upper[0] + s, in.lower[0] + s, w, sum);
+        const __m256d v1 = Blend4(in.upper[1] + s, in.lower[1] + s, w, sum);
+        const __m256d v2 = Blend4(in.upper[2] + s, in.lower[2] + s, w, sum);
+        __m256d red, green, blue;
+        if (YCbCr) {
+            const __m256d cb = _mm256_sub_pd(v1, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
+            const __m256d cr = _mm256_sub_pd(v2, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
+            const __m256d t = _mm256_mul_pd(_mm256_set1_pd(SNAP_LUMA_GAIN),
+                                            _mm256_sub_pd(v0, _mm256_set1_pd(SNAP_LUMA_OFFSET)));
+            red = Clamp4(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_RED), cr)));
+            green = Clamp4(
+                _mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_GREEN), cb)),
+                              _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_GREEN), cr)));
+            blue = Clamp4(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_BLUE), cb)));
+        } else {
+            blue = v0;
+            green = v1;
+            red = v2;
+        }
+        const __m128i packed =
+            Pack(_mm256_cvttpd_epi32(red), _mm256_cvttpd_epi32(green), _mm256_cvttpd_epi32(blue));
+        const size_t x = g * kGroup;
+        if (x + kGroup <= width) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
+        } else {
+            alignas(16) uint32_t pixels[kGroup];
+            _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
+            std::copy(pixels, pixels + (width - x), out + x);
+        }
+    }
+}
+#endif
+
+using RowDecoder = void (*)(const RowInputs&, uint32_t*, size_t);
+
+RowDecoder RowDecoderFor(SnapSimd simd, bool ycbcr) {
+#if defined(__GNUC__)
+    if (simd == SnapSimd::Avx2)
+        return ycbcr ? DecodeRowAvx2<true> : DecodeRowAvx2<false>;
+#endif
+    return ycbcr ? DecodeRowSse2<true> : DecodeRowSse2<false>;
 }
 
 } // namespace
 
+bool SnapSimdAvailable(SnapSimd simd) {
+    if (simd == SnapSimd::Sse2)
+        return true;
+#if defined(__GNUC__)
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* picture) {
-    if (!SnapshotDecodable(header))
+    static const SnapSimd best =
+        SnapSimdAvailable(SnapSimd::Avx2) ? SnapSimd::Avx2 : SnapSimd::Sse2;
+    DecodeSnapshotWith(best, header, payload, picture);
+}
+
+void DecodeSnapshotWith(SnapSimd simd, const SnapHeader& header, const uint8_t* payload,
+                        uint32_t* picture) {
+    if (!SnapshotDecodable(header) || !SnapSimdAvailable(simd))
         return;
     const uint32_t width = header.wWidth;
     const uint32_t height = header.wHeight;
+    const size_t padded = (width + kGroup - 1) / kGroup * kGroup;
     const size_t ws = header.wStoredWidth;
     const size_t hs = header.wStoredHeight;
     const size_t n = ws * hs;
@@ -218,46 +310,30 @@ void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* 
     const double ry = static_cast<double>(header.wStoredHeight) / static_cast<double>(header.wHeight);
 
     AxisPlan columns, rows;
-    BuildAxis(width, rx, header.wStoredWidth, columns);
-    BuildAxis(height, ry, header.wStoredHeight, rows);
+    BuildAxis(width, padded, rx, header.wStoredWidth, columns);
+    BuildAxis(height, height, ry, header.wStoredHeight, rows);
 
-    LayoutPlan layout;
-    layout.luma0.resize(width);
-    layout.luma1.resize(width);
-    layout.chroma0.resize(width);
-    layout.chroma1.resize(width);
-    uint32_t lumaStep = 1;
-    switch (header.wFormat) {
-    case SNAP_FORMAT_I420:
-        layout.ycbcr = true;
-        layout.chromaColumns[0] = false;
-        layout.chromaColumns[1] = layout.chromaColumns[2] = true;
-        for (uint32_t x = 0; x < width; ++x) {
-            layout.chroma0[x] = columns.n0[x] / 2;
-            layout.chroma1[x] = columns.n1[x] / 2;
+    // Column offsets of each channel's samples within its row.
+    std::vector<uint32_t> luma0(padded), luma1(padded), chroma0(padded), chroma1(padded);
+    const bool ycbcr = header.wFormat != SNAP_FORMAT_BGR24;
+    const uint32_t lumaStep = header.wFormat == SNAP_FORMAT_I420   ? 1
+                              : header.wFormat == SNAP_FORMAT_YUY2 ? 2
+                                                                   : 3;
+    for (size_t x = 0; x < padded; ++x) {
+        luma0[x] = lumaStep * columns.n0[x];
+        luma1[x] = lumaStep * columns.n1[x];
+        if (header.wFormat == SNAP_FORMAT_I420) {
+            chroma0[x] = columns.n0[x] / 2;
+            chroma1[x] = columns.n1[x] / 2;
+        } else if (header.wFormat == SNAP_FORMAT_YUY2) {
+            chroma0[x] = 4 * (columns.n0[x] / 2);
+            chroma1[x] = 4 * (columns.n1[x] / 2);
         }
-        break;
-    case SNAP_FORMAT_YUY2:
-        layout.ycbcr = true;
-        layout.chromaColumns[0] = false;
-        layout.chromaColumns[1] = layout.chromaColumns[2] = true;
-        lumaStep = 2;
-        for (uint32_t x = 0; x < width; ++x) {
-            layout.chroma0[x] = 4 * (columns.n0[x] / 2);
-            layout.chroma1[x] = 4 * (columns.n1[x] / 2);
-        }
-        break;
-    default: // SNAP_FORMAT_BGR24
-        layout.ycbcr = false;
-        layout.chromaColumns[0] = layout.chromaColumns[1] = layout.chromaColumns[2] = false;
-        lumaStep = 3;
-        break;
     }
-    for (uint32_t x = 0; x < width; ++x) {
-        layout.luma0[x] = lumaStep * columns.n0[x];
-        layout.luma1[x] = lumaStep * columns.n1[x];
-    }
-
+    const uint32_t* col0[3] = {luma0.data(), ycbcr ? chroma0.data() : luma0.data(),
+                               ycbcr ? chroma0.data() : luma0.data()};
+    const uint32_t* col1[3] = {luma1.data(), ycbcr ? chroma1.data() : luma1.data(),
+                               ycbcr ? chroma1.data() : luma1.data()};
     auto channelRow = [&](int channel, size_t yn) -> const uint8_t* {
         switch (header.wFormat) {
         case SNAP_FORMAT_I420:
@@ -279,16 +355,16 @@ void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* 
         pairs[y] = {rows.d0[y], rows.d1[y]};
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    const size_t blockSize = 5 * static_cast<size_t>(width);
+    const size_t blockSize = padded / kGroup * kWeightsPerGroup;
     const size_t cacheLimit = (32u << 20) / sizeof(double);
     const bool keepAll = pairs.size() <= cacheLimit / blockSize;
     std::vector<double> blocks(keepAll ? pairs.size() * blockSize : blockSize);
     std::vector<char> computed(keepAll ? pairs.size() : 0, 0);
     std::vector<double> upper, lower;
     size_t lastPair = SIZE_MAX;
-    ExpandedRow expanded[2];
-    expanded[0].Prepare(width);
-    expanded[1].Prepare(width);
+
+    ChannelRowCache channelRows[3];
+    const RowDecoder decodeRow = RowDecoderFor(simd, ycbcr);
 
     for (uint32_t y = 0; y < height; ++y) {
         const std::pair<uint32_t, uint32_t> key(rows.d0[y], rows.d1[y]);
@@ -303,32 +379,16 @@ void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* 
                 computed[pair] = 1;
             lastPair = pair;
         }
-        const RowWeights weights = RowWeightsAt(block, width);
-        // The stored rows y0 and y1, expanded once and kept while later output rows use them.
-        const uint32_t y0 = rows.n0[y], y1 = rows.n1[y];
-        ExpandedRow* upper = expanded[0].StoredRow() == y0 ? &expanded[0]
-                             : expanded[1].StoredRow() == y0 ? &expanded[1]
-                                                              : nullptr;
-        if (!upper) {
-            upper = expanded[0].StoredRow() == y1 ? &expanded[1] : &expanded[0];
-            const uint8_t* channelRows[3] = {channelRow(0, y0), channelRow(1, y0), channelRow(2, y0)};
-            upper->Fill(y0, layout, channelRows);
-        }
-        ExpandedRow* lower = upper->StoredRow() == y1 ? upper
-                             : expanded[0].StoredRow() == y1 ? &expanded[0]
-                             : expanded[1].StoredRow() == y1 ? &expanded[1]
-                                                              : nullptr;
-        if (!lower) {
-            lower = upper == &expanded[0] ? &expanded[1] : &expanded[0];
-            const uint8_t* channelRows[3] = {channelRow(0, y1), channelRow(1, y1), channelRow(2, y1)};
-            lower->Fill(y1, layout, channelRows);
+        RowInputs in;
+        in.weights = block;
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t* row0 = channelRow(c, rows.n0[y]);
+            const uint8_t* row1 = channelRow(c, rows.n1[y]);
+            in.upper[c] = channelRows[c].Get(row0, row1, col0[c], col1[c], padded);
+            in.lower[c] = channelRows[c].Get(row1, row0, col0[c], col1[c], padded);
         }
         // The bottom-up layout is written straight into its reversed row.
         const uint32_t outRow = header.wFormat == SNAP_FORMAT_BGR24 ? height - 1 - y : y;
-        uint32_t* out = picture + static_cast<size_t>(outRow) * width;
-        if (layout.ycbcr)
-            DecodeRow<true>(*upper, *lower, weights, out, width);
-        else
-            DecodeRow<false>(*upper, *lower, weights, out, width);
+        decodeRow(in, picture + static_cast<size_t>(outRow) * width, width);
     }
 }

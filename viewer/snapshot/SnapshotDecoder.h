@@ -63,6 +63,13 @@ bool SnapshotDecodable(const SnapHeader& header);
 // holds header.dwDataSize bytes. Pixels it cannot produce stay black.
 void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* picture);
 
+// The vector units the shipped decoder can use; every one gives the same bits.
+enum class SnapSimd { Sse2, Avx2 };
+bool SnapSimdAvailable(SnapSimd simd);
+// DecodeSnapshot on a chosen vector unit (it picks the widest available one itself).
+void DecodeSnapshotWith(SnapSimd simd, const SnapHeader& header, const uint8_t* payload,
+                        uint32_t* picture);
+
 // The same, written step by step as the algorithm reads; slow, kept as the yardstick that
 // DecodeSnapshot must match bit for bit.
 void DecodeSnapshotReference(const SnapHeader& header, const uint8_t* payload, uint32_t* picture);

@@ -18,8 +18,23 @@ struct Decoder {
     DecodeFunction decode;
 };
 
+void DecodeSse2(const SnapHeader& h, const uint8_t* p, uint32_t* out) {
+    DecodeSnapshotWith(SnapSimd::Sse2, h, p, out);
+}
+void DecodeAvx2(const SnapHeader& h, const uint8_t* p, uint32_t* out) {
+    DecodeSnapshotWith(SnapSimd::Avx2, h, p, out);
+}
+
 const Decoder kShipped{"shipped", DecodeSnapshot};
 const Decoder kReference{"reference", DecodeSnapshotReference};
+
+// Every vector unit of the shipped decoder that this processor has.
+std::vector<Decoder> FastDecoders() {
+    std::vector<Decoder> decoders = {kShipped, {"sse2", DecodeSse2}};
+    if (SnapSimdAvailable(SnapSimd::Avx2))
+        decoders.push_back({"avx2", DecodeAvx2});
+    return decoders;
+}
 
 // The picture as the document hands it over: zeroed. The payload is copied into a buffer of
 // exactly its size, so that any read past it is caught by the sanitizers.
@@ -171,7 +186,13 @@ TEST_P(WorkedExampleTest, NothingIsWrittenWithoutADecodableFrame) {
     EXPECT_TRUE(Decode(d, SNAP_FORMAT_BGR24, 2, 2, 0, 5, NoiseBytes(12, 1)).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDecoders, WorkedExampleTest, testing::Values(kShipped, kReference),
+std::vector<Decoder> AllDecoders() {
+    std::vector<Decoder> decoders = FastDecoders();
+    decoders.push_back(kReference);
+    return decoders;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDecoders, WorkedExampleTest, testing::ValuesIn(AllDecoders()),
                          [](const testing::TestParamInfo<Decoder>& info) {
                              return std::string(info.param.name);
                          });
@@ -202,7 +223,7 @@ TEST(SampleNeighboursTest, CornerAlignedWithoutHalfPixelOffset) {
     EXPECT_EQ(nb.w[1], nb.w[3]);
 }
 
-// The shipped decoder against the step-by-step one.
+// Every vector unit of the shipped decoder against the step-by-step one.
 struct MatchCase {
     uint16_t format;
     uint16_t ws, hs, w, h;
@@ -212,21 +233,23 @@ std::string LayoutName(uint16_t format) { return SnapFormatName(format); }
 
 class DecoderMatchTest : public testing::TestWithParam<MatchCase> {};
 
-TEST_P(DecoderMatchTest, ShippedEqualsReferenceBitForBit) {
+TEST_P(DecoderMatchTest, EveryVectorUnitEqualsReferenceBitForBit) {
     const MatchCase c = GetParam();
     const SnapHeader header = MakeHeader(c.format, c.ws, c.hs, c.w, c.h, 0);
     const uint64_t needed = SnapPayloadBytesNeeded(header);
     const std::vector<uint8_t> payload =
         NoiseBytes(static_cast<size_t>(needed), c.ws * 31 + c.hs * 7 + c.w + c.format);
-    const std::vector<uint32_t> fast = Decode(kShipped, c.format, c.ws, c.hs, c.w, c.h, payload);
     const std::vector<uint32_t> slow = Decode(kReference, c.format, c.ws, c.hs, c.w, c.h, payload);
-    ASSERT_EQ(fast.size(), slow.size());
-    size_t differing = 0, first = 0;
-    for (size_t i = 0; i < fast.size(); ++i)
-        if (fast[i] != slow[i] && differing++ == 0)
-            first = i;
-    EXPECT_EQ(differing, 0u) << "first difference at pixel " << first << ": " << std::hex
-                             << fast[first] << " vs " << slow[first];
+    for (const Decoder& decoder : FastDecoders()) {
+        const std::vector<uint32_t> fast = Decode(decoder, c.format, c.ws, c.hs, c.w, c.h, payload);
+        ASSERT_EQ(fast.size(), slow.size());
+        size_t differing = 0, first = 0;
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (fast[i] != slow[i] && differing++ == 0)
+                first = i;
+        EXPECT_EQ(differing, 0u) << decoder.name << ": first difference at pixel " << first
+                                 << ": " << std::hex << fast[first] << " vs " << slow[first];
+    }
 }
 
 std::vector<MatchCase> MatchCases() {
@@ -285,9 +308,10 @@ TEST(DecoderFingerprintTest, SameBitsOnEveryBuild) {
         const SnapHeader header = MakeHeader(c.format, c.ws, c.hs, c.w, c.h, 0);
         const std::vector<uint8_t> payload =
             NoiseBytes(static_cast<size_t>(SnapPayloadBytesNeeded(header)), 2026);
-        const uint64_t fast = Fingerprint(Decode(kShipped, c.format, c.ws, c.hs, c.w, c.h, payload));
         const uint64_t slow = Fingerprint(Decode(kReference, c.format, c.ws, c.hs, c.w, c.h, payload));
-        EXPECT_EQ(fast, slow);
+        for (const Decoder& decoder : FastDecoders())
+            EXPECT_EQ(Fingerprint(Decode(decoder, c.format, c.ws, c.hs, c.w, c.h, payload)), slow)
+                << decoder.name;
         EXPECT_EQ(slow, c.fingerprint) << SnapFormatName(c.format) << " 0x" << std::hex << slow;
     }
 }

@@ -1,0 +1,24 @@
+// Status arithmetic, the store request and QuickLaunch data, free of the platform.
+#include "CameraStatus.h"
+
+#include <cstring>
+
+CameraRequest MakeStatusStoreRequest(uint32_t newStatus) {
+    return MakeCameraRequest(CAMERA_STATUS_STORE_CODE, newStatus);
+}
+
+std::string QuickLaunchFromData(const char* data, size_t length) {
+    if (!data)
+        return std::string();
+    const void* terminator = std::memchr(data, '\0', length);
+    if (terminator)
+        length = static_cast<size_t>(static_cast<const char*>(terminator) - data);
+    return std::string(data, length);
+}
+
+uint32_t StatusKeyAccess(StatusKeyUse use, bool runningOnWow64) {
+    uint32_t rights = use == StatusKeyUse::Query ? REGISTRY_QUERY_VALUE : REGISTRY_SET_VALUE;
+    if (runningOnWow64)
+        rights |= REGISTRY_WOW64_64KEY;
+    return rights;
+}

@@ -1,0 +1,62 @@
+// CCaptureDevice: the tray program's one way to the camera, through DirectShow and the
+// camera's property interface; theCaptureDevice is its one instance.
+#pragma once
+
+#include "tray/device/CameraProperties.h"
+#include "tray/device/ComRef.h"
+#include "tray/device/CriticalSection.h"
+
+#include <dshow.h>
+
+#include <string>
+#include <vector>
+
+class CCaptureDevice {
+public:
+    CCaptureDevice() = default;
+    virtual ~CCaptureDevice();
+    CCaptureDevice(const CCaptureDevice&) = delete;
+    CCaptureDevice& operator=(const CCaptureDevice&) = delete;
+
+    // Appends one entry per video input device to both lists, in the enumerator's order;
+    // entry j of both always belongs to the same device (an unreadable name is empty).
+    // 0 when the enumeration ran, 1 for an empty category, else the failure.
+    HRESULT EnumerateDevices(std::vector<std::string>& displayNames,
+                             std::vector<std::string>& friendlyNames);
+
+    // Builds the private graph around the filter of the device with this display name.
+    HRESULT Open(const std::string& displayName);
+    // Binds into m_pFilter the listed device whose display name is exactly this one.
+    HRESULT BindByDisplayName(const std::string& displayName);
+    // Releases the filter, then the graph, then the builder, and empties both names.
+    int Close();
+
+    // 0 when the camera interface took the request (whatever it answered), -1 when no filter
+    // is bound or it lacks the camera interface. The request announces 16 bytes.
+    int GetProperty(uint32_t id, CameraRequest& request);
+    int SetProperty(uint32_t id, CameraRequest& request);
+    void SetEffect(int code);
+    // One picture from the still pin: -1 without a filter or video control, else 0.
+    int TriggerStill();
+    // The filter's pages in a modal frame; nothing when it names none.
+    void ShowPropertyPages();
+
+    bool HasFilter();
+
+    std::string m_strFriendlyName;
+    std::string m_strDisplayName;
+
+private:
+    int SendRequest(bool store, uint32_t id, CameraRequest& request);
+
+    CComRef<ICaptureGraphBuilder2> m_pBuilder;
+    CComRef<IGraphBuilder> m_pGraph;
+    CComRef<IBaseFilter> m_pFilter;
+
+    // Held by Open, Close and every request, so that reading m_pFilter, obtaining an
+    // interface from it and calling that interface are one step against a Close on the
+    // other thread.
+    CCriticalSection m_lock;
+};
+
+extern CCaptureDevice theCaptureDevice;

@@ -1,0 +1,61 @@
+// An owning COM interface reference: released on every path, never thrown past.
+#pragma once
+
+#include <unknwn.h>
+
+template <class T> class CComRef {
+public:
+    CComRef() = default;
+    explicit CComRef(T* pointer) : m_pInterface(pointer) {}
+    CComRef(const CComRef& other) : m_pInterface(other.m_pInterface) {
+        if (m_pInterface)
+            m_pInterface->AddRef();
+    }
+    CComRef(CComRef&& other) noexcept : m_pInterface(other.m_pInterface) {
+        other.m_pInterface = nullptr;
+    }
+    CComRef& operator=(CComRef other) noexcept {
+        T* previous = m_pInterface;
+        m_pInterface = other.m_pInterface;
+        other.m_pInterface = previous;
+        return *this;
+    }
+    ~CComRef() { Release(); }
+
+    void Release() {
+        T* pointer = m_pInterface;
+        m_pInterface = nullptr;
+        if (pointer)
+            pointer->Release();
+    }
+
+    // For the out-parameter of a call that hands over a reference; drops the one held first.
+    T** Receive() {
+        Release();
+        return &m_pInterface;
+    }
+    void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
+
+    // Gives up ownership without releasing.
+    T* Detach() {
+        T* pointer = m_pInterface;
+        m_pInterface = nullptr;
+        return pointer;
+    }
+
+    T* Get() const { return m_pInterface; }
+    T* operator->() const { return m_pInterface; }
+    explicit operator bool() const { return m_pInterface != nullptr; }
+
+    // Asks the held object for another interface.
+    template <class U> HRESULT QueryInto(REFIID iid, CComRef<U>& result) const {
+        if (!m_pInterface) {
+            result.Release();
+            return E_POINTER;
+        }
+        return m_pInterface->QueryInterface(iid, result.ReceiveVoid());
+    }
+
+private:
+    T* m_pInterface = nullptr;
+};

@@ -1,0 +1,51 @@
+// The camera-dependent parts of the tray menu.
+#include "TrayMenuContent.h"
+
+#include "TrayTables.h"
+
+namespace {
+
+constexpr int CAPABILITY_PROPERTY = 1;
+constexpr int SENSOR_PIXELS_PROPERTY = 2;
+constexpr int32_t LARGEST_EFFECTS_CAMERA = 307200; // 640x480
+constexpr int32_t SILENT_CAMERA_PIXELS = LARGEST_EFFECTS_CAMERA + 1;
+
+} // namespace
+
+int EffectsAllowed(bool present, CameraAnswers& camera) {
+    if (!present)
+        return 0;
+    uint32_t payload[4] = {0, 0, 0, 0};
+    const int32_t capability =
+        camera.GetProperty(CAPABILITY_PROPERTY, payload) == 0 ? static_cast<int32_t>(payload[0]) : -1;
+    uint32_t pixels[4] = {0, 0, 0, 0};
+    const int32_t pixelCount = camera.GetProperty(SENSOR_PIXELS_PROPERTY, pixels) == 0
+                                   ? static_cast<int32_t>(pixels[0])
+                                   : SILENT_CAMERA_PIXELS;
+    return pixelCount <= LARGEST_EFFECTS_CAMERA && capability != 0 && capability != 3 ? 1 : 0;
+}
+
+std::vector<std::string> ListResolutions(bool present, CameraAnswers& camera) {
+    std::vector<std::string> names;
+    if (!present)
+        return names;
+    uint32_t payload[4] = {0, 0, 0, 0};
+    if (camera.GetProperty(SENSOR_PIXELS_PROPERTY, payload) == -1)
+        return names;
+    const int last = LastResolutionIndex(static_cast<int32_t>(payload[0]));
+    for (int index = 0; index <= last; ++index)
+        names.emplace_back(g_resolutionNames[index]);
+    return names;
+}
+
+std::vector<EffectMenuEntry> EffectMenuEntries(bool allEffects) {
+    std::vector<EffectMenuEntry> entries;
+    if (!allEffects) {
+        entries.push_back({0, ID_EFFECT_BASE, g_effectTable[0].szKey});
+        return entries;
+    }
+    for (int k = 0; k < EFFECT_TABLE_SIZE; ++k)
+        entries.push_back({k, g_effectTable[k].nCode != 0 ? ID_EFFECT_BASE + k : 0,
+                           g_effectTable[k].szKey});
+    return entries;
+}

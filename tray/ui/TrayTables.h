@@ -1,0 +1,85 @@
+// The tray menu's tables: menu and command ids, language keys, effects and frames,
+// resolutions, and the resolutions a camera's pixel count allows.
+#pragma once
+
+#include <cstdint>
+
+enum : int {
+    IDR_TRAYMENU_PRESENT = 130,
+    IDR_TRAYMENU_ABSENT = 131,
+};
+
+enum : int {
+    ID_EFFECT_BASE = 32710,          // + k for effect table entry k
+    ID_SNAP_RESOLUTION_BASE = 32760, // + k for resolution index k
+    ID_SNAPONE_DELAY = 32778,
+    ID_TRAY_TITLE = 32783,
+    ID_QUICKLAUNCH = 32785,
+    ID_VIDEO_CAPTURE_FILTER = 32786,
+    ID_MENU_EXIT = 32798,
+    ID_TRAY_COMMAND_FIRST = 32700, // the range the controller's command handler takes
+    ID_TRAY_COMMAND_LAST = 32799,
+};
+
+constexpr const char TRAY_LANGUAGE_FILE[] = "KVID96.ini";
+constexpr const char TRAY_LANGUAGE_SECTION[] = "Language";
+constexpr int TRAY_LANGUAGE_TEXT_SIZE = 60; // at most 59 characters are kept
+
+constexpr const char KEY_QUICKLAUNCH[] = "ID_QUICKLAUNCH";
+constexpr const char KEY_MENU_EXIT[] = "ID_MENU_EXIT";
+constexpr const char KEY_VIDEO_CAPTURE_FILTER[] = "ID_VIDEO_CAPTURE_FILTER";
+constexpr const char KEY_EFFECT_PAGE_TITLE[] = "IDD_EFFECT_PAGE_TITLE";
+constexpr const char KEY_SNAPONE_DELAY[] = "ID_SNAPONE_DELAY";
+constexpr const char KEY_SNAPONE[] = "ID_SNAPONE";
+
+// 68 bytes: the code the camera takes as property 3, and the language key of its text.
+struct EFFECT_ENTRY {
+    int32_t nCode;
+    char szKey[64];
+};
+static_assert(sizeof(EFFECT_ENTRY) == 68, "effect entries are 68 bytes");
+
+constexpr int EFFECT_TABLE_SIZE = 33;
+
+// Codes 1 to 21 are effects, 51 to 61 frames; code 0 is a separator without a command.
+constexpr EFFECT_ENTRY g_effectTable[EFFECT_TABLE_SIZE] = {
+    {1, "IDC_SE_RADIO1"},     {2, "IDC_SE_RADIO2"},     {3, "IDC_SE_RADIO3"},
+    {4, "IDC_SE_RADIO4"},     {5, "IDC_SE_RADIO5"},     {6, "IDC_SE_RADIO6"},
+    {7, "IDC_SE_RADIO7"},     {8, "IDC_SE_RADIO8"},     {9, "IDC_SE_RADIO9"},
+    {10, "IDC_SE_RADIO10"},   {11, "IDC_SE_RADIO11"},   {12, "IDC_SE_RADIO12"},
+    {13, "IDC_SE_RADIO13"},   {14, "IDC_SE_RADIO14"},   {15, "IDC_SE_RADIO15"},
+    {16, "IDC_SE_RADIO16"},   {17, "IDC_SE_RADIO17"},   {18, "IDC_SE_RADIO18"},
+    {19, "IDC_SE_RADIO19"},   {20, "IDC_SE_RADIO20"},   {21, "IDC_SE_RADIO21"},
+    {0, ""},
+    {51, "IDC_FRAME_RADIO1"}, {52, "IDC_FRAME_RADIO2"}, {53, "IDC_FRAME_RADIO3"},
+    {54, "IDC_FRAME_RADIO4"}, {55, "IDC_FRAME_RADIO5"}, {56, "IDC_FRAME_RADIO6"},
+    {57, "IDC_FRAME_RADIO7"}, {58, "IDC_FRAME_RADIO8"}, {59, "IDC_FRAME_RADIO9"},
+    {60, "IDC_FRAME_RADIO10"}, {61, "IDC_FRAME_RADIO11"},
+};
+
+constexpr int RESOLUTION_COUNT = 15;
+
+// The index is what a snapshot sends as property 12.
+constexpr char g_resolutionNames[RESOLUTION_COUNT][64] = {
+    "160x120",  "176x144",   "320x240",   "352x288",   "640x480",
+    "800x600",  "1024x768",  "1280x720",  "1280x800",  "1280x960",
+    "1280x1024", "1600x1200", "2304x1728", "2560x1600", "2560x2048",
+};
+
+// The camera's native pixel count (property 2) and the last resolution index it allows.
+struct RESOLUTION_LIMIT {
+    int32_t nPixels;
+    int nLastIndex;
+};
+
+constexpr RESOLUTION_LIMIT g_resolutionLimits[] = {
+    {19200, 3},  {25344, 3},  // 160x120, 176x144
+    {76800, 4},  {101376, 4}, // 320x240, 352x288
+    {256000, 9}, {307200, 9}, // 640x400, 640x480
+    {480000, 11},             // 800x600
+};
+
+// Any pixel count the table does not list: up to 2560x1600. 2560x2048 is never offered.
+constexpr int RESOLUTION_LAST_INDEX_OTHERWISE = 13;
+
+int LastResolutionIndex(int32_t pixelCount);

@@ -1,6 +1,8 @@
 // What a tray command asks for, the self-timer countdown, and the quit request.
 #pragma once
 
+#include "tray/resources/resource.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,9 +20,6 @@ enum : int {
     IDT_SELF_TIMER = 32778,
     SELF_TIMER_PERIOD_MS = 1000,
     SELF_TIMER_START = 5,
-    IDB_POPUP_MASK = 132,
-    IDB_COUNT_1 = 133, // IDB_COUNT_1 + n - 1 shows the number n
-    IDB_COUNT_5 = 137,
 };
 
 // One tick of the countdown timer.

@@ -2,21 +2,14 @@
 // resolutions, and the resolutions a camera's pixel count allows.
 #pragma once
 
-#include <cstdint>
+#include "tray/resources/resource.h" // menu ids and the fixed menu items' commands
 
-enum : int {
-    IDR_TRAYMENU_PRESENT = 130,
-    IDR_TRAYMENU_ABSENT = 131,
-};
+#include <cstdint>
 
 enum : int {
     ID_EFFECT_BASE = 32710,          // + k for effect table entry k
     ID_SNAP_RESOLUTION_BASE = 32760, // + k for resolution index k
     ID_SNAPONE_DELAY = 32778,
-    ID_TRAY_TITLE = 32783,
-    ID_QUICKLAUNCH = 32785,
-    ID_VIDEO_CAPTURE_FILTER = 32786,
-    ID_MENU_EXIT = 32798,
     ID_TRAY_COMMAND_FIRST = 32700, // the range the controller's command handler takes
     ID_TRAY_COMMAND_LAST = 32799,
 };

@@ -7,13 +7,17 @@ CameraRequest MakeStatusStoreRequest(uint32_t newStatus) {
     return MakeCameraRequest(CAMERA_STATUS_STORE_CODE, newStatus);
 }
 
-std::string QuickLaunchFromData(const char* data, size_t length) {
+bool ParseQuickLaunchData(const char* data, size_t length, std::string& text) {
+    text.clear();
     if (!data)
-        return std::string();
+        return length == 0;
     const void* terminator = std::memchr(data, '\0', length);
     if (terminator)
         length = static_cast<size_t>(static_cast<const char*>(terminator) - data);
-    return std::string(data, length);
+    if (length > QUICK_LAUNCH_MAX_CHARS)
+        return false;
+    text.assign(data, length);
+    return true;
 }
 
 uint32_t StatusKeyAccess(StatusKeyUse use, bool runningOnWow64) {

@@ -28,15 +28,21 @@ constexpr char STATUS_VALUE_QUICK_LAUNCH[] = "QuickLaunch";
 constexpr size_t QUICK_LAUNCH_BUFFER_BYTES = 512;
 constexpr size_t QUICK_LAUNCH_MAX_CHARS = QUICK_LAUNCH_BUFFER_BYTES - 1;
 
-inline uint32_t StatusWithBitsSet(uint32_t status, uint32_t mask) { return status | mask; }
-inline uint32_t StatusWithBitsCleared(uint32_t status, uint32_t mask) { return status & ~mask; }
+inline uint32_t StatusWithBitsSet(uint32_t status, uint32_t mask) {
+    return status | mask;
+}
+inline uint32_t StatusWithBitsCleared(uint32_t status, uint32_t mask) {
+    return status & ~mask;
+}
 
 // Property 18 with {5, new status, 0, 0}: the driver stores word 1 as the whole status.
 CameraRequest MakeStatusStoreRequest(uint32_t newStatus);
 
 // The path held in QuickLaunch data, stored with or without a terminator: the bytes up to the
-// first NUL or the end of the data, whichever comes first.
-std::string QuickLaunchFromData(const char* data, size_t length);
+// first NUL or the end of the data, whichever comes first. False, with an empty text, for a
+// path longer than 511 characters: it would not fit the launch buffer whole, and a cut path
+// would start some other program.
+bool ParseQuickLaunchData(const char* data, size_t length, std::string& text);
 
 // What an operation on the key needs: a query, or a store. Standard users are refused
 // KEY_ALL_ACCESS on HKEY_LOCAL_MACHINE, so each operation asks only for its own right.

@@ -7,7 +7,9 @@
 
 namespace {
 
-bool IsAnsiLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
+bool IsAnsiLeadByte(unsigned char byte) {
+    return IsDBCSLeadByte(byte) != FALSE;
+}
 
 // A monitor that hangs must not freeze the tray program: the send still waits until the
 // monitor has handled the text, but gives up on a window that no longer answers.

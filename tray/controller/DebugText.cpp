@@ -16,8 +16,7 @@ size_t SafeTextCut(const char* text, size_t length, size_t limit, LeadByteTest i
     size_t position = 0;
     while (position < limit) {
         const size_t width =
-            isLeadByte(static_cast<unsigned char>(text[position])) && position + 1 < length ? 2
-                                                                                             : 1;
+            isLeadByte(static_cast<unsigned char>(text[position])) && position + 1 < length ? 2 : 1;
         if (position + width > limit)
             break;
         position += width;
@@ -46,8 +45,8 @@ size_t FormatDebugText(char* buffer, LeadByteTest isLeadByte, const char* format
     return length;
 }
 
-void DispatchDebugText(DebugTextSender send, LeadByteTest isLeadByte, int level,
-                       const char* format, va_list args) {
+void DispatchDebugText(DebugTextSender send, LeadByteTest isLeadByte, int level, const char* format,
+                       va_list args) {
     if (!IsDebugLevelEnabled(level))
         return;
     char text[DEBUG_TEXT_BUFFER_BYTES];

@@ -18,7 +18,9 @@ extern int g_nDebugLevel;
 // One formatted text: 2047 characters and its terminator.
 constexpr size_t DEBUG_TEXT_BUFFER_BYTES = 2048;
 
-inline bool IsDebugLevelEnabled(int level) { return level <= g_nDebugLevel; }
+inline bool IsDebugLevelEnabled(int level) {
+    return level <= g_nDebugLevel;
+}
 
 // Tells whether a byte opens a two-byte character of the code page in use.
 using LeadByteTest = bool (*)(unsigned char byte);
@@ -36,5 +38,5 @@ using DebugTextSender = int (*)(int level, const char* text);
 
 // The whole of DebugPrint without the platform: the level test first, so a disabled text
 // costs one comparison, then formatting and sending.
-void DispatchDebugText(DebugTextSender send, LeadByteTest isLeadByte, int level,
-                       const char* format, va_list args);
+void DispatchDebugText(DebugTextSender send, LeadByteTest isLeadByte, int level, const char* format,
+                       va_list args);

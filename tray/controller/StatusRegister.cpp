@@ -13,8 +13,7 @@ class CStatusKey {
 public:
     explicit CStatusKey(StatusKeyUse use) {
         const REGSAM rights = StatusKeyAccess(use, IsRunningOnWow64());
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, rights, &m_hKey) !=
-            ERROR_SUCCESS)
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, rights, &m_hKey) != ERROR_SUCCESS)
             m_hKey = nullptr;
     }
     ~CStatusKey() {
@@ -38,8 +37,8 @@ uint32_t ReadDwordValue(const char* name) {
     DWORD value = 0;
     DWORD type = 0;
     DWORD size = sizeof value;
-    if (RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value),
-                         &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof value)
         return 0;
     return value;
@@ -68,7 +67,9 @@ bool IsRunningOnWow64() {
     return flag == 1;
 }
 
-uint32_t ReadCameraStatus() { return ReadDwordValue(STATUS_VALUE_CAMERA_STATUS); }
+uint32_t ReadCameraStatus() {
+    return ReadDwordValue(STATUS_VALUE_CAMERA_STATUS);
+}
 
 void SetCameraStatus(uint32_t mask) {
     StoreCameraStatus("SetCameraStatus 0x%x", StatusWithBitsSet(ReadCameraStatus(), mask));
@@ -78,9 +79,13 @@ void ClearCameraStatus(uint32_t mask) {
     StoreCameraStatus("ClearCameraStatus 0x%x", StatusWithBitsCleared(ReadCameraStatus(), mask));
 }
 
-uint32_t ReadTrayIconSwitch() { return ReadDwordValue(STATUS_VALUE_TRAY_ICON); }
+uint32_t ReadTrayIconSwitch() {
+    return ReadDwordValue(STATUS_VALUE_TRAY_ICON);
+}
 
-int32_t ReadDebugLevel() { return static_cast<int32_t>(ReadDwordValue(STATUS_VALUE_DEBUG_LEVEL)); }
+int32_t ReadDebugLevel() {
+    return static_cast<int32_t>(ReadDwordValue(STATUS_VALUE_DEBUG_LEVEL));
+}
 
 bool ReadQuickLaunch(std::string& text) {
     text.clear();
@@ -94,8 +99,7 @@ bool ReadQuickLaunch(std::string& text) {
                          reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ) || size > sizeof buffer)
         return false;
-    text = QuickLaunchFromData(buffer, size);
-    return true;
+    return ParseQuickLaunchData(buffer, size, text);
 }
 
 void WriteQuickLaunch(const std::string& text) {

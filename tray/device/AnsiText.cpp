@@ -20,8 +20,8 @@ std::string WideToAnsi(const wchar_t* wide) {
 std::wstring AnsiToWide(const std::string& text) {
     if (text.empty())
         return std::wstring();
-    const int chars = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0);
+    const int chars =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (chars <= 0)
         return std::wstring();
     std::wstring wide(static_cast<size_t>(chars), L'\0');

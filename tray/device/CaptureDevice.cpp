@@ -25,7 +25,9 @@ CCaptureDevice theCaptureDevice;
 // What the poll thread needs besides is that the filter outlives the call: m_lock, held by
 // Close while it releases the filter, gives that.
 
-CCaptureDevice::~CCaptureDevice() { Close(); }
+CCaptureDevice::~CCaptureDevice() {
+    Close();
+}
 
 namespace {
 
@@ -36,8 +38,8 @@ HRESULT CreateVideoInputEnumerator(CComRef<ICreateDevEnum>& deviceEnumerator,
                                   IID_ICreateDevEnum, deviceEnumerator.ReceiveVoid());
     if (FAILED(hr))
         return hr;
-    hr = deviceEnumerator->CreateClassEnumerator(CLSID_VideoInputDeviceCategory,
-                                                 monikers.Receive(), 0);
+    hr = deviceEnumerator->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Receive(),
+                                                 0);
     if (hr == S_OK && !monikers)
         hr = S_FALSE;
     return hr;
@@ -76,8 +78,7 @@ std::string MonikerFriendlyName(IMoniker* moniker) {
         !bag)
         return std::string();
     CVariant value;
-    if (FAILED(bag->Read(L"FriendlyName", value.Get(), nullptr)) ||
-        value.Get()->vt != VT_BSTR)
+    if (FAILED(bag->Read(L"FriendlyName", value.Get(), nullptr)) || value.Get()->vt != VT_BSTR)
         return std::string();
     return WideToAnsi(value.Get()->bstrVal);
 }
@@ -102,6 +103,10 @@ HRESULT CCaptureDevice::EnumerateDevices(std::vector<std::string>& displayNames,
 
 HRESULT CCaptureDevice::Open(const std::string& displayName) {
     CCriticalSectionLock lock(m_lock);
+    // Whatever an earlier Open left goes first, so that the name given decides the filter.
+    m_pFilter.Release();
+    m_pGraph.Release();
+    m_pBuilder.Release();
     HRESULT hr = CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_ICaptureGraphBuilder2, m_pBuilder.ReceiveVoid());
     if (FAILED(hr))
@@ -140,8 +145,8 @@ HRESULT CCaptureDevice::BindByDisplayName(const std::string& displayName) {
         // replace the first.
         if (!m_pFilter && SameDisplayName(MonikerDisplayName(moniker.Get()), displayName)) {
             CComRef<IBaseFilter> filter;
-            if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
-                                                filter.ReceiveVoid())))
+            if (SUCCEEDED(
+                    moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid())))
                 m_pFilter = filter;
         }
         moniker.Release();
@@ -198,8 +203,8 @@ int CCaptureDevice::TriggerStill() {
     if (!m_pBuilder)
         return 0;
     CComRef<IPin> pin;
-    if (SUCCEEDED(m_pBuilder->FindPin(m_pFilter.Get(), PINDIR_OUTPUT, &PIN_CATEGORY_STILL,
-                                      nullptr, FALSE, 0, pin.Receive())) &&
+    if (SUCCEEDED(m_pBuilder->FindPin(m_pFilter.Get(), PINDIR_OUTPUT, &PIN_CATEGORY_STILL, nullptr,
+                                      FALSE, 0, pin.Receive())) &&
         pin)
         control->SetMode(pin.Get(), VIDEO_CONTROL_TRIGGER);
     return 0;
@@ -216,15 +221,15 @@ void CCaptureDevice::ShowPropertyPages() {
     }
     if (!filter)
         return;
-    CComRef<ISpecifyPropertyPages> specify;
-    if (FAILED(filter.QueryInto(IID_ISpecifyPropertyPages, specify)) || !specify)
+    CComRef<ISpecifyPropertyPages> pageSource;
+    if (FAILED(filter.QueryInto(IID_ISpecifyPropertyPages, pageSource)) || !pageSource)
         return;
     CAUUID pages = {0, nullptr};
-    if (SUCCEEDED(specify->GetPages(&pages)) && pages.cElems > 0 && pages.pElems) {
+    if (SUCCEEDED(pageSource->GetPages(&pages)) && pages.cElems > 0 && pages.pElems) {
         // A frame without pages would be an empty modal window that nothing closes.
         IUnknown* objects[1] = {filter.Get()};
-        OleCreatePropertyFrame(nullptr, 30, 30, nullptr, 1, objects, pages.cElems, pages.pElems,
-                               0, 0, nullptr);
+        OleCreatePropertyFrame(nullptr, 30, 30, nullptr, 1, objects, pages.cElems, pages.pElems, 0,
+                               0, nullptr);
     }
     CoTaskMemFree(pages.pElems);
 }

@@ -1,0 +1,55 @@
+// Modal dialogs through the dialog manager; OK and Cancel (and the close box) end them.
+#include "Dialog.h"
+
+#include "WinApp.h"
+
+namespace {
+const char DIALOG_OBJECT_PROPERTY[] = "Framework.CDialog";
+}
+
+INT_PTR CDialog::DoModal() {
+    HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    if (!parent)
+        if (CWnd* main = AfxGetMainWnd())
+            parent = main->m_hWnd;
+    return ::DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), parent,
+                             DialogProc, reinterpret_cast<LPARAM>(this));
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+    if (m_hWnd)
+        ::EndDialog(m_hWnd, result);
+}
+
+BOOL CDialog::OnCommand(UINT id, UINT) {
+    switch (id) {
+    case IDOK:
+        OnOK();
+        return TRUE;
+    case IDCANCEL:
+        OnCancel();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    CDialog* object = static_cast<CDialog*>(::GetPropA(dialog, DIALOG_OBJECT_PROPERTY));
+    switch (message) {
+    case WM_INITDIALOG:
+        object = reinterpret_cast<CDialog*>(lParam);
+        ::SetPropA(dialog, DIALOG_OBJECT_PROPERTY, object);
+        object->m_hWnd = dialog;
+        return object->OnInitDialog();
+    case WM_COMMAND:
+        return object ? object->OnCommand(LOWORD(wParam), HIWORD(wParam)) : FALSE;
+    case WM_NCDESTROY:
+        ::RemovePropA(dialog, DIALOG_OBJECT_PROPERTY);
+        if (object)
+            object->m_hWnd = nullptr;
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,115 @@
+// Documents: opening, titles, and their views.
+#include "Document.h"
+
+#include "DocString.h"
+#include "DocTemplate.h"
+#include "FrameWnd.h"
+#include "FrameworkIds.h"
+#include "Handles.h"
+#include "View.h"
+#include "WinApp.h"
+
+#include <algorithm>
+
+CDocument::~CDocument() {
+    // Views outliving their document must not reach back into it.
+    for (CView* view : m_viewList)
+        view->m_pDocument = nullptr;
+    if (m_pDocTemplate)
+        m_pDocTemplate->RemoveDocument(this);
+}
+
+BOOL CDocument::OnNewDocument() {
+    DeleteContents();
+    m_strPathName.Empty();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnOpenDocument(const char* path) {
+    UniqueHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC, MB_OK | MB_ICONEXCLAMATION, path);
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::OnCloseDocument() {
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    // Destroying the last view's frame deletes the document (auto-delete).
+    const BOOL autoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE;
+    while (!m_viewList.empty()) {
+        CView* view = m_viewList.front();
+        CFrameWnd* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame());
+        if (frame && frame->m_hWnd)
+            frame->DestroyWindow();
+        else
+            RemoveView(view);
+    }
+    m_bAutoDelete = autoDelete;
+    DeleteContents();
+    if (m_bAutoDelete)
+        delete this;
+    else
+        m_bClosing = false;
+}
+
+void CDocument::SetTitle(const char* title) {
+    m_strTitle = title;
+    UpdateFrameCounts();
+}
+
+void CDocument::SetPathName(const char* path, BOOL) {
+    char fullPath[MAX_PATH] = {};
+    const DWORD length = ::GetFullPathNameA(path, MAX_PATH, fullPath, nullptr);
+    m_strPathName = (length > 0 && length < MAX_PATH) ? fullPath : path;
+    SetTitle(FileTitleOfPath(m_strPathName.Str()).c_str());
+}
+
+void CDocument::AddView(CView* view) {
+    if (std::find(m_viewList.begin(), m_viewList.end(), view) == m_viewList.end())
+        m_viewList.push_back(view);
+    view->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CView* view) {
+    m_viewList.erase(std::remove(m_viewList.begin(), m_viewList.end(), view), m_viewList.end());
+    view->m_pDocument = nullptr;
+    if (m_viewList.empty() && m_bAutoDelete && !m_bClosing)
+        OnCloseDocument();
+}
+
+POSITION CDocument::GetFirstViewPosition() const {
+    // Positions count from 1 so that the end of the list is null.
+    return m_viewList.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+
+CView* CDocument::GetNextView(POSITION& position) const {
+    const uintptr_t index = reinterpret_cast<uintptr_t>(position);
+    if (index == 0 || index > m_viewList.size()) {
+        position = nullptr;
+        return nullptr;
+    }
+    position = index < m_viewList.size() ? reinterpret_cast<POSITION>(index + 1) : nullptr;
+    return m_viewList[index - 1];
+}
+
+void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject) {
+    const std::vector<CView*> views = m_viewList;
+    for (CView* view : views)
+        if (view != sender)
+            view->OnUpdate(sender, hint, hintObject);
+}
+
+void CDocument::UpdateFrameCounts() {
+    for (CView* view : m_viewList)
+        if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame()))
+            frame->OnUpdateFrameTitle(TRUE);
+}

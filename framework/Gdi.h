@@ -1,0 +1,99 @@
+// Device contexts and bitmaps: CDC, CPaintDC, CClientDC, CGdiObject, CBitmap.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+class CGdiObject {
+public:
+    CGdiObject() = default;
+    virtual ~CGdiObject() { DeleteObject(); }
+    CGdiObject(const CGdiObject&) = delete;
+    CGdiObject& operator=(const CGdiObject&) = delete;
+
+    BOOL Attach(HGDIOBJ object);
+    HGDIOBJ Detach();
+    BOOL DeleteObject();
+    HGDIOBJ GetSafeHandle() const { return m_hObject; }
+
+    HGDIOBJ m_hObject = nullptr;
+};
+
+class CDC;
+
+class CBitmap : public CGdiObject {
+public:
+    BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+    // A top-down 32-bit DIB section; `bits` receives its first pixel (rows of width pixels,
+    // blue in the low byte).
+    BOOL CreateDIBSection32(int width, int height, uint32_t** bits);
+    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+};
+
+class CDC {
+public:
+    CDC() = default;
+    // A context it created or was given to own is deleted with it.
+    virtual ~CDC() { DeleteDC(); }
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    BOOL Attach(HDC dc);
+    HDC Detach();
+    // Memory context compatible with `dc` (the screen when null).
+    BOOL CreateCompatibleDC(CDC* dc);
+    BOOL DeleteDC();
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+
+    BOOL IsPrinting() const { return m_bPrinting; }
+    HGDIOBJ SelectObject(CGdiObject* object);
+    HGDIOBJ SelectObject(HGDIOBJ object);
+    int SetMapMode(int mode) { return ::SetMapMode(m_hDC, mode); }
+    POINT SetViewportOrg(int x, int y);
+    int SetStretchBltMode(int mode) { return ::SetStretchBltMode(m_hDC, mode); }
+    COLORREF SetPixelV(int x, int y, COLORREF colour) {
+        return ::SetPixelV(m_hDC, x, y, colour) ? colour : static_cast<COLORREF>(-1);
+    }
+    BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                DWORD rop) {
+        return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX,
+                        sourceY, rop);
+    }
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, DWORD rop) {
+        return ::StretchBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, sourceX,
+                            sourceY, sourceWidth, sourceHeight, rop);
+    }
+    // Copies a top-down 32-bit pixel block (rows of `stride` pixels) 1:1 to (x, y).
+    BOOL BlitPixels(int x, int y, int width, int height, const uint32_t* pixels, int stride);
+    int GetDeviceCaps(int index) const { return ::GetDeviceCaps(m_hDC, index); }
+
+    HDC m_hDC = nullptr;
+    BOOL m_bPrinting = FALSE;
+
+protected:
+    bool m_bOwned = false;
+};
+
+// The context of a WM_PAINT: BeginPaint and EndPaint.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(HWND window);
+    ~CPaintDC() override;
+    PAINTSTRUCT m_ps = {};
+
+private:
+    HWND m_hWndPaint;
+};
+
+// A window's client context: GetDC and ReleaseDC.
+class CClientDC : public CDC {
+public:
+    explicit CClientDC(HWND window);
+    ~CClientDC() override;
+
+private:
+    HWND m_hWndClient;
+};

@@ -1,0 +1,151 @@
+// Owners of platform objects, so that every path releases what it obtained.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+// A GDI object (bitmap, brush, pen, font) deleted when its owner goes.
+template <class T> class UniqueGdiObject {
+public:
+    UniqueGdiObject() = default;
+    explicit UniqueGdiObject(T object) : m_object(object) {}
+    ~UniqueGdiObject() { Reset(); }
+    UniqueGdiObject(UniqueGdiObject&& other) noexcept : m_object(other.Release()) {}
+    UniqueGdiObject& operator=(UniqueGdiObject&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    UniqueGdiObject(const UniqueGdiObject&) = delete;
+    UniqueGdiObject& operator=(const UniqueGdiObject&) = delete;
+
+    T Get() const { return m_object; }
+    explicit operator bool() const { return m_object != nullptr; }
+    T Release() { return std::exchange(m_object, nullptr); }
+    void Reset(T object = nullptr) {
+        if (m_object)
+            ::DeleteObject(m_object);
+        m_object = object;
+    }
+
+private:
+    T m_object = nullptr;
+};
+
+// A memory device context, deleted when its owner goes.
+class UniqueMemoryDC {
+public:
+    UniqueMemoryDC() = default;
+    explicit UniqueMemoryDC(HDC dc) : m_dc(dc) {}
+    ~UniqueMemoryDC() { Reset(); }
+    UniqueMemoryDC(const UniqueMemoryDC&) = delete;
+    UniqueMemoryDC& operator=(const UniqueMemoryDC&) = delete;
+    HDC Get() const { return m_dc; }
+    explicit operator bool() const { return m_dc != nullptr; }
+    void Reset(HDC dc = nullptr) {
+        if (m_dc)
+            ::DeleteDC(m_dc);
+        m_dc = dc;
+    }
+
+private:
+    HDC m_dc = nullptr;
+};
+
+// A window's device context from GetDC, given back with ReleaseDC.
+class WindowDC {
+public:
+    explicit WindowDC(HWND window) : m_window(window), m_dc(::GetDC(window)) {}
+    ~WindowDC() {
+        if (m_dc)
+            ::ReleaseDC(m_window, m_dc);
+    }
+    WindowDC(const WindowDC&) = delete;
+    WindowDC& operator=(const WindowDC&) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HWND m_window;
+    HDC m_dc;
+};
+
+// An object selected into a context for a scope; the previous one goes back at the end.
+class ScopedSelection {
+public:
+    ScopedSelection(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(::SelectObject(dc, object)) {}
+    ~ScopedSelection() {
+        if (m_previous && m_previous != HGDI_ERROR)
+            ::SelectObject(m_dc, m_previous);
+    }
+    ScopedSelection(const ScopedSelection&) = delete;
+    ScopedSelection& operator=(const ScopedSelection&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_previous;
+};
+
+// A kernel handle closed when its owner goes.
+class UniqueHandle {
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(HANDLE handle) : m_handle(handle) {}
+    ~UniqueHandle() { Reset(); }
+    UniqueHandle(UniqueHandle&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+    bool Valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
+    void Reset(HANDLE handle = nullptr) {
+        if (Valid())
+            ::CloseHandle(m_handle);
+        m_handle = handle;
+    }
+
+private:
+    HANDLE m_handle = nullptr;
+};
+
+// An open registry key closed when its owner goes.
+class UniqueRegKey {
+public:
+    UniqueRegKey() = default;
+    explicit UniqueRegKey(HKEY key) : m_key(key) {}
+    ~UniqueRegKey() { Reset(); }
+    UniqueRegKey(UniqueRegKey&& other) noexcept : m_key(std::exchange(other.m_key, nullptr)) {}
+    UniqueRegKey(const UniqueRegKey&) = delete;
+    UniqueRegKey& operator=(const UniqueRegKey&) = delete;
+    HKEY Get() const { return m_key; }
+    HKEY* Receive() {
+        Reset();
+        return &m_key;
+    }
+    explicit operator bool() const { return m_key != nullptr; }
+    void Reset(HKEY key = nullptr) {
+        if (m_key)
+            ::RegCloseKey(m_key);
+        m_key = key;
+    }
+
+private:
+    HKEY m_key = nullptr;
+};
+
+// A menu loaded or created but not attached to a window.
+class UniqueMenu {
+public:
+    explicit UniqueMenu(HMENU menu = nullptr) : m_menu(menu) {}
+    ~UniqueMenu() {
+        if (m_menu)
+            ::DestroyMenu(m_menu);
+    }
+    UniqueMenu(const UniqueMenu&) = delete;
+    UniqueMenu& operator=(const UniqueMenu&) = delete;
+    HMENU Get() const { return m_menu; }
+    HMENU Release() { return std::exchange(m_menu, nullptr); }
+
+private:
+    HMENU m_menu;
+};

@@ -1,0 +1,40 @@
+// CScrollView: a view larger than its window, scrolled with bars and the mouse wheel, in the
+// text mapping mode (one logical unit is one pixel).
+#pragma once
+
+#include "ScrollGeometry.h"
+#include "View.h"
+
+class CScrollView : public CView {
+public:
+    static const SIZE sizeDefault;
+
+    // Page and line steps left at sizeDefault take a tenth of the total and a tenth of that.
+    void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault,
+                        const SIZE& line = sizeDefault);
+    POINT GetScrollPosition() const { return m_ptScroll; }
+    // Limited to the range: 0 .. total - client on each axis.
+    void ScrollToPosition(POINT point);
+    SIZE GetTotalSize() const { return m_totalDev; }
+    SIZE GetPageSize() const { return m_pageDev; }
+    SIZE GetLineSize() const { return m_lineDev; }
+    int GetMapMode() const { return m_nMapMode; }
+
+    void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void UpdateBars();
+    void OnScroll(int bar, UINT code);
+    void OnMouseWheel(short delta);
+    void ScrollBy(int dx, int dy);
+
+    int m_nMapMode = 0;
+    SIZE m_totalDev = {0, 0};
+    SIZE m_pageDev = {0, 0};
+    SIZE m_lineDev = {0, 0};
+    POINT m_ptScroll = {0, 0};
+    bool m_bShowingHorizontal = false;
+    bool m_bShowingVertical = false;
+    bool m_bInsideUpdate = false;
+};

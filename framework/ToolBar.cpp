@@ -1,0 +1,468 @@
+// Toolbars over the common toolbar control: the resource's buttons and bitmap, a gripper in
+// the non-client area, docking and floating.
+#include "ToolBar.h"
+
+#include "FrameWnd.h"
+#include "FrameworkIds.h"
+#include "Handles.h"
+#include "WinApp.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int GRIPPER_SPACE = 8; // gripper and the gap after it
+constexpr int BAR_BORDER = 2;
+// Hit-test code of the gripper; handled here, never by the default procedure.
+constexpr LRESULT HT_GRIPPER = HTBORDER;
+
+} // namespace
+
+// The small captioned window a floating bar lives in.
+class CFloatingBarWnd : public CWnd {
+public:
+    explicit CFloatingBarWnd(CToolBar* bar) : m_pBar(bar) {}
+
+    BOOL Create(CFrameWnd* owner) {
+        const char* className = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
+                                                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+        return CreateEx(WS_EX_TOOLWINDOW, className, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                        0, 0, owner->m_hWnd, nullptr);
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+        case WM_CLOSE:
+            // The close box hides the bar; the View menu brings it back.
+            if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(
+                    CWnd::FromHandlePermanent(::GetWindow(m_hWnd, GW_OWNER))))
+                frame->ShowControlBar(m_pBar, FALSE);
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (wParam == HTCAPTION) {
+                m_pBar->BeginTrack(
+                    {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+                return 0;
+            }
+            break;
+        case WM_NCLBUTTONDBLCLK:
+            if (wParam == HTCAPTION) {
+                if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(
+                        CWnd::FromHandlePermanent(::GetWindow(m_hWnd, GW_OWNER))))
+                    frame->DockControlBar(m_pBar);
+                return 0;
+            }
+            break;
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            // Whatever the bar sends reaches the frame it belongs to.
+            if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER))
+                return ::SendMessageA(owner, message, wParam, lParam);
+            break;
+        default:
+            break;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    CToolBar* m_pBar;
+};
+
+CToolBar::CToolBar() = default;
+
+CToolBar::~CToolBar() {
+    m_pFloatWnd.reset();
+    if (m_hBitmap)
+        ::DeleteObject(m_hBitmap);
+}
+
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, RECT, UINT id) {
+    m_dwStyle = style & 0xFFFFu;
+    m_nDockSide = style & CBRS_ALIGN_ANY;
+    m_bVisible = (style & WS_VISIBLE) != 0;
+    DWORD controlStyle = (style & 0xFFFF0000u & ~WS_VISIBLE) | WS_CHILD | WS_CLIPSIBLINGS |
+                         CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER | ctrlStyle;
+    if (style & CBRS_TOOLTIPS)
+        controlStyle |= TBSTYLE_TOOLTIPS;
+    HWND window = ::CreateWindowExA(
+        0, TOOLBARCLASSNAMEA, "", controlStyle, 0, 0, 0, 0, parent->m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), AfxGetInstanceHandle(), nullptr);
+    if (!window)
+        return FALSE;
+    SubclassWindow(window);
+    m_pFrame = dynamic_cast<CFrameWnd*>(parent);
+    SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+    // The gripper's room in the non-client area.
+    ::SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_bVisible)
+        ::ShowWindow(window, SW_SHOWNA);
+    return TRUE;
+}
+
+BOOL CToolBar::LoadToolBar(UINT resourceId) {
+    HINSTANCE instance = AfxGetInstanceHandle();
+    HRSRC resource = ::FindResourceA(instance, MAKEINTRESOURCEA(resourceId),
+                                     MAKEINTRESOURCEA(RT_TOOLBAR_RESOURCE));
+    if (!resource)
+        return FALSE;
+    HGLOBAL loaded = ::LoadResource(instance, resource);
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    ToolBarLayout layout;
+    if (!bytes || !ParseToolBarResource(static_cast<const uint8_t*>(bytes),
+                                        ::SizeofResource(instance, resource), layout))
+        return FALSE;
+
+    // Greys, black and white of the pictures follow the system's button colours.
+    HBITMAP bitmap =
+        ::CreateMappedBitmap(instance, static_cast<INT_PTR>(resourceId), 0, nullptr, 0);
+    if (!bitmap)
+        return FALSE;
+    BITMAP info = {};
+    ::GetObjectA(bitmap, sizeof info, &info);
+    const int images = layout.imageWidth ? info.bmWidth / layout.imageWidth : 0;
+    if (images < layout.ImageCount()) {
+        ::DeleteObject(bitmap);
+        return FALSE;
+    }
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(layout.imageWidth, layout.imageHeight));
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(layout.imageWidth + 7, layout.imageHeight + 6));
+    TBADDBITMAP addBitmap = {nullptr, reinterpret_cast<UINT_PTR>(bitmap)};
+    if (SendMessage(TB_ADDBITMAP, static_cast<WPARAM>(images),
+                    reinterpret_cast<LPARAM>(&addBitmap)) < 0) {
+        ::DeleteObject(bitmap);
+        return FALSE;
+    }
+    if (m_hBitmap)
+        ::DeleteObject(m_hBitmap);
+    m_hBitmap = bitmap;
+
+    std::vector<TBBUTTON> buttons;
+    for (const ToolBarItem& item : layout.items) {
+        TBBUTTON button = {};
+        if (item.commandId == 0) {
+            button.fsStyle = TBSTYLE_SEP;
+        } else {
+            button.iBitmap = item.image;
+            button.idCommand = item.commandId;
+            button.fsState = TBSTATE_ENABLED;
+            button.fsStyle = TBSTYLE_BUTTON;
+        }
+        buttons.push_back(button);
+    }
+    return SendMessage(TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data())) !=
+           0;
+}
+
+void CToolBar::EnableDocking(DWORD dockStyle) {
+    m_dwDockStyle = dockStyle & CBRS_ALIGN_ANY;
+}
+
+int CToolBar::GetCount() const {
+    return static_cast<int>(::SendMessageA(m_hWnd, TB_BUTTONCOUNT, 0, 0));
+}
+
+UINT CToolBar::GetItemID(int index) const {
+    TBBUTTON button = {};
+    ::SendMessageA(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&button));
+    return (button.fsStyle & TBSTYLE_SEP) ? 0 : static_cast<UINT>(button.idCommand);
+}
+
+void CToolBar::GetItemRect(int index, RECT* rect) const {
+    ::SendMessageA(m_hWnd, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(rect));
+}
+
+HWND CToolBar::GetToolTips() const {
+    return reinterpret_cast<HWND>(::SendMessageA(m_hWnd, TB_GETTOOLTIPS, 0, 0));
+}
+
+HWND CToolBar::GetFloatingWindow() const {
+    return m_pFloatWnd && IsFloating() ? m_pFloatWnd->m_hWnd : nullptr;
+}
+
+RECT CToolBar::NonClientInsets() const {
+    RECT insets = {BAR_BORDER, BAR_BORDER, BAR_BORDER, BAR_BORDER};
+    if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
+        if (m_bVertical)
+            insets.top += GRIPPER_SPACE;
+        else
+            insets.left += GRIPPER_SPACE;
+    }
+    return insets;
+}
+
+RECT CToolBar::GetGripperRect() const {
+    RECT gripper = {0, 0, 0, 0};
+    if (!(m_dwStyle & CBRS_GRIPPER) || IsFloating())
+        return gripper;
+    RECT window;
+    ::GetWindowRect(m_hWnd, &window);
+    gripper = window;
+    if (m_bVertical) {
+        gripper.top += BAR_BORDER;
+        gripper.bottom = gripper.top + GRIPPER_SPACE;
+    } else {
+        gripper.left += BAR_BORDER;
+        gripper.right = gripper.left + GRIPPER_SPACE;
+    }
+    return gripper;
+}
+
+void CToolBar::SetVertical(bool vertical) {
+    m_bVertical = vertical;
+    // In a vertical bar every item ends its row.
+    const int count = GetCount();
+    for (int index = 0; index < count; ++index) {
+        TBBUTTON button = {};
+        SendMessage(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+        TBBUTTONINFOA info = {};
+        info.cbSize = sizeof info;
+        info.dwMask = TBIF_STATE | TBIF_BYINDEX;
+        info.fsState = static_cast<BYTE>(vertical ? (button.fsState | TBSTATE_WRAP)
+                                                  : (button.fsState & ~TBSTATE_WRAP));
+        SendMessage(TB_SETBUTTONINFOA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+    }
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE CToolBar::CalcFixedLayout(bool horizontal) {
+    if (m_bVertical == horizontal)
+        SetVertical(!horizontal);
+    LONG right = 0;
+    LONG bottom = 0;
+    const int count = GetCount();
+    for (int index = 0; index < count; ++index) {
+        RECT item = {};
+        GetItemRect(index, &item);
+        right = std::max(right, item.right);
+        bottom = std::max(bottom, item.bottom);
+    }
+    const RECT insets = NonClientInsets();
+    return {right + insets.left + insets.right, bottom + insets.top + insets.bottom};
+}
+
+void CToolBar::OnUpdateCmdUI(CFrameWnd* target) {
+    const int count = GetCount();
+    for (int index = 0; index < count; ++index) {
+        const UINT id = GetItemID(index);
+        if (!id)
+            continue;
+        CCmdUI state(id);
+        target->RouteCommand(id, &state);
+        const BOOL enabled = state.m_bAnswered && state.m_bEnabled;
+        if ((SendMessage(TB_ISBUTTONENABLED, id) != 0) != (enabled != FALSE))
+            SendMessage(TB_ENABLEBUTTON, id, MAKELONG(enabled ? TRUE : FALSE, 0));
+    }
+}
+
+void CToolBar::DockIn(CFrameWnd* frame, DWORD side) {
+    m_pFrame = frame;
+    m_nDockSide = side;
+    if (::GetParent(m_hWnd) != frame->m_hWnd)
+        ::SetParent(m_hWnd, frame->m_hWnd);
+    if (m_pFloatWnd && m_pFloatWnd->m_hWnd)
+        ::ShowWindow(m_pFloatWnd->m_hWnd, SW_HIDE);
+    SetVertical(side == CBRS_ALIGN_LEFT || side == CBRS_ALIGN_RIGHT);
+    ::ShowWindow(m_hWnd, m_bVisible ? SW_SHOWNA : SW_HIDE);
+}
+
+void CToolBar::FloatAt(CFrameWnd* frame, POINT screenPoint) {
+    m_pFrame = frame;
+    if (!m_pFloatWnd)
+        m_pFloatWnd = std::make_unique<CFloatingBarWnd>(this);
+    if (!m_pFloatWnd->m_hWnd && !m_pFloatWnd->Create(frame))
+        return;
+    m_nDockSide = 0;
+    ::SetParent(m_hWnd, m_pFloatWnd->m_hWnd);
+    SendMessage(TB_SETPARENT, reinterpret_cast<WPARAM>(frame->m_hWnd));
+    const SIZE size = CalcFixedLayout(true);
+    RECT window = {0, 0, size.cx, size.cy};
+    ::AdjustWindowRectEx(&window, WS_POPUP | WS_CAPTION | WS_SYSMENU, FALSE, WS_EX_TOOLWINDOW);
+    ::SetWindowPos(m_pFloatWnd->m_hWnd, nullptr, screenPoint.x, screenPoint.y,
+                   window.right - window.left, window.bottom - window.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(m_hWnd, SW_SHOWNA);
+    ::ShowWindow(m_pFloatWnd->m_hWnd, m_bVisible ? SW_SHOWNA : SW_HIDE);
+}
+
+void CToolBar::SetVisible(bool visible) {
+    m_bVisible = visible;
+    if (IsFloating() && m_pFloatWnd && m_pFloatWnd->m_hWnd)
+        ::ShowWindow(m_pFloatWnd->m_hWnd, visible ? SW_SHOWNA : SW_HIDE);
+    else
+        ::ShowWindow(m_hWnd, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void CToolBar::OnFrameDestroyed() {
+    CancelTrack();
+    m_pFrame = nullptr;
+}
+
+void CToolBar::DrawTrackRect(POINT screenPoint) {
+    WindowDC screen(nullptr);
+    if (m_bTrackRectShown)
+        ::DrawFocusRect(screen.Get(), &m_rectTrack);
+    RECT window;
+    ::GetWindowRect(m_hWnd, &window);
+    m_rectTrack = {screenPoint.x - m_ptTrackOffset.x, screenPoint.y - m_ptTrackOffset.y, 0, 0};
+    m_rectTrack.right = m_rectTrack.left + (window.right - window.left);
+    m_rectTrack.bottom = m_rectTrack.top + (window.bottom - window.top);
+    ::DrawFocusRect(screen.Get(), &m_rectTrack);
+    m_bTrackRectShown = true;
+}
+
+void CToolBar::BeginTrack(POINT screenPoint) {
+    if (!m_pFrame)
+        return;
+    RECT window;
+    HWND moved = IsFloating() && m_pFloatWnd ? m_pFloatWnd->m_hWnd : m_hWnd;
+    ::GetWindowRect(moved, &window);
+    m_ptTrackOffset = {screenPoint.x - window.left, screenPoint.y - window.top};
+    m_bTracking = true;
+    m_bTrackRectShown = false;
+    ::SetCapture(m_hWnd);
+}
+
+void CToolBar::CancelTrack() {
+    if (!m_bTracking)
+        return;
+    m_bTracking = false;
+    if (m_bTrackRectShown) {
+        WindowDC screen(nullptr);
+        ::DrawFocusRect(screen.Get(), &m_rectTrack);
+        m_bTrackRectShown = false;
+    }
+    if (::GetCapture() == m_hWnd)
+        ::ReleaseCapture();
+}
+
+void CToolBar::EndTrack(POINT screenPoint) {
+    CFrameWnd* frame = m_pFrame;
+    const POINT offset = m_ptTrackOffset;
+    CancelTrack();
+    if (!frame)
+        return;
+    if (const DWORD side = frame->DockSideAt(this, screenPoint))
+        frame->DockControlBar(this, side);
+    else
+        frame->FloatControlBar(this, {screenPoint.x - offset.x, screenPoint.y - offset.y});
+}
+
+LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_NCCALCSIZE: {
+        RECT* rect = reinterpret_cast<RECT*>(lParam);
+        const RECT insets = NonClientInsets();
+        rect->left += insets.left;
+        rect->top += insets.top;
+        rect->right = std::max(rect->left, rect->right - insets.right);
+        rect->bottom = std::max(rect->top, rect->bottom - insets.bottom);
+        return 0;
+    }
+    case WM_NCPAINT: {
+        HDC dc = ::GetWindowDC(m_hWnd);
+        if (!dc)
+            return 0;
+        RECT window;
+        ::GetWindowRect(m_hWnd, &window);
+        ::OffsetRect(&window, -window.left, -window.top);
+        const RECT insets = NonClientInsets();
+        RECT client = {insets.left, insets.top, window.right - insets.right,
+                       window.bottom - insets.bottom};
+        ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+        ::FillRect(dc, &window, ::GetSysColorBrush(COLOR_BTNFACE));
+        if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
+            // Two raised ridges, as grippers look.
+            for (int ridge = 0; ridge < 2; ++ridge) {
+                RECT line;
+                if (m_bVertical)
+                    line = {BAR_BORDER + 1, BAR_BORDER + 1 + 3 * ridge,
+                            window.right - BAR_BORDER - 1, BAR_BORDER + 4 + 3 * ridge};
+                else
+                    line = {BAR_BORDER + 1 + 3 * ridge, BAR_BORDER + 1, BAR_BORDER + 4 + 3 * ridge,
+                            window.bottom - BAR_BORDER - 1};
+                ::DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
+            }
+        }
+        ::ReleaseDC(m_hWnd, dc);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        RECT client;
+        GetClientRect(&client);
+        ::FillRect(reinterpret_cast<HDC>(wParam), &client, ::GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
+    case WM_NCHITTEST: {
+        const POINT point = {static_cast<short>(LOWORD(lParam)),
+                             static_cast<short>(HIWORD(lParam))};
+        const RECT gripper = GetGripperRect();
+        if (::PtInRect(&gripper, point))
+            return HT_GRIPPER;
+        RECT window;
+        ::GetWindowRect(m_hWnd, &window);
+        RECT client;
+        GetClientRect(&client);
+        ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        if (::PtInRect(&window, point) && !::PtInRect(&client, point))
+            return HTBORDER;
+        break;
+    }
+    case WM_NCLBUTTONDOWN:
+        if (wParam == HT_GRIPPER) {
+            BeginTrack({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            return 0;
+        }
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HT_GRIPPER && m_pFrame) {
+            RECT window;
+            ::GetWindowRect(m_hWnd, &window);
+            m_pFrame->FloatControlBar(this, {window.left, window.top + 24});
+        }
+        return 0;
+    case WM_MOUSEMOVE:
+        if (m_bTracking) {
+            POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ::ClientToScreen(m_hWnd, &point);
+            DrawTrackRect(point);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (m_bTracking) {
+            POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            ::ClientToScreen(m_hWnd, &point);
+            EndTrack(point);
+            return 0;
+        }
+        break;
+    case WM_KEYDOWN:
+        if (m_bTracking && wParam == VK_ESCAPE) {
+            CancelTrack();
+            return 0;
+        }
+        break;
+    case WM_CAPTURECHANGED:
+        if (m_bTracking && reinterpret_cast<HWND>(lParam) != m_hWnd) {
+            m_bTracking = false;
+            if (m_bTrackRectShown) {
+                WindowDC screen(nullptr);
+                ::DrawFocusRect(screen.Get(), &m_rectTrack);
+                m_bTrackRectShown = false;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

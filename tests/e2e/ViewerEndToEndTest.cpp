@@ -1,0 +1,174 @@
+// PHOVU.EXE as its own process in the prefix, the snapshot in the prefix's Windows directory.
+#include "e2e/WindowCapture.h"
+#include "framework/Handles.h"
+#include "support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const DWORD START_TIMEOUT_MS = 20000;
+
+std::string WindowsSnapshotPath() {
+    char directory[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(directory, MAX_PATH);
+    return std::string(directory) + "\\snap.dat";
+}
+
+std::string ArtifactPath(const std::string& name) {
+    const std::string directory = std::string("Z:") + COMPANION_ARTIFACT_DIR;
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    return directory + "\\" + name;
+}
+
+// A 640 x 480 BGR snapshot of colour bands, so that a screenshot shows what it should.
+std::vector<uint8_t> BandSnapshot(uint16_t width, uint16_t height) {
+    std::vector<uint8_t> payload;
+    for (int storedRow = 0; storedRow < height; ++storedRow) {
+        const int y = height - 1 - storedRow;
+        for (int x = 0; x < width; ++x) {
+            payload.push_back(static_cast<uint8_t>(x * 255 / width));                  // blue
+            payload.push_back(static_cast<uint8_t>(y * 255 / height));                 // green
+            payload.push_back(static_cast<uint8_t>((x / 80 + y / 60) % 2 ? 220 : 40)); // red
+        }
+    }
+    return SnapshotBytes(SNAP_FORMAT_BGR24, width, height, width, height, payload);
+}
+
+// The viewer deletes the file right after opening it, so a moment after its caption shows.
+bool GoneWithin(const std::string& path, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (FileExists(path)) {
+        if (::GetTickCount() - start >= timeoutMs)
+            return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+class Viewer {
+public:
+    explicit Viewer(const std::string& arguments = std::string()) {
+        std::string commandLine = std::string("\"Z:") + COMPANION_PHOVU_EXE + "\" " + arguments;
+        for (char& c : commandLine)
+            if (c == '/')
+                c = '\\';
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        m_started = ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                     nullptr, &startup, &process) != 0;
+        if (m_started) {
+            m_process.Reset(process.hProcess);
+            ::CloseHandle(process.hThread);
+            m_id = process.dwProcessId;
+        }
+    }
+    ~Viewer() {
+        // Whatever happened, nothing of it outlives the test.
+        if (m_process.Valid() && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT) {
+            ::TerminateProcess(m_process.Get(), 99);
+            ::WaitForSingleObject(m_process.Get(), 5000);
+        }
+    }
+    bool Started() const { return m_started; }
+    DWORD Id() const { return m_id; }
+    // The exit code, or STILL_ACTIVE when it did not end within the time.
+    DWORD WaitForExit(DWORD timeoutMs) {
+        if (::WaitForSingleObject(m_process.Get(), timeoutMs) != WAIT_OBJECT_0)
+            return STILL_ACTIVE;
+        DWORD code = STILL_ACTIVE;
+        ::GetExitCodeProcess(m_process.Get(), &code);
+        return code;
+    }
+
+private:
+    bool m_started = false;
+    DWORD m_id = 0;
+    UniqueHandle m_process;
+};
+
+class ViewerEndToEndTest : public testing::Test {
+protected:
+    void SetUp() override { ::DeleteFileA(WindowsSnapshotPath().c_str()); }
+    void TearDown() override { ::DeleteFileA(WindowsSnapshotPath().c_str()); }
+};
+
+TEST_F(ViewerEndToEndTest, ShowsTheSnapshotFittedThenASecondStartEndsSilently) {
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(640, 480)));
+    {
+        Viewer viewer;
+        ASSERT_TRUE(viewer.Started());
+        HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+        ASSERT_NE(frame, nullptr);
+        RECT rect;
+        ::GetWindowRect(frame, &rect);
+        EXPECT_EQ(rect.right - rect.left, 653);
+        EXPECT_EQ(rect.bottom - rect.top, 565);
+        EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), 5000));
+        ::Sleep(300);
+        const Screenshot shot = CaptureWindowOnScreen(frame);
+        EXPECT_TRUE(WritePng(ArtifactPath("phovu-snapshot.png"), shot));
+        // File > End(&X) ends the program.
+        ::PostMessageA(frame, WM_COMMAND, 57665, 0);
+        EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+    }
+    Viewer second;
+    ASSERT_TRUE(second.Started());
+    const DWORD code = second.WaitForExit(START_TIMEOUT_MS);
+    EXPECT_NE(code, STILL_ACTIVE);
+    EXPECT_EQ(WaitForTopLevelWindow("snap.dat - PHOVU", second.Id(), 0), nullptr);
+    EXPECT_EQ(WaitForTopLevelWindow("Glimster", second.Id(), 0), nullptr);
+}
+
+TEST_F(ViewerEndToEndTest, TheCommandLineIsIgnored) {
+    const std::string other = TempPath("other.dat");
+    ASSERT_TRUE(WriteBytes(other, BandSnapshot(200, 100)));
+    {
+        // With no snapshot in the Windows directory, a named file changes nothing.
+        Viewer viewer("\"" + other + "\" /p");
+        ASSERT_TRUE(viewer.Started());
+        EXPECT_NE(viewer.WaitForExit(START_TIMEOUT_MS), STILL_ACTIVE);
+        EXPECT_TRUE(FileExists(other));
+    }
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));
+    Viewer viewer("\"" + other + "\"");
+    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+    RECT rect;
+    ::GetWindowRect(frame, &rect);
+    EXPECT_EQ(rect.right - rect.left, 333);
+    EXPECT_EQ(rect.bottom - rect.top, 325);
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+    ::DeleteFileA(other.c_str());
+}
+
+TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
+    std::vector<uint8_t> bytes = BandSnapshot(64, 64);
+    bytes.resize(100);
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), bytes));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+    ASSERT_NE(box, nullptr);
+    char text[256] = {};
+    HWND message = ::GetDlgItem(box, 0xFFFF);
+    if (message)
+        ::GetWindowTextA(message, text, sizeof text);
+    EXPECT_STREQ(text, "Invalidate Image file!");
+    EXPECT_TRUE(WritePng(ArtifactPath("phovu-invalid-message.png"), CaptureWindowOnScreen(box)));
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), 5000));
+    RECT rect;
+    ::GetWindowRect(frame, &rect);
+    EXPECT_LT(rect.right - rect.left, 173); // never fitted: the load stopped with the message
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+}
+
+} // namespace

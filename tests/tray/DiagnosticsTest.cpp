@@ -1,0 +1,150 @@
+// Diagnostic texts as the debug monitor qltmon receives and logs them.
+#include "WineTestSupport.h"
+
+#include "tray/controller/CameraStatus.h"
+#include "tray/controller/DebugPrint.h"
+#include "tray/controller/StatusRegister.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class MonitorTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_nSavedLevel = g_nDebugLevel;
+        ASSERT_EQ(FindWindowA(nullptr, DEBUG_MONITOR_TITLE), nullptr)
+            << "a monitor window is already open";
+        m_strLogPath = WindowsTempPath("qltmon.log");
+        DeleteFileA(m_strLogPath.c_str());
+        std::string commandLine = "\"" + QltmonExePath() + "\" \"" + m_strLogPath + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &m_process));
+        m_hMonitor = WaitForWindowTitled(DEBUG_MONITOR_TITLE, 20000);
+        ASSERT_NE(m_hMonitor, nullptr) << "qltmon did not open its window";
+    }
+
+    void TearDown() override {
+        g_nDebugLevel = m_nSavedLevel;
+        if (m_hMonitor)
+            PostMessageA(m_hMonitor, WM_CLOSE, 0, 0);
+        if (m_process.hProcess) {
+            if (WaitForSingleObject(m_process.hProcess, 10000) != WAIT_OBJECT_0)
+                TerminateProcess(m_process.hProcess, 1);
+            CloseHandle(m_process.hThread);
+            CloseHandle(m_process.hProcess);
+        }
+        DeleteFileA(m_strLogPath.c_str());
+        DeleteStatusKey();
+    }
+
+    // The log's lines without their newline.
+    std::vector<std::string> LogLines() const {
+        std::vector<std::string> lines;
+        const std::string text = ReadWholeFile(m_strLogPath);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+
+    std::string m_strLogPath;
+    HWND m_hMonitor = nullptr;
+    PROCESS_INFORMATION m_process = {};
+
+private:
+    int m_nSavedLevel = 0;
+};
+
+TEST(DebugMonitorAbsent, SendDebugTextGivesMinusOne) {
+    ASSERT_EQ(FindWindowA(nullptr, DEBUG_MONITOR_TITLE), nullptr);
+    EXPECT_EQ(SendDebugText(DBG_EVENT, "plug in and play!"), -1);
+    const int saved = g_nDebugLevel;
+    g_nDebugLevel = 103;
+    DebugPrint(DBG_EVENT, "nobody listens"); // goes on unchanged
+    g_nDebugLevel = saved;
+}
+
+TEST_F(MonitorTest, ArrivesWithItsLevelAndItsLengthWithoutTerminator) {
+    g_nDebugLevel = 100;
+    EXPECT_EQ(SendDebugText(DBG_EVENT, "plug in and play!"), 0);
+    DebugPrint(DBG_EVENT, "plug out or stop");
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    // The monitor writes the counted bytes as they came: a terminator counted in would show.
+    EXPECT_EQ(lines[0], "100\tplug in and play!");
+    EXPECT_EQ(lines[0].size(), 4u + 17u);
+    EXPECT_EQ(lines[1], "100\tplug out or stop");
+}
+
+TEST_F(MonitorTest, SendsTheLevelsUpToTheSwitch) {
+    g_nDebugLevel = 102;
+    DebugPrint(DBG_EVENT, "%s", "PHOVU.EXE");
+    DebugPrint(DBG_THREAD, "Thread Start");
+    DebugPrint(DBG_COUNTDOWN, "%d", 5);
+    DebugPrint(DBG_DETAIL, "Check snap button");
+    DebugPrint(DBG_COUNTDOWN, "Self-Timer Capture");
+    const std::vector<std::string> expected = {"100\tPHOVU.EXE", "101\tThread Start", "102\t5",
+                                               "102\tSelf-Timer Capture"};
+    EXPECT_EQ(LogLines(), expected);
+}
+
+TEST_F(MonitorTest, DisabledLevelsSendNothingAtAll) {
+    for (int level : {99, 0}) {
+        g_nDebugLevel = level;
+        DebugPrint(DBG_EVENT, "plug in and play!");
+        DebugPrint(DBG_DETAIL, "Check snap button");
+    }
+    g_nDebugLevel = 100;
+    DebugPrint(DBG_DETAIL, "Check snap button");
+    DebugPrint(DBG_EVENT, "marker");
+    const std::vector<std::string> expected = {"100\tmarker"};
+    EXPECT_EQ(LogLines(), expected);
+}
+
+TEST_F(MonitorTest, APercentSignArrivesUnchanged) {
+    g_nDebugLevel = 100;
+    DebugPrint(DBG_EVENT, "%s", "C:\\50%off\\run%d%s.exe");
+    const std::vector<std::string> expected = {"100\tC:\\50%off\\run%d%s.exe"};
+    EXPECT_EQ(LogLines(), expected);
+}
+
+TEST_F(MonitorTest, StatusRequestsAreAnnouncedAtLevel103) {
+    g_nDebugLevel = 103;
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x1B);
+    ClearCameraStatus(STATUS_SNAPSHOT_READY); // no device open: only the text goes out
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x01);
+    SetCameraStatus(STATUS_SELF_TIMER);
+    const std::vector<std::string> expected = {"103\tClearCameraStatus 0x13",
+                                               "103\tSetCameraStatus 0x11"};
+    EXPECT_EQ(LogLines(), expected);
+}
+
+TEST_F(MonitorTest, AnOverlongTextIsCutAt2047Characters) {
+    g_nDebugLevel = 100;
+    const std::string text(3000, 'w');
+    DebugPrint(DBG_EVENT, "%s", text.c_str());
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "100\t" + std::string(2047, 'w'));
+}
+
+TEST_F(MonitorTest, BothThreadsCanSend) {
+    g_nDebugLevel = 103;
+    std::thread poll([] { DebugPrint(DBG_THREAD, "Thread Start"); });
+    poll.join();
+    DebugPrint(DBG_EVENT, "plug in and play!");
+    const std::vector<std::string> expected = {"101\tThread Start", "100\tplug in and play!"};
+    EXPECT_EQ(LogLines(), expected);
+}
+
+} // namespace

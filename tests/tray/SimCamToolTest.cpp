@@ -1,0 +1,128 @@
+// simcam.exe as other tools drive it, and the DLL's own registration entry points.
+#include "SimulatedCameraFixture.h"
+#include "WineTestSupport.h"
+
+#include "tools/simcam/SimCamClasses.h"
+#include "tools/simcam/SimCamRegistration.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string RunSimCamExe(const std::string& arguments, int& code) {
+    std::string output;
+    code = RunProgram("\"" + SimCamExePath() + "\" " + arguments, output);
+    return output;
+}
+
+TEST_F(SimulatedCameraTest, StatusPrintsTheRegisterAndTheSettings) {
+    int code = -1;
+    const std::string output = RunSimCamExe("status", code);
+    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(output.find("CameraStatus 0x1"), std::string::npos) << output;
+    EXPECT_NE(output.find("capability 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("sensor 640x480"), std::string::npos) << output;
+    EXPECT_NE(output.find("layout i420"), std::string::npos) << output;
+    EXPECT_NE(output.find("plugged 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("button pending 0"), std::string::npos) << output;
+}
+
+TEST_F(SimulatedCameraTest, SettingsChangedByTheProgram) {
+    int code = -1;
+    RunSimCamExe("set layout yuy2", code);
+    EXPECT_EQ(code, 0);
+    RunSimCamExe("set sensor 352x288", code);
+    EXPECT_EQ(code, 0);
+    RunSimCamExe("set capability 0x3", code);
+    EXPECT_EQ(code, 0);
+    RunSimCamExe("press", code);
+    EXPECT_EQ(code, 0);
+    const std::string output = RunSimCamExe("status", code);
+    EXPECT_NE(output.find("layout yuy2"), std::string::npos) << output;
+    EXPECT_NE(output.find("sensor 352x288"), std::string::npos) << output;
+    EXPECT_NE(output.find("capability 3"), std::string::npos) << output;
+    EXPECT_NE(output.find("button pending 1"), std::string::npos) << output;
+}
+
+TEST_F(SimulatedCameraTest, WrongCommandsFailWithAMessage) {
+    for (const char* arguments :
+         {"", "bogus", "set sensor 641x480", "set layout rgb", "set capability x", "set colour 1",
+          "register --control", "status now"}) {
+        int code = 0;
+        const std::string output = RunSimCamExe(arguments, code);
+        EXPECT_NE(code, 0) << arguments;
+        EXPECT_FALSE(output.empty()) << arguments;
+    }
+}
+
+TEST_F(SimulatedCameraTest, LogPrintsOneRequestALine) {
+    OpenCamera();
+    CameraRequest request = MakeCameraRequest(5, 0x13);
+    theCaptureDevice.SetProperty(CAMPROP_STATUS_CHANGED, request);
+    int code = -1;
+    std::string output = RunSimCamExe("log", code);
+    EXPECT_EQ(code, 0);
+    // Standard output is in text mode: line ends come out as CR LF.
+    std::string lines;
+    for (char c : output)
+        if (c != '\r')
+            lines += c;
+    EXPECT_EQ(lines, "get 2 0x0 0x0 0x0 0x0\nset 18 0x5 0x13 0x0 0x0\n");
+}
+
+TEST_F(SimulatedCameraTest, CommandsNeedARegisteredCamera) {
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    for (const char* arguments : {"plug", "unplug", "press", "set layout bgr24"}) {
+        int code = 0;
+        const std::string output = RunSimCamExe(arguments, code);
+        EXPECT_NE(code, 0) << arguments;
+        EXPECT_NE(output.find("not registered"), std::string::npos) << output;
+    }
+}
+
+TEST_F(SimulatedCameraTest, RegisterAndUnregisterTheProgram) {
+    int code = -1;
+    RunSimCamExe("unregister", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(IsClassRegistered(CLSID_SimulatedCamera));
+    EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedCamera));
+    RunSimCamExe("register", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(IsClassRegistered(CLSID_SimulatedCamera));
+    EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedCamera));
+    EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
+    RunSimCamExe("register --no-control", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
+    RunSimCamExe("unplug", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedCamera));
+    EXPECT_TRUE(IsClassRegistered(CLSID_SimulatedCamera));
+    const std::string output = RunSimCamExe("status", code);
+    EXPECT_NE(output.find("plugged 0"), std::string::npos) << output;
+    RunSimCamExe("plug", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedCamera));
+}
+
+TEST_F(SimulatedCameraTest, TheDllRegistersItselfAsRegsvr32Would) {
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    const HMODULE dll = LoadLibraryA(SimCamDllPath().c_str());
+    ASSERT_NE(dll, nullptr);
+    using Entry = HRESULT(STDAPICALLTYPE*)();
+    const auto registerServer =
+        reinterpret_cast<Entry>(reinterpret_cast<void*>(GetProcAddress(dll, "DllRegisterServer")));
+    const auto unregisterServer = reinterpret_cast<Entry>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "DllUnregisterServer")));
+    ASSERT_NE(registerServer, nullptr);
+    ASSERT_NE(unregisterServer, nullptr);
+    EXPECT_EQ(registerServer(), S_OK);
+    EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedCamera));
+    OpenCamera();
+    theCaptureDevice.Close();
+    EXPECT_EQ(unregisterServer(), S_OK);
+    EXPECT_FALSE(IsClassRegistered(CLSID_SimulatedCamera));
+    FreeLibrary(dll);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The status register on Wine's registry, and its requests as the simulated driver gets them.
+#include "SimulatedCameraFixture.h"
+#include "WineTestSupport.h"
+
+#include "tools/simcam/SimCamStore.h"
+#include "tray/controller/CameraStatus.h"
+#include "tray/controller/StatusRegister.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StatusKeyTest : public testing::Test {
+protected:
+    void SetUp() override { DeleteStatusKey(); }
+    void TearDown() override { DeleteStatusKey(); }
+};
+
+TEST_F(StatusKeyTest, MissingKeyReadsAsZeroAndNoPath) {
+    EXPECT_EQ(ReadCameraStatus(), 0u);
+    EXPECT_EQ(ReadTrayIconSwitch(), 0u);
+    EXPECT_EQ(ReadDebugLevel(), 0);
+    std::string path = "left over";
+    EXPECT_FALSE(ReadQuickLaunch(path));
+    EXPECT_TRUE(path.empty());
+}
+
+TEST_F(StatusKeyTest, ReadsTheDwordValues) {
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x1B);
+    WriteStatusDword(STATUS_VALUE_TRAY_ICON, 1);
+    WriteStatusDword(STATUS_VALUE_DEBUG_LEVEL, 103);
+    EXPECT_EQ(ReadCameraStatus(), 0x1Bu);
+    EXPECT_EQ(ReadTrayIconSwitch(), 1u);
+    EXPECT_EQ(ReadDebugLevel(), 103);
+    WriteStatusDword(STATUS_VALUE_DEBUG_LEVEL, 0xFFFFFFFF);
+    EXPECT_EQ(ReadDebugLevel(), -1); // signed
+}
+
+TEST_F(StatusKeyTest, ValueThatIsNotFourBytesOfDwordReadsAsZero) {
+    const uint8_t eight[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    WriteStatusBytes(STATUS_VALUE_CAMERA_STATUS, REG_BINARY, eight, sizeof eight);
+    WriteStatusBytes(STATUS_VALUE_DEBUG_LEVEL, REG_SZ, "103", 4);
+    EXPECT_EQ(ReadCameraStatus(), 0u);
+    EXPECT_EQ(ReadDebugLevel(), 0);
+}
+
+TEST_F(StatusKeyTest, QuickLaunchReadsTheSameWithOrWithoutTerminator) {
+    const std::string path = "C:\\Tools\\a.exe";
+    ASSERT_EQ(path.size(), 14u);
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, path.data(), 14);
+    std::string text;
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, path);
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, path.c_str(), 15);
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, path);
+}
+
+TEST_F(StatusKeyTest, QuickLaunchAt511CharactersAndBeyond) {
+    const std::string longest = "C:\\" + std::string(508, 'q');
+    ASSERT_EQ(longest.size(), 511u);
+    WriteStatusDword(STATUS_VALUE_TRAY_ICON, 0); // the key exists
+    WriteQuickLaunch(longest);
+    std::string text;
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, longest);
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, longest.c_str(), 512);
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, longest);
+    const std::string tooLong = longest + "q";
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, tooLong.data(), 512);
+    EXPECT_FALSE(ReadQuickLaunch(text));
+    EXPECT_TRUE(text.empty());
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, tooLong.c_str(), 513);
+    EXPECT_FALSE(ReadQuickLaunch(text));
+}
+
+TEST_F(StatusKeyTest, WriteQuickLaunchStoresTheCharactersWithoutTerminator) {
+    const std::string path = "C:\\Program Files\\Photo Tool\\50%.exe";
+    WriteStatusDword(STATUS_VALUE_TRAY_ICON, 0); // the key exists
+    WriteQuickLaunch(path);
+    DWORD type = 0;
+    std::string bytes;
+    ASSERT_TRUE(ReadStatusRaw(STATUS_VALUE_QUICK_LAUNCH, type, bytes));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    // The length handed over is the text's; the registry itself adds a terminator to string
+    // data whose next byte in memory is a NUL (Windows NT does, and Wine does as NT).
+    if (bytes.size() == path.size() + 1 && bytes.back() == '\0')
+        bytes.pop_back();
+    EXPECT_EQ(bytes, path);
+    std::string text;
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, path);
+    WriteQuickLaunch("");
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_TRUE(text.empty());
+}
+
+TEST_F(StatusKeyTest, WriteQuickLaunchWithoutTheKeyStoresNothing) {
+    WriteQuickLaunch("C:\\x.exe");
+    std::string text;
+    EXPECT_FALSE(ReadQuickLaunch(text));
+}
+
+TEST(StatusRegister, Wow64AnswerFollowsTheProcess) {
+    BOOL flag = FALSE;
+    const bool expected = IsWow64Process(GetCurrentProcess(), &flag) && flag == 1;
+    EXPECT_EQ(IsRunningOnWow64(), expected);
+}
+
+struct ChangeCase {
+    uint32_t before;
+    bool set;
+    uint32_t mask;
+    uint32_t after;
+    const char* logLine;
+};
+
+class StatusChangeOnCamera : public SimulatedCameraTest,
+                             public testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(StatusChangeOnCamera, ReachesTheDriverAsProperty18) {
+    const ChangeCase& c = GetParam();
+    OpenCamera();
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, c.before);
+    ClearRequestLog();
+    if (c.set)
+        SetCameraStatus(c.mask);
+    else
+        ClearCameraStatus(c.mask);
+    const std::vector<std::string> lines = SimCamLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], c.logLine);
+    EXPECT_EQ(ReadCameraStatus(), c.after); // stored by the driver
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, StatusChangeOnCamera,
+    testing::Values(ChangeCase{0x1B, false, 0x08, 0x13, "set 18 0x5 0x13 0x0 0x0"},
+                    ChangeCase{0x01, true, 0x10, 0x11, "set 18 0x5 0x11 0x0 0x0"},
+                    ChangeCase{0x21, false, 0x1F, 0x20, "set 18 0x5 0x20 0x0 0x0"}));
+
+TEST_F(SimulatedCameraTest, ClearWithTheKeyMissingSendsZero) {
+    OpenCamera();
+    DeleteStatusKey();
+    ClearRequestLog();
+    ClearCameraStatus(STATUS_BUTTON);
+    const std::vector<std::string> lines = SimCamLogLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "set 18 0x5 0x0 0x0 0x0");
+    uint32_t status = 0xFF;
+    EXPECT_TRUE(ReadStatusDword(STATUS_VALUE_CAMERA_STATUS, status));
+    EXPECT_EQ(status, 0u);
+}
+
+TEST_F(SimulatedCameraTest, NothingReachesTheDriverWhileNoDeviceIsOpen) {
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x01);
+    ClearRequestLog();
+    SetCameraStatus(STATUS_SELF_TIMER);
+    ClearCameraStatus(STATUS_PRESENT);
+    EXPECT_TRUE(SimCamLogLines().empty());
+    EXPECT_EQ(ReadCameraStatus(), 0x01u);
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// Shared helpers of the tray side's Windows tests.
+#include "WineTestSupport.h"
+
+#include "tools/simcam/SimCamStore.h"
+#include "tools/simcam/SimCamTool.h"
+#include "tray/controller/CameraStatus.h"
+#include "tray/device/AnsiText.h"
+#include "tray/device/CameraProperties.h"
+#include "tray/device/CaptureDevice.h"
+#include "tray/device/DisplayName.h"
+
+#include <dshow.h>
+
+#include <cstdio>
+#include <cstring>
+
+std::string WindowsPath(const char* buildPath) {
+    std::string path = buildPath;
+    if (!path.empty() && path[0] == '/')
+        path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+std::string SimCamDllPath() {
+    return WindowsPath(SIMCAM_FILTER_DLL_PATH);
+}
+std::string SimCamExePath() {
+    return WindowsPath(SIMCAM_EXE_PATH);
+}
+std::string QltmonExePath() {
+    return WindowsPath(QLTMON_EXE_PATH);
+}
+
+std::string WindowsTempPath(const std::string& name) {
+    char directory[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH, directory);
+    return std::string(directory) + "tray_tests_" + std::to_string(GetCurrentProcessId()) + "_" +
+           name;
+}
+
+void DeleteStatusKey() {
+    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora");
+}
+
+void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    RegCloseKey(key);
+}
+
+void WriteStatusDword(const char* name, uint32_t value) {
+    const DWORD data = value;
+    WriteStatusBytes(name, REG_DWORD, &data, sizeof data);
+}
+
+bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    char buffer[4096];
+    DWORD size = sizeof buffer;
+    const bool read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                                       &size) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    if (read)
+        bytes.assign(buffer, size);
+    return read;
+}
+
+bool ReadStatusDword(const char* name, uint32_t& value) {
+    DWORD type = 0;
+    std::string bytes;
+    if (!ReadStatusRaw(name, type, bytes) || type != REG_DWORD || bytes.size() != 4)
+        return false;
+    std::memcpy(&value, bytes.data(), 4);
+    return true;
+}
+
+namespace {
+
+std::string Slurp(FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+} // namespace
+
+int SimCam(std::vector<std::string> args, std::string* out, std::string* err) {
+    args.insert(args.begin(), "simcam");
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
+    FILE* outFile = std::tmpfile();
+    FILE* errFile = std::tmpfile();
+    const int code = RunSimCam(static_cast<int>(argv.size()), argv.data(), SimCamDllPath(),
+                               outFile ? outFile : stdout, errFile ? errFile : stderr);
+    if (outFile) {
+        if (out)
+            *out = Slurp(outFile);
+        std::fclose(outFile);
+    }
+    if (errFile) {
+        if (err)
+            *err = Slurp(errFile);
+        std::fclose(errFile);
+    }
+    return code;
+}
+
+std::vector<std::string> SimCamLogLines() {
+    std::vector<std::string> lines;
+    const std::string text = ReadRequestLog();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+    size_t count = 0;
+    for (const std::string& line : lines)
+        count += line.compare(0, start.size(), start) == 0;
+    return count;
+}
+
+bool RunDeviceCheck(bool& connected) {
+    std::vector<std::string> displayNames;
+    std::vector<std::string> friendlyNames;
+    theCaptureDevice.EnumerateDevices(displayNames, friendlyNames);
+    if (IsDisplayNameListed(displayNames, theCaptureDevice.m_strDisplayName)) {
+        connected = true;
+        return theCaptureDevice.HasFilter();
+    }
+    connected = false;
+    theCaptureDevice.Close();
+    for (size_t j = 0; j < displayNames.size(); ++j) {
+        if (!theCaptureDevice.m_strFriendlyName.empty())
+            theCaptureDevice.Close();
+        theCaptureDevice.m_strFriendlyName = friendlyNames[j];
+        theCaptureDevice.m_strDisplayName = displayNames[j];
+        theCaptureDevice.Open(displayNames[j]);
+        CameraRequest request;
+        if (theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, request) == 0) {
+            connected = true;
+            return true;
+        }
+        theCaptureDevice.Close();
+    }
+    return false;
+}
+
+std::string VideoInputDisplayName(REFCLSID clsid) {
+    wchar_t category[64] = {};
+    wchar_t device[64] = {};
+    StringFromGUID2(CLSID_VideoInputDeviceCategory, category, 64);
+    StringFromGUID2(clsid, device, 64);
+    return "@device:sw:" + WideToAnsi(category) + "\\" + WideToAnsi(device);
+}
+
+int RunProgram(const std::string& commandLine, std::string& output, DWORD timeoutMs) {
+    output.clear();
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return -1;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process = {};
+    std::string mutableLine = commandLine;
+    const BOOL started = CreateProcessA(nullptr, &mutableLine[0], nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        return -1;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        output.append(buffer, got);
+    CloseHandle(readEnd);
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &code);
+    else
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+std::string SnapshotPath() {
+    return WindowsDirectory() + "\\snap.dat";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    std::string text;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return text;
+    char buffer[65536];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    std::fclose(file);
+    return text;
+}
+
+HWND WaitForWindowTitled(const char* title, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const HWND window = FindWindowA(nullptr, title);
+        if (window || GetTickCount() - start > timeoutMs)
+            return window;
+        Sleep(20);
+    }
+}

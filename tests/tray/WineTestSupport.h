@@ -1,0 +1,64 @@
+// What the Windows tests of the tray side share: paths of the built programs, COM, the
+// shared registry key, the simulated camera installed for one test, processes and windows.
+#pragma once
+
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A path of the build tree as Windows sees it (the build runs on the Unix side of Wine).
+std::string WindowsPath(const char* buildPath);
+std::string SimCamDllPath();
+std::string SimCamExePath();
+std::string QltmonExePath();
+// A file in the test program's temporary directory.
+std::string WindowsTempPath(const std::string& name);
+
+class CComApartment {
+public:
+    CComApartment() : m_hResult(CoInitialize(nullptr)) {}
+    ~CComApartment() {
+        if (SUCCEEDED(m_hResult))
+            CoUninitialize();
+    }
+    CComApartment(const CComApartment&) = delete;
+    CComApartment& operator=(const CComApartment&) = delete;
+    HRESULT Result() const { return m_hResult; }
+
+private:
+    HRESULT m_hResult;
+};
+
+// The shared key of the tray program and the driver.
+void DeleteStatusKey();
+void WriteStatusDword(const char* name, uint32_t value);
+void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size);
+bool ReadStatusDword(const char* name, uint32_t& value);
+// Type and raw bytes of a value; false when it is missing.
+bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes);
+
+// Runs simcam's commands in this process.
+int SimCam(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr);
+std::vector<std::string> SimCamLogLines();
+size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start);
+
+// The device check of the status monitor, on theCaptureDevice: keep the open device while it
+// is listed, otherwise probe the listed devices in order and keep the first that answers
+// property 2. True when a device is open afterwards.
+bool RunDeviceCheck(bool& connected);
+
+// The display name under which the enumerator lists a class registered by the filter mapper.
+std::string VideoInputDisplayName(REFCLSID clsid);
+
+// Runs a program and collects its output; the exit code, or -1 when it did not start.
+int RunProgram(const std::string& commandLine, std::string& output, DWORD timeoutMs = 30000);
+
+// The snapshot file the driver writes.
+std::string SnapshotPath();
+std::string ReadWholeFile(const std::string& path);
+
+// Waits for a top-level window with this title; null after the timeout.
+HWND WaitForWindowTitled(const char* title, DWORD timeoutMs);

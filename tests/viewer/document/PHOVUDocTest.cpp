@@ -1,0 +1,220 @@
+// The document: snapshots into the picture and its reference copy, the refusals, and the
+// six picture commands reached through the frame's command route.
+#include "viewer/shell/ViewerFixture.h"
+
+#include "support/TestFiles.h"
+#include "viewer/resources/resource.h"
+#include "viewer/snapshot/SnapshotDecoder.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using PHOVUDocTest = ViewerTest;
+
+std::vector<uint32_t> Pixels(const PixelBuffer& picture) {
+    if (!picture.HasPixels())
+        return {};
+    return std::vector<uint32_t>(picture.Data(), picture.Data() + picture.PixelCount());
+}
+
+std::string SamplePath() {
+    return std::string("Z:") + COMPANION_SOURCE_DIR + "/samples/snap.dat";
+}
+
+TEST_F(PHOVUDocTest, TheSampleSnapshotDecodesAsTheReferenceDecoderSays) {
+    const std::vector<uint8_t> bytes = ReadBytes(SamplePath());
+    ASSERT_GT(bytes.size(), SNAP_HEADER_SIZE);
+    StartWith(bytes);
+    const SnapHeader header = ParseSnapHeader(bytes.data());
+    std::vector<uint32_t> expected(static_cast<size_t>(header.wWidth) * header.wHeight, 0);
+    DecodeSnapshotReference(header, bytes.data() + SNAP_HEADER_SIZE, expected.data());
+    EXPECT_EQ(Doc()->m_nWidth, header.wWidth);
+    EXPECT_EQ(Doc()->m_nHeight, header.wHeight);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), expected);
+    // The reference copy equals the picture, pixel for pixel.
+    EXPECT_EQ(Doc()->m_nRefWidth, header.wWidth);
+    EXPECT_EQ(Doc()->m_nRefHeight, header.wHeight);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), expected);
+    EXPECT_EQ(Doc()->GetImagePixel(7, 5), expected[7 * header.wWidth + 5]);
+}
+
+TEST_F(PHOVUDocTest, ABgrSnapshotWithARedFirstStoredRowHasARedBottomRow) {
+    StartWith(ExactSnapshot(
+        5, 3, [](int, int y) { return y == 2 ? MakePixel(255, 0, 0) : MakePixel(0, 0, 255); }));
+    for (uint16_t column = 0; column < 5; ++column) {
+        EXPECT_EQ(Doc()->GetImagePixel(2, column), MakePixel(255, 0, 0));
+        EXPECT_EQ(Doc()->GetImagePixel(0, column), MakePixel(0, 0, 255));
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* file; // written in the Windows directory
+    std::vector<uint8_t> bytes;
+    const wchar_t* message;
+};
+
+class PHOVUDocRefusalTest : public ViewerTest, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PHOVUDocRefusalTest, AMessageAnEmptyPictureAndTheReferenceKept) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
+    const SIZE frameBefore = FrameSize();
+    const RefusalCase& c = GetParam();
+    const std::string path = WindowsDirectory() + "\\" + c.file;
+    ASSERT_TRUE(WriteBytes(path, c.bytes));
+    ModalWatcher watcher;
+    EXPECT_EQ(Doc()->OnOpenDocument(path.c_str()), TRUE);
+    ::DeleteFileA(path.c_str());
+    ASSERT_EQ(watcher.Seen().size(), 1u);
+    EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
+    EXPECT_EQ(watcher.Seen()[0].texts.back(), c.message);
+    EXPECT_EQ(Doc()->GetImageWidth(), 0);
+    EXPECT_EQ(Doc()->GetImageHeight(), 0);
+    EXPECT_FALSE(Doc()->m_pImage.HasPixels());
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
+    // A load that stopped with a message does not refit the frame.
+    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
+    // The turns then work from the reference copy, inside its own array.
+    Command(ID_ROTATE_CANCEL);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), reference);
+    EXPECT_EQ(Doc()->GetImageWidth(), 30);
+}
+
+std::vector<uint8_t> Truncated() {
+    std::vector<uint8_t> bytes = ExactSnapshot(16, 16, PatternPixel);
+    bytes.resize(60);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PHOVUDocRefusalTest,
+    testing::Values(RefusalCase{"short", "cut.dat", Truncated(), L"Invalidate Image file!"},
+                    RefusalCase{"header only", "head.DAT", std::vector<uint8_t>(20, 0),
+                                L"Invalidate Image file!"},
+                    // Pictures of the image library are for later; no known loader yet.
+                    RefusalCase{"jpeg", "photo.jpg", std::vector<uint8_t>(100, 0),
+                                L"Invalidate Image file!"},
+                    RefusalCase{"unknown", "notes.txt", std::vector<uint8_t>(10, 'x'),
+                                L"Invalidate Image file!"}),
+    [](const testing::TestParamInfo<RefusalCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == ' ')
+                c = '_';
+        return name;
+    });
+
+TEST_F(PHOVUDocTest, AnUpperCaseSnapshotNameIsASnapshot) {
+    StartWith(ExactSnapshot(4, 4, PatternPixel));
+    const std::string path = WindowsDirectory() + "\\SNAP.DAT";
+    ASSERT_TRUE(WriteBytes(path, ExactSnapshot(7, 3, PatternPixel)));
+    ModalWatcher watcher;
+    EXPECT_TRUE(Doc()->OnOpenDocument(path.c_str()));
+    ::DeleteFileA(path.c_str());
+    EXPECT_TRUE(watcher.Seen().empty());
+    EXPECT_EQ(Doc()->GetImageWidth(), 7);
+    EXPECT_EQ(FrameSize().cx, 173);
+}
+
+TEST_F(PHOVUDocTest, AnUnknownLayoutGivesABlackPictureWithoutAMessage) {
+    ModalWatcher watcher;
+    StartWith(SnapshotBytes(3, 2, 2, 50, 40, {1, 2, 3, 4}));
+    EXPECT_TRUE(watcher.Seen().empty());
+    EXPECT_EQ(Doc()->GetImageWidth(), 50);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), std::vector<uint32_t>(50 * 40, 0));
+}
+
+// The reference is 3 wide and 2 high:  1 2 3
+//                                      4 5 6
+struct CommandCase {
+    std::vector<UINT> commands;
+    uint16_t width, height;
+    std::vector<uint32_t> pixels;
+};
+
+class PHOVUDocCommandTest : public ViewerTest, public testing::WithParamInterface<CommandCase> {};
+
+TEST_P(PHOVUDocCommandTest, CommandsThroughTheRoute) {
+    StartWith(ExactSnapshot(
+        3, 2, [](int x, int y) { return MakePixel(static_cast<uint8_t>(1 + x + 3 * y), 0, 0); }));
+    // Sent without pumping, so that the repaint that follows a command has not happened yet.
+    for (UINT id : GetParam().commands)
+        ::SendMessageA(Frame()->m_hWnd, WM_COMMAND, id, 0);
+    EXPECT_EQ(Doc()->GetImageWidth(), GetParam().width);
+    EXPECT_EQ(Doc()->GetImageHeight(), GetParam().height);
+    std::vector<uint32_t> reds;
+    for (uint32_t pixel : Pixels(Doc()->m_pImage))
+        reds.push_back(PixelRed(pixel));
+    EXPECT_EQ(reds, GetParam().pixels);
+    // The reference copy never changes.
+    EXPECT_EQ(Doc()->m_nRefWidth, 3);
+    EXPECT_EQ(Doc()->m_nRefHeight, 2);
+    EXPECT_EQ(PixelRed(Doc()->m_pRefImage.At(2, 1)), 6);
+    // The view's cache is rebuilt from the new picture.
+    EXPECT_FALSE(View()->HasCache());
+    ViewPixels();
+    EXPECT_EQ(View()->GetCacheWidth(), GetParam().width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PHOVUDocCommandTest,
+    testing::Values(
+        // A quarter turn anticlockwise: the top row is the right-hand column, top to bottom.
+        CommandCase{{ID_ROTATE_90}, 2, 3, {3, 6, 2, 5, 1, 4}},
+        CommandCase{{ID_ROTATE_90, ID_ROTATE_90}, 2, 3, {3, 6, 2, 5, 1, 4}},
+        CommandCase{{ID_ROTATE_90, ID_ROTATE_270}, 2, 3, {4, 1, 5, 2, 6, 3}},
+        CommandCase{{ID_ROTATE_180}, 3, 2, {6, 5, 4, 3, 2, 1}},
+        CommandCase{{ID_IMAGE_MIRROR}, 3, 2, {3, 2, 1, 6, 5, 4}},
+        CommandCase{{ID_IMAGE_MIRROR, ID_IMAGE_MIRROR}, 3, 2, {1, 2, 3, 4, 5, 6}},
+        CommandCase{{ID_IMAGE_MIRROR, ID_ROTATE_180}, 3, 2, {6, 5, 4, 3, 2, 1}},
+        CommandCase{{ID_IMAGE_FLIP}, 3, 2, {4, 5, 6, 1, 2, 3}},
+        CommandCase{{ID_ROTATE_270, ID_IMAGE_FLIP, ID_IMAGE_MIRROR, ID_ROTATE_CANCEL},
+                    3,
+                    2,
+                    {1, 2, 3, 4, 5, 6}}));
+
+TEST_F(PHOVUDocTest, FlipOfOneRowAndMirrorOfOneColumnChangeNothing) {
+    StartWith(ExactSnapshot(4, 1, PatternPixel));
+    const std::vector<uint32_t> row = Pixels(Doc()->m_pImage);
+    Command(ID_IMAGE_FLIP);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), row);
+    PutSnapshot(ExactSnapshot(1, 4, PatternPixel));
+    m_app->OpenDocumentFile(SnapshotPath().c_str());
+    const std::vector<uint32_t> column = Pixels(Doc()->m_pImage);
+    Command(ID_IMAGE_MIRROR);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), column);
+}
+
+TEST_F(PHOVUDocTest, APlainSaveLeavesThePicturesFileAlone) {
+    StartWith(ExactSnapshot(6, 6, PatternPixel));
+    const std::string path = WindowsDirectory() + "\\kept.dat";
+    const std::vector<uint8_t> bytes = ExactSnapshot(5, 5, PatternPixel);
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+    Command(ID_FILE_SAVE);
+    PressKeys({VK_CONTROL}, 'S');
+    EXPECT_EQ(ReadBytes(path), bytes);
+    EXPECT_FALSE(Doc()->IsModified());
+    ::DeleteFileA(path.c_str());
+}
+
+TEST_F(PHOVUDocTest, RefreshViewsDiscardsTheCacheAndRepaints) {
+    StartWith(ExactSnapshot(40, 30, PatternPixel));
+    ViewPixels();
+    ASSERT_TRUE(View()->HasCache());
+    ASSERT_NE(View()->m_dcMem.GetSafeHdc(), nullptr);
+    Doc()->RefreshViews();
+    EXPECT_TRUE(View()->m_bRebuild);
+    EXPECT_FALSE(View()->HasCache());
+    EXPECT_EQ(View()->m_dcMem.GetSafeHdc(), nullptr);
+    EXPECT_EQ(View()->m_bmpCache.GetSafeHandle(), nullptr);
+    // The update invalidated the view: its next paint builds the cache again.
+    EXPECT_TRUE(::GetUpdateRect(View()->m_hWnd, nullptr, FALSE));
+    ViewPixels();
+    EXPECT_TRUE(View()->HasCache());
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+// The image view: what the window shows at each zoom, scrolling through the zoom table, and
+// repaints that never go back to the document.
+#include "ViewerFixture.h"
+
+#include "viewer/resources/resource.h"
+
+namespace {
+
+using ImageViewTest = ViewerTest;
+
+// The client as painted against the picture drawn at `zoom` from scroll position `scroll`:
+// magnified, picture pixel (x, y) covers f x f units; reduced, one unit is the rounded mean
+// of its f x f box. Pixels past the picture show the window colour.
+void ExpectViewShows(const Screenshot& shot, const CPHOVUDoc& doc, ZoomState zoom, POINT scroll) {
+    ASSERT_GT(shot.width, 0);
+    const uint32_t background = ScreenColour(::GetSysColor(COLOR_WINDOW));
+    const int f = zoom.factor;
+    const ViewSize range = PictureRectSize(zoom, doc.GetImageWidth(), doc.GetImageHeight());
+    int mismatches = 0;
+    for (int cy = 0; cy < shot.height && mismatches < 5; ++cy)
+        for (int cx = 0; cx < shot.width && mismatches < 5; ++cx) {
+            const int vx = scroll.x + cx, vy = scroll.y + cy;
+            uint32_t expected = background;
+            if (zoom.mode == ZOOM_MAGNIFY) {
+                const int px = vx / f, py = vy / f;
+                if (px < doc.GetImageWidth() && py < doc.GetImageHeight())
+                    expected = ScreenColour(
+                        doc.GetImagePixel(static_cast<uint16_t>(py), static_cast<uint16_t>(px)));
+            } else if (vx < range.cx + 1 && vy < range.cy + 1 &&
+                       (vx + 1) * f <= doc.GetImageWidth() &&
+                       (vy + 1) * f <= doc.GetImageHeight()) {
+                uint32_t sums[3] = {};
+                for (int y = vy * f; y < (vy + 1) * f; ++y)
+                    for (int x = vx * f; x < (vx + 1) * f; ++x) {
+                        const uint32_t p =
+                            doc.GetImagePixel(static_cast<uint16_t>(y), static_cast<uint16_t>(x));
+                        sums[0] += PixelRed(p);
+                        sums[1] += PixelGreen(p);
+                        sums[2] += PixelBlue(p);
+                    }
+                const uint32_t n = static_cast<uint32_t>(f * f);
+                expected = (sums[0] + n / 2) / n << 16 | (sums[1] + n / 2) / n << 8 |
+                           (sums[2] + n / 2) / n;
+            } else {
+                continue; // the partial block past the last whole one is not drawn
+            }
+            if (shot.At(cx, cy) != expected) {
+                ADD_FAILURE() << "client (" << cx << ", " << cy << ") shows " << std::hex
+                              << shot.At(cx, cy) << ", expected " << expected;
+                ++mismatches;
+            }
+        }
+}
+
+TEST_F(ImageViewTest, AtActualSizeTheClientShowsThePicture) {
+    StartWith(ExactSnapshot(200, 150, PatternPixel));
+    ASSERT_EQ(View()->GetZoom(), ZOOM_ACTUAL);
+    ExpectViewShows(ViewPixels(), *Doc(), ZOOM_ACTUAL, View()->GetScrollPosition());
+    // The picture sits in the top-left corner; the rest is the window colour.
+    const Screenshot shot = ViewPixels();
+    EXPECT_EQ(shot.At(0, 0), ScreenColour(PatternPixel(0, 0)));
+    EXPECT_EQ(shot.At(199, 149), ScreenColour(PatternPixel(199, 149)));
+    EXPECT_EQ(shot.At(200, 10), ScreenColour(::GetSysColor(COLOR_WINDOW)));
+    POINT origin = View()->GetScrollPosition();
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_EQ(origin.y, 0);
+}
+
+TEST_F(ImageViewTest, AtThreeTimesEachPixelIsAThreeByThreeBlock) {
+    StartWith(ExactSnapshot(400, 300, PatternPixel));
+    Command(ID_ZOOM_IN);
+    Command(ID_ZOOM_IN);
+    ASSERT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 3}));
+    View()->ScrollToPosition({31, 62});
+    const POINT scroll = View()->GetScrollPosition();
+    EXPECT_EQ(scroll.x, 31);
+    EXPECT_EQ(scroll.y, 62);
+    const Screenshot shot = ViewPixels();
+    // The top-left client pixel shows picture pixel (31 / 3, 62 / 3).
+    EXPECT_EQ(shot.At(0, 0), ScreenColour(PatternPixel(10, 20)));
+    EXPECT_EQ(View()->ClientToPicture({0, 0}), (ViewPoint{10, 20}));
+    ExpectViewShows(shot, *Doc(), {ZOOM_MAGNIFY, 3}, scroll);
+}
+
+TEST_F(ImageViewTest, AtHalfSizeEachUnitAveragesTwoByTwo) {
+    StartWith(ExactSnapshot(300, 200, [](int x, int y) {
+        // Neighbours differ strongly, so that a sampled neighbour would show.
+        return ((x + y) % 2) ? MakePixel(250, 10, 90) : MakePixel(10, 200, 30);
+    }));
+    Command(ID_ZOOM_OUT);
+    ASSERT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 2}));
+    const Screenshot shot = ViewPixels();
+    EXPECT_EQ(shot.At(0, 0), 0x82693Cu); // (130, 105, 60): the mean of both colours
+    ExpectViewShows(shot, *Doc(), {ZOOM_REDUCE, 2}, View()->GetScrollPosition());
+    Command(ID_ZOOM_OUT);
+    ExpectViewShows(ViewPixels(), *Doc(), {ZOOM_REDUCE, 3}, View()->GetScrollPosition());
+}
+
+TEST_F(ImageViewTest, ZoomKeepsTheTopLeftPointWithinTheRange) {
+    StartWith(ExactSnapshot(640, 480, PatternPixel));
+    Command(ID_ZOOM_IN);
+    ASSERT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 2}));
+    EXPECT_EQ(View()->GetTotalSize().cx, 1278);
+    EXPECT_EQ(View()->GetTotalSize().cy, 958);
+    View()->ScrollToPosition({400, 300});
+    ASSERT_EQ(View()->GetScrollPosition().x, 400);
+    Command(ID_VIEW_ACTUAL);
+    EXPECT_EQ(View()->GetZoom(), ZOOM_ACTUAL);
+    EXPECT_EQ(View()->GetTotalSize().cx, 639);
+    EXPECT_EQ(View()->GetTotalSize().cy, 479);
+    RECT client;
+    View()->GetClientRect(&client);
+    const POINT scroll = View()->GetScrollPosition();
+    EXPECT_EQ(scroll.x, std::max(0L, std::min(200L, 639 - client.right)));
+    EXPECT_EQ(scroll.y, std::max(0L, std::min(150L, 479 - client.bottom)));
+    // The scroll bars carry the same range and the default page.
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    if (639 > client.right) {
+        ASSERT_TRUE(::GetScrollInfo(View()->m_hWnd, SB_HORZ, &info));
+        EXPECT_EQ(info.nMax, 638);
+        EXPECT_EQ(info.nPage, static_cast<UINT>(client.right));
+        EXPECT_EQ(info.nPos, scroll.x);
+    }
+    EXPECT_EQ(View()->GetPageSize().cx, 63);
+    EXPECT_EQ(View()->GetLineSize().cx, 6);
+}
+
+TEST_F(ImageViewTest, TheZoomTableThroughTheCommands) {
+    StartWith(ExactSnapshot(64, 48, PatternPixel));
+    for (int i = 0; i < 10; ++i)
+        Command(ID_ZOOM_IN);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 10}));
+    EXPECT_EQ(View()->GetTotalSize().cx, 630);
+    Command(ID_VIEW_ACTUAL);
+    for (int i = 0; i < 10; ++i)
+        Command(ID_ZOOM_OUT);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 10}));
+    EXPECT_EQ(View()->GetTotalSize().cx, 6);
+    // From 50 %, in to the reduced 100 %, which View Actual leaves alone.
+    Command(ID_VIEW_ACTUAL);
+    Command(ID_ZOOM_OUT);
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 1}));
+    Command(ID_VIEW_ACTUAL);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 1}));
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 2}));
+}
+
+TEST_F(ImageViewTest, ATurnReturnsTo100PercentWithTheTurnedRange) {
+    StartWith(ExactSnapshot(640, 480, PatternPixel));
+    Command(ID_ZOOM_IN);
+    // The turn discards the cache; the next paint builds it again.
+    ::SendMessageA(Frame()->m_hWnd, WM_COMMAND, ID_ROTATE_90, 0);
+    EXPECT_FALSE(View()->HasCache());
+    ViewPixels();
+    EXPECT_TRUE(View()->HasCache());
+    EXPECT_EQ(View()->GetZoom(), ZOOM_ACTUAL);
+    EXPECT_EQ(View()->GetTotalSize().cx, 479);
+    EXPECT_EQ(View()->GetTotalSize().cy, 639);
+    EXPECT_EQ(View()->GetCacheWidth(), 480);
+    Command(ID_ROTATE_CANCEL);
+    ExpectViewShows(ViewPixels(), *Doc(), ZOOM_ACTUAL, View()->GetScrollPosition());
+    EXPECT_EQ(View()->GetTotalSize().cx, 639);
+}
+
+TEST_F(ImageViewTest, RepaintsAfterScrollingDoNotReadTheDocument) {
+    StartWith(ExactSnapshot(1200, 900, PatternPixel));
+    ViewPixels();
+    // Behind the view's back: the document's pixels change without a refresh.
+    std::fill(Doc()->m_pImage.Data(), Doc()->m_pImage.Data() + Doc()->m_pImage.PixelCount(),
+              MakePixel(255, 0, 255));
+    View()->ScrollToPosition({300, 200});
+    const Screenshot shot = ViewPixels();
+    EXPECT_EQ(shot.At(0, 0), ScreenColour(PatternPixel(300, 200)));
+    EXPECT_EQ(shot.At(50, 60), ScreenColour(PatternPixel(350, 260)));
+}
+
+TEST_F(ImageViewTest, TheWheelScrollsByLines) {
+    StartWith(ExactSnapshot(300, 2000, PatternPixel));
+    ::SetFocus(View()->m_hWnd);
+    const LONG line = View()->GetLineSize().cy;
+    ASSERT_EQ(line, 1999 / 10 / 10);
+    UINT lines = 3;
+    ::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    ::SendMessageA(View()->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                   0);
+    Pump();
+    const LONG expected = std::min<LONG>(line * static_cast<LONG>(lines), View()->GetPageSize().cy);
+    EXPECT_EQ(View()->GetScrollPosition().y, expected);
+    ::SendMessageA(View()->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 0);
+    Pump();
+    EXPECT_EQ(View()->GetScrollPosition().y, 0);
+    ExpectViewShows(ViewPixels(), *Doc(), ZOOM_ACTUAL, View()->GetScrollPosition());
+}
+
+TEST_F(ImageViewTest, WithoutAPictureOnlyTheBackgroundShows) {
+    ::SetEnvironmentVariableA("windir", nullptr);
+    ASSERT_TRUE(Start());
+    Frame()->MoveWindow(20, 20, 300, 260);
+    const Screenshot shot = ViewPixels();
+    ASSERT_GT(shot.width, 0);
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            ASSERT_EQ(shot.At(x, y), ScreenColour(::GetSysColor(COLOR_WINDOW)));
+    EXPECT_FALSE(View()->HasCache());
+    // The zoom still moves; the range of an empty picture is empty.
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 10}));
+    Command(ID_ZOOM_OUT);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 9}));
+    EXPECT_EQ(View()->GetTotalSize().cx, 0);
+}
+
+TEST_F(ImageViewTest, PrintingDrawsTheVisiblePartWithoutTheScrollOffset) {
+    StartWith(ExactSnapshot(900, 700, PatternPixel));
+    View()->ScrollToPosition({100, 50});
+    ViewPixels();
+    RECT client;
+    View()->GetClientRect(&client);
+    // A memory context stands in for the printer's.
+    CDC printer;
+    ASSERT_TRUE(printer.CreateCompatibleDC(nullptr));
+    printer.m_bPrinting = TRUE;
+    CBitmap page;
+    uint32_t* bits = nullptr;
+    ASSERT_TRUE(page.CreateDIBSection32(1200, 900, &bits));
+    HGDIOBJ old = printer.SelectObject(&page);
+    View()->OnPrepareDC(&printer);
+    View()->OnDraw(&printer);
+    ::GdiFlush();
+    // View point (100, 50) is at page point (100, 50).
+    EXPECT_EQ(bits[50 * 1200 + 100] & 0xFFFFFF, ScreenColour(PatternPixel(100, 50)));
+    EXPECT_EQ(bits[0] & 0xFFFFFF, 0u); // nothing left of the visible part
+    printer.SelectObject(old);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+// Speed of the image view under the platform: building the cache of a 1600 x 1200 picture
+// (rows into a DIB section, against one SetPixelV per pixel) and repaints at 10 %, 100 % and
+// 1000 %. Prints the figures; exit 1 when the cache is not at least 50 times faster.
+#include "framework/Handles.h"
+#include "support/TestFiles.h"
+#include "viewer/document/PHOVUDoc.h"
+#include "viewer/resources/resource.h"
+#include "viewer/shell/MainFrame.h"
+#include "viewer/shell/PHOVUApp.h"
+#include "viewer/shell/PHOVUView.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+double Now() {
+    LARGE_INTEGER frequency, counter;
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void Pump() {
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+// The cache as one pixel-setting call per picture pixel builds it.
+double SetPixelCache(const CPHOVUDoc& document, HDC target) {
+    const int width = document.GetImageWidth();
+    const int height = document.GetImageHeight();
+    const double start = Now();
+    UniqueGdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, height));
+    UniqueMemoryDC memory(::CreateCompatibleDC(target));
+    ScopedSelection selection(memory.Get(), bitmap.Get());
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            ::SetPixelV(
+                memory.Get(), column, row,
+                document.GetImagePixel(static_cast<uint16_t>(row), static_cast<uint16_t>(column)));
+    ::GdiFlush();
+    return Now() - start;
+}
+
+double RepaintSeconds(CPHOVUView* view, int repaints) {
+    const double start = Now();
+    for (int i = 0; i < repaints; ++i) {
+        ::InvalidateRect(view->m_hWnd, nullptr, TRUE);
+        ::UpdateWindow(view->m_hWnd);
+    }
+    ::GdiFlush();
+    return (Now() - start) / repaints;
+}
+
+} // namespace
+
+int main() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string directory = std::string(temp) + "phovu-bench";
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    ::SetEnvironmentVariableA("windir", directory.c_str());
+    const uint16_t width = 1600, height = 1200;
+    std::vector<uint8_t> payload(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<uint8_t>((i * 7) ^ (i >> 11));
+    if (!WriteBytes(directory + "\\snap.dat",
+                    SnapshotBytes(SNAP_FORMAT_BGR24, width, height, width, height, payload))) {
+        std::fprintf(stderr, "cannot write the snapshot\n");
+        return 2;
+    }
+
+    CPHOVUApp app;
+    app.m_nCmdShow = SW_SHOWNORMAL;
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "the viewer did not start\n");
+        return 2;
+    }
+    Pump();
+    CMainFrame* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+    CPHOVUView* view = dynamic_cast<CPHOVUView*>(frame->GetActiveView());
+    CPHOVUDoc* document = view->GetDocument();
+
+    const int rounds = 5;
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        view->DiscardCache();
+        const double start = Now();
+        view->BuildCache();
+        best = std::min(best, Now() - start);
+    }
+    double slowest = 1e9;
+    {
+        WindowDC screen(view->m_hWnd);
+        slowest = SetPixelCache(*document, screen.Get());
+    }
+    std::printf("cache of %u x %u: rows into a DIB section %.2f ms, SetPixelV per pixel %.1f ms, "
+                "%.0f times faster\n",
+                width, height, best * 1000, slowest * 1000, slowest / best);
+
+    Pump();
+    RECT client;
+    view->GetClientRect(&client);
+    std::printf("repaint of the visible part (client %ld x %ld):\n", client.right, client.bottom);
+    struct Step {
+        const char* name;
+        std::vector<UINT> commands;
+    };
+    const Step steps[] = {{"10 %",
+                           {ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT,
+                            ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT}},
+                          {"100 %", {ID_VIEW_ACTUAL}},
+                          {"1000 %",
+                           {ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN,
+                            ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN}}};
+    for (const Step& step : steps) {
+        for (UINT id : step.commands)
+            ::SendMessageA(frame->m_hWnd, WM_COMMAND, id, 0);
+        Pump();
+        RepaintSeconds(view, 2);
+        std::printf("  %-7s %.2f ms per repaint\n", step.name, RepaintSeconds(view, 20) * 1000);
+    }
+    frame->DestroyWindow();
+    Pump();
+    ::DeleteFileA((directory + "\\snap.dat").c_str());
+    ::RemoveDirectoryA(directory.c_str());
+    return slowest / best >= 50 ? 0 : 1;
+}

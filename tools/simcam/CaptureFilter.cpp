@@ -1,0 +1,231 @@
+// The simulated capture filter: DirectShow's side, handing camera requests to the driver.
+#include "CaptureFilter.h"
+
+#include "tools/simcam/ModuleState.h"
+#include "tools/simcam/PinEnumerator.h"
+#include "tools/simcam/SimCamClasses.h"
+#include "tools/simcam/SimCamDriver.h"
+#include "tray/device/CameraProperties.h"
+
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+namespace {
+
+constexpr LONG FLAG_EXTERNAL_TRIGGER_ENABLE = 4;
+constexpr LONG FLAG_TRIGGER = 8;
+
+} // namespace
+
+CSimCaptureFilter::CSimCaptureFilter(bool cameraControl)
+    : m_bCameraControl(cameraControl),
+      m_pin(*this, cameraControl ? PIN_CATEGORY_STILL : PIN_CATEGORY_CAPTURE,
+            cameraControl ? L"Still" : L"Capture") {
+    ModuleObjectCreated();
+}
+
+CSimCaptureFilter::~CSimCaptureFilter() {
+    if (m_pClock)
+        m_pClock->Release();
+    ModuleObjectDestroyed();
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::QueryInterface(REFIID iid, void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPersist) ||
+        IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IBaseFilter))
+        *object = static_cast<IBaseFilter*>(this);
+    else if (IsEqualIID(iid, IID_IAMVideoControl))
+        *object = static_cast<IAMVideoControl*>(this);
+    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages))
+        *object = static_cast<ISpecifyPropertyPages*>(this);
+    else if (m_bCameraControl && IsEqualIID(iid, IID_ICameraPropertyAccess))
+        *object = static_cast<ICameraPropertyAccess*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+
+ULONG STDMETHODCALLTYPE CSimCaptureFilter::AddRef() {
+    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
+}
+
+ULONG STDMETHODCALLTYPE CSimCaptureFilter::Release() {
+    const LONG left = InterlockedDecrement(&m_nReferences);
+    if (left == 0)
+        delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetClassID(CLSID* clsid) {
+    if (!clsid)
+        return E_POINTER;
+    *clsid = m_bCameraControl ? CLSID_SimulatedCamera : CLSID_SimulatedPlainDevice;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Stop() {
+    CCriticalSectionLock lock(m_lock);
+    m_state = State_Stopped;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Pause() {
+    CCriticalSectionLock lock(m_lock);
+    m_state = State_Paused;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Run(REFERENCE_TIME) {
+    CCriticalSectionLock lock(m_lock);
+    m_state = State_Running;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetState(DWORD, FILTER_STATE* state) {
+    if (!state)
+        return E_POINTER;
+    CCriticalSectionLock lock(m_lock);
+    *state = m_state;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::SetSyncSource(IReferenceClock* clock) {
+    CCriticalSectionLock lock(m_lock);
+    if (clock)
+        clock->AddRef();
+    if (m_pClock)
+        m_pClock->Release();
+    m_pClock = clock;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetSyncSource(IReferenceClock** clock) {
+    if (!clock)
+        return E_POINTER;
+    CCriticalSectionLock lock(m_lock);
+    *clock = m_pClock;
+    if (m_pClock)
+        m_pClock->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::EnumPins(IEnumPins** pins) {
+    if (!pins)
+        return E_POINTER;
+    *pins = new (std::nothrow) CPinEnumerator(*this, m_pin, 0);
+    return *pins ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::FindPin(LPCWSTR id, IPin** pin) {
+    if (!id || !pin)
+        return E_POINTER;
+    if (wcscmp(id, m_pin.Name()) != 0) {
+        *pin = nullptr;
+        return VFW_E_NOT_FOUND;
+    }
+    *pin = &m_pin;
+    m_pin.AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::QueryFilterInfo(FILTER_INFO* info) {
+    if (!info)
+        return E_POINTER;
+    CCriticalSectionLock lock(m_lock);
+    std::memcpy(info->achName, m_szName, sizeof m_szName);
+    info->pGraph = m_pGraph;
+    if (m_pGraph)
+        m_pGraph->AddRef();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
+    CCriticalSectionLock lock(m_lock);
+    m_pGraph = graph;
+    std::memset(m_szName, 0, sizeof m_szName);
+    if (name)
+        wcsncpy(m_szName, name, MAX_FILTER_NAME - 1);
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::QueryVendorInfo(LPWSTR*) {
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetCaps(IPin* pin, LONG* flags) {
+    if (!flags)
+        return E_POINTER;
+    if (!IsOurPin(pin))
+        return E_INVALIDARG;
+    *flags = m_bCameraControl ? FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE : 0;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::SetMode(IPin* pin, LONG mode) {
+    if (!IsOurPin(pin))
+        return E_INVALIDARG;
+    const LONG supported = m_bCameraControl ? FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE : 0;
+    if (mode & ~supported)
+        return E_INVALIDARG;
+    {
+        CCriticalSectionLock lock(m_lock);
+        m_nMode = mode & ~FLAG_TRIGGER; // a trigger is an event, not a lasting mode
+    }
+    if (mode & FLAG_TRIGGER)
+        return DriverTakeStill();
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetMode(IPin* pin, LONG* mode) {
+    if (!mode)
+        return E_POINTER;
+    if (!IsOurPin(pin))
+        return E_INVALIDARG;
+    CCriticalSectionLock lock(m_lock);
+    *mode = m_nMode;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetCurrentActualFrameRate(IPin* pin, LONGLONG* rate) {
+    if (!rate)
+        return E_POINTER;
+    return IsOurPin(pin) ? VFW_E_NOT_CONNECTED : E_INVALIDARG;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetMaxAvailableFrameRate(IPin*, LONG, SIZE,
+                                                                      LONGLONG*) {
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetFrameRateList(IPin*, LONG, SIZE, LONG*,
+                                                              LONGLONG**) {
+    return E_NOTIMPL;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetPages(CAUUID* pages) {
+    if (!pages)
+        return E_POINTER;
+    pages->cElems = 0;
+    pages->pElems = nullptr;
+    if (!m_bCameraControl)
+        return S_OK;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pages->pElems)
+        return E_OUTOFMEMORY;
+    pages->pElems[0] = CLSID_SimulatedCameraPage;
+    pages->cElems = 1;
+    return S_OK;
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Set(ULONG id, void* data, ULONG length) {
+    return DriverSetProperty(id, data, length);
+}
+
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Get(ULONG id, void* data, ULONG length) {
+    return DriverGetProperty(id, data, length);
+}

@@ -1,0 +1,71 @@
+// The class factory of the simulated camera's DLL.
+#include "ClassFactory.h"
+
+#include "tools/simcam/CaptureFilter.h"
+#include "tools/simcam/ModuleState.h"
+#include "tools/simcam/PropertyPage.h"
+#include "tools/simcam/SimCamClasses.h"
+
+#include <new>
+
+CSimClassFactory::CSimClassFactory(REFCLSID clsid) : m_clsid(clsid) {
+    ModuleObjectCreated();
+}
+
+CSimClassFactory::~CSimClassFactory() {
+    ModuleObjectDestroyed();
+}
+
+bool CSimClassFactory::Serves(REFCLSID clsid) {
+    return IsEqualCLSID(clsid, CLSID_SimulatedCamera) ||
+           IsEqualCLSID(clsid, CLSID_SimulatedPlainDevice) ||
+           IsEqualCLSID(clsid, CLSID_SimulatedCameraPage);
+}
+
+HRESULT STDMETHODCALLTYPE CSimClassFactory::QueryInterface(REFIID iid, void** object) {
+    if (!object)
+        return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+        *object = static_cast<IClassFactory*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG STDMETHODCALLTYPE CSimClassFactory::AddRef() {
+    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
+}
+
+ULONG STDMETHODCALLTYPE CSimClassFactory::Release() {
+    const LONG left = InterlockedDecrement(&m_nReferences);
+    if (left == 0)
+        delete this;
+    return static_cast<ULONG>(left);
+}
+
+HRESULT STDMETHODCALLTYPE CSimClassFactory::CreateInstance(IUnknown* outer, REFIID iid,
+                                                           void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    IUnknown* created = nullptr;
+    if (IsEqualCLSID(m_clsid, CLSID_SimulatedCameraPage))
+        created = new (std::nothrow) CSimCamPropertyPage();
+    else
+        created = static_cast<IBaseFilter*>(
+            new (std::nothrow) CSimCaptureFilter(IsEqualCLSID(m_clsid, CLSID_SimulatedCamera)));
+    if (!created)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = created->QueryInterface(iid, object);
+    created->Release();
+    return hr;
+}
+
+HRESULT STDMETHODCALLTYPE CSimClassFactory::LockServer(BOOL lock) {
+    ModuleLock(lock != FALSE);
+    return S_OK;
+}

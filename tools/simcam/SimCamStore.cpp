@@ -1,0 +1,261 @@
+// The simulated camera's registry values, status and request log.
+#include "SimCamStore.h"
+
+#include "tray/controller/CameraStatus.h"
+
+namespace {
+
+constexpr char MUTEX_NAME[] = "SimulatedPcCameraState";
+constexpr char LOG_FILE_NAME[] = "simcam-requests.log";
+constexpr char SETTINGS_VALUE[] = "Settings";
+
+class CRegistryKey {
+public:
+    CRegistryKey() = default;
+    ~CRegistryKey() {
+        if (m_hKey)
+            RegCloseKey(m_hKey);
+    }
+    CRegistryKey(const CRegistryKey&) = delete;
+    CRegistryKey& operator=(const CRegistryKey&) = delete;
+
+    bool Open(const char* path, REGSAM rights) {
+        return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, rights, &m_hKey) == ERROR_SUCCESS;
+    }
+    bool Create(const char* path, REGSAM rights) {
+        return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, rights, nullptr, &m_hKey,
+                               nullptr) == ERROR_SUCCESS;
+    }
+    HKEY Get() const { return m_hKey; }
+
+    bool ReadDword(const char* name, uint32_t& value) const {
+        DWORD data = 0;
+        DWORD type = 0;
+        DWORD size = sizeof data;
+        if (RegQueryValueExA(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+                ERROR_SUCCESS ||
+            type != REG_DWORD || size != sizeof data)
+            return false;
+        value = data;
+        return true;
+    }
+    bool WriteDword(const char* name, uint32_t value) const {
+        const DWORD data = value;
+        return RegSetValueExA(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                              sizeof data) == ERROR_SUCCESS;
+    }
+
+private:
+    HKEY m_hKey = nullptr;
+};
+
+// The driver writes where the tray program reads: the 64-bit view on 64-bit Windows.
+REGSAM StatusKeyView() {
+    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
+    const HMODULE kernel = GetModuleHandleA("kernel32");
+    const auto isWow64Process =
+        kernel ? reinterpret_cast<IsWow64ProcessFunction>(
+                     reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
+               : nullptr;
+    BOOL flag = FALSE;
+    if (isWow64Process && isWow64Process(GetCurrentProcess(), &flag) && flag == 1)
+        return KEY_WOW64_64KEY;
+    return 0;
+}
+
+class CFileHandle {
+public:
+    explicit CFileHandle(HANDLE handle) : m_hFile(handle) {}
+    ~CFileHandle() {
+        if (m_hFile != INVALID_HANDLE_VALUE)
+            CloseHandle(m_hFile);
+    }
+    CFileHandle(const CFileHandle&) = delete;
+    CFileHandle& operator=(const CFileHandle&) = delete;
+    HANDLE Get() const { return m_hFile; }
+    bool IsValid() const { return m_hFile != INVALID_HANDLE_VALUE; }
+    bool Close() {
+        const bool closed = CloseHandle(m_hFile) != FALSE;
+        m_hFile = INVALID_HANDLE_VALUE;
+        return closed;
+    }
+
+private:
+    HANDLE m_hFile;
+};
+
+} // namespace
+
+// One handle for the life of the process: opening the named mutex for every request would
+// cost as much as the request.
+static HANDLE s_hMutex = nullptr;
+static HANDLE s_hLog = INVALID_HANDLE_VALUE;
+
+static HANDLE SharedStateMutex() {
+    HANDLE mutex =
+        static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hMutex, nullptr, nullptr));
+    if (mutex)
+        return mutex;
+    HANDLE created = CreateMutexA(nullptr, FALSE, MUTEX_NAME);
+    if (!created)
+        return nullptr;
+    HANDLE previous =
+        static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hMutex, created, nullptr));
+    if (previous) {
+        CloseHandle(created);
+        return previous;
+    }
+    return created;
+}
+
+CSimCamLock::CSimCamLock() {
+    m_hMutex = SharedStateMutex();
+    if (!m_hMutex)
+        return;
+    const DWORD waited = WaitForSingleObject(m_hMutex, 10000);
+    // An owner that died leaves the state as it was at its last whole store.
+    m_bHeld = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+}
+
+CSimCamLock::~CSimCamLock() {
+    if (m_bHeld)
+        ReleaseMutex(m_hMutex);
+}
+
+void LoadSimCamSettings(SimCamSettings& settings) {
+    settings = SimCamSettings();
+    CRegistryKey key;
+    if (!key.Open(SIMCAM_SETTINGS_KEY, KEY_QUERY_VALUE))
+        return;
+    uint8_t bytes[SIMCAM_SETTINGS_BYTES + 4] = {};
+    DWORD type = 0;
+    DWORD size = sizeof bytes;
+    if (RegQueryValueExA(key.Get(), SETTINGS_VALUE, nullptr, &type, bytes, &size) ==
+            ERROR_SUCCESS &&
+        type == REG_BINARY)
+        ParseSimCamSettings(bytes, size, settings);
+}
+
+bool SaveSimCamSettings(const SimCamSettings& settings) {
+    CRegistryKey key;
+    if (!key.Create(SIMCAM_SETTINGS_KEY, KEY_SET_VALUE))
+        return false;
+    uint8_t bytes[SIMCAM_SETTINGS_BYTES];
+    SerializeSimCamSettings(settings, bytes);
+    return RegSetValueExA(key.Get(), SETTINGS_VALUE, 0, REG_BINARY, bytes, sizeof bytes) ==
+           ERROR_SUCCESS;
+}
+
+bool DeleteSimCamSettings() {
+    const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, SIMCAM_SETTINGS_KEY);
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+}
+
+uint32_t ReadDriverStatus() {
+    CRegistryKey key;
+    uint32_t status = 0;
+    if (key.Open(STATUS_KEY_PATH, KEY_QUERY_VALUE | StatusKeyView()))
+        key.ReadDword(STATUS_VALUE_CAMERA_STATUS, status);
+    return status;
+}
+
+bool WriteDriverStatus(uint32_t status) {
+    CRegistryKey key;
+    if (!key.Create(STATUS_KEY_PATH, KEY_SET_VALUE | StatusKeyView()))
+        return false;
+    return key.WriteDword(STATUS_VALUE_CAMERA_STATUS, status);
+}
+
+std::string WindowsDirectory() {
+    char directory[MAX_PATH + 1] = {};
+    const UINT length = GetWindowsDirectoryA(directory, MAX_PATH);
+    if (length == 0 || length > MAX_PATH)
+        return "C:\\Windows";
+    return std::string(directory, length);
+}
+
+std::string RequestLogPath() {
+    return WindowsDirectory() + "\\" + LOG_FILE_NAME;
+}
+
+// The appending handle stays open for the life of the process: opening the file for every
+// request would cost more than the request. Appends go to the end as it is at each write, so
+// a log emptied meanwhile by another process is continued at its new end.
+static HANDLE RequestLogHandle() {
+    if (s_hLog == INVALID_HANDLE_VALUE)
+        s_hLog = CreateFileA(RequestLogPath().c_str(), FILE_APPEND_DATA,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return s_hLog;
+}
+
+bool AppendRequestLog(const std::string& line) {
+    // Called under CSimCamLock only, so the handle is made once.
+    const HANDLE log = RequestLogHandle();
+    if (log == INVALID_HANDLE_VALUE)
+        return false;
+    const std::string text = line + "\r\n";
+    DWORD written = 0;
+    return WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
+}
+
+std::string ReadRequestLog() {
+    CFileHandle file(CreateFileA(RequestLogPath().c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string text;
+    if (!file.IsValid())
+        return text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+void ReleaseSimCamStoreHandles() {
+    if (s_hLog != INVALID_HANDLE_VALUE)
+        CloseHandle(s_hLog);
+    s_hLog = INVALID_HANDLE_VALUE;
+    if (s_hMutex)
+        CloseHandle(s_hMutex);
+    s_hMutex = nullptr;
+}
+
+void ClearRequestLog() {
+    // Emptied, not deleted: a process that appends keeps its handle on this file.
+    CFileHandle file(CreateFileA(RequestLogPath().c_str(), GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.IsValid())
+        SetEndOfFile(file.Get());
+}
+
+bool WriteFileWhole(const std::string& path, const void* bytes, size_t size) {
+    const std::string temporary = path + ".part";
+    {
+        CFileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.IsValid())
+            return false;
+        const auto* data = static_cast<const char*>(bytes);
+        size_t done = 0;
+        while (done < size) {
+            const DWORD chunk = static_cast<DWORD>(size - done > 0x100000 ? 0x100000 : size - done);
+            DWORD written = 0;
+            if (!WriteFile(file.Get(), data + done, chunk, &written, nullptr) || written == 0)
+                break;
+            done += written;
+        }
+        if (!file.Close() || done != size) {
+            DeleteFileA(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+// Where the simulated camera keeps its state between processes: its settings under a key of
+// its own, CameraStatus where the tray program reads it, and the log of requests received.
+#pragma once
+
+#include "tools/simcam/SimCamSettings.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+// Under HKEY_LOCAL_MACHINE.
+constexpr char SIMCAM_SETTINGS_KEY[] = "SOFTWARE\\Simulated PC Camera";
+
+// Serialises every read-modify-write of the state among the threads and processes that
+// drive the camera: the filter in the tray program, the control program, tests.
+class CSimCamLock {
+public:
+    CSimCamLock();
+    ~CSimCamLock();
+    CSimCamLock(const CSimCamLock&) = delete;
+    CSimCamLock& operator=(const CSimCamLock&) = delete;
+
+    bool IsHeld() const { return m_bHeld; }
+
+private:
+    HANDLE m_hMutex = nullptr;
+    bool m_bHeld = false;
+};
+
+// Missing values keep their defaults.
+void LoadSimCamSettings(SimCamSettings& settings);
+bool SaveSimCamSettings(const SimCamSettings& settings);
+bool DeleteSimCamSettings();
+
+// CameraStatus in the tray program's view of the shared key; 0 when missing.
+uint32_t ReadDriverStatus();
+// Creates the key when needed.
+bool WriteDriverStatus(uint32_t status);
+
+// Closes the handles kept for the life of the process, for a DLL that is being unloaded while
+// the process goes on.
+void ReleaseSimCamStoreHandles();
+
+std::string RequestLogPath();
+// Under CSimCamLock.
+bool AppendRequestLog(const std::string& line);
+// The whole log; empty when there is none.
+std::string ReadRequestLog();
+void ClearRequestLog();
+
+// The Windows directory, where the still goes.
+std::string WindowsDirectory();
+// Writes a file whole, through a temporary beside it, so that no reader sees half of it.
+bool WriteFileWhole(const std::string& path, const void* bytes, size_t size);

@@ -1,0 +1,181 @@
+// simcam's commands over the registration, the shared state and the request log.
+#include "SimCamTool.h"
+
+#include "tools/simcam/SimCamClasses.h"
+#include "tools/simcam/SimCamRegistration.h"
+#include "tools/simcam/SimCamStore.h"
+
+#include <dbt.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr char USAGE[] =
+    "usage: simcam register [--no-control] | unregister | plug | unplug | press\n"
+    "       simcam set capability N | set sensor WxH | set layout i420|bgr24|yuy2\n"
+    "       simcam status | log\n";
+
+class CComUse {
+public:
+    CComUse() : m_hResult(CoInitialize(nullptr)) {}
+    ~CComUse() {
+        if (SUCCEEDED(m_hResult))
+            CoUninitialize();
+    }
+    CComUse(const CComUse&) = delete;
+    CComUse& operator=(const CComUse&) = delete;
+
+private:
+    HRESULT m_hResult;
+};
+
+int Usage(FILE* err) {
+    std::fputs(USAGE, err);
+    return 2;
+}
+
+int Failed(FILE* err, const char* what, HRESULT hr) {
+    std::fprintf(err, "simcam: %s failed (0x%08lx)\n", what, static_cast<unsigned long>(hr));
+    return 1;
+}
+
+int NotRegistered(FILE* err) {
+    std::fputs("simcam: the simulated camera is not registered (simcam register)\n", err);
+    return 1;
+}
+
+// Every top-level window hears of it, as when a real device comes or goes; a window that hangs
+// does not hold the command up.
+void BroadcastDeviceChange() {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0,
+                        SMTO_ABORTIFHUNG | SMTO_NORMAL, 2000, &answer);
+}
+
+int Register(bool plainDevice, const std::string& dllPath, FILE* err) {
+    if (GetFileAttributesA(dllPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::fprintf(err, "simcam: the filter %s is not there\n", dllPath.c_str());
+        return 1;
+    }
+    const HRESULT hr =
+        plainDevice ? RegisterPlainDevice(dllPath) : RegisterSimulatedCamera(dllPath);
+    return FAILED(hr) ? Failed(err, "register", hr) : 0;
+}
+
+int Plug(bool plugged, FILE* err) {
+    const HRESULT hr = ListCameraDevice(plugged);
+    if (hr == REGDB_E_CLASSNOTREG)
+        return NotRegistered(err);
+    if (FAILED(hr))
+        return Failed(err, plugged ? "plug" : "unplug", hr);
+    BroadcastDeviceChange();
+    return 0;
+}
+
+int Press(FILE* err) {
+    CSimCamLock lock;
+    if (!IsClassRegistered(CLSID_SimulatedCamera))
+        return NotRegistered(err);
+    SimCamSettings settings;
+    LoadSimCamSettings(settings);
+    settings.buttonPending = true;
+    return SaveSimCamSettings(settings) ? 0 : Failed(err, "press", E_ACCESSDENIED);
+}
+
+int SetSetting(const std::string& name, const std::string& value, FILE* err) {
+    CSimCamLock lock;
+    if (!IsClassRegistered(CLSID_SimulatedCamera))
+        return NotRegistered(err);
+    SimCamSettings settings;
+    LoadSimCamSettings(settings);
+    if (name == "capability") {
+        if (!ParseNumber(value, settings.capability)) {
+            std::fprintf(err, "simcam: capability must be a number, not \"%s\"\n", value.c_str());
+            return 2;
+        }
+    } else if (name == "sensor") {
+        std::string error;
+        if (!ParseSensorSize(value, settings.sensorWidth, settings.sensorHeight, error)) {
+            std::fprintf(err, "simcam: %s\n", error.c_str());
+            return 2;
+        }
+    } else if (name == "layout") {
+        if (!ParseLayoutName(value, settings.layout)) {
+            std::fprintf(err, "simcam: layout must be i420, bgr24 or yuy2, not \"%s\"\n",
+                         value.c_str());
+            return 2;
+        }
+    } else {
+        return Usage(err);
+    }
+    return SaveSimCamSettings(settings) ? 0 : Failed(err, "set", E_ACCESSDENIED);
+}
+
+int Status(FILE* out) {
+    SimCamSettings settings;
+    uint32_t status = 0;
+    bool camera = false;
+    bool plain = false;
+    {
+        CSimCamLock lock;
+        LoadSimCamSettings(settings);
+        status = ReadDriverStatus();
+        camera = IsClassRegistered(CLSID_SimulatedCamera);
+        plain = IsClassRegistered(CLSID_SimulatedPlainDevice);
+    }
+    std::fputs(DescribeSimCam(settings, status, "\n").c_str(), out);
+    std::fprintf(out, "camera registered %d\n", camera ? 1 : 0);
+    std::fprintf(out, "plain device registered %d\n", plain ? 1 : 0);
+    return 0;
+}
+
+int Log(FILE* out) {
+    const std::string text = ReadRequestLog();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::fputs(line.c_str(), out);
+        std::fputc('\n', out);
+        start = end + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunSimCam(int argc, const char* const* argv, const std::string& filterDllPath, FILE* out,
+              FILE* err) {
+    if (argc < 2)
+        return Usage(err);
+    const std::string command = argv[1];
+    CComUse com;
+    if (command == "register" && argc == 2)
+        return Register(false, filterDllPath, err);
+    if (command == "register" && argc == 3 && std::strcmp(argv[2], "--no-control") == 0)
+        return Register(true, filterDllPath, err);
+    if (command == "unregister" && argc == 2) {
+        const HRESULT hr = UnregisterSimulatedDevices();
+        return FAILED(hr) ? Failed(err, "unregister", hr) : 0;
+    }
+    if (command == "plug" && argc == 2)
+        return Plug(true, err);
+    if (command == "unplug" && argc == 2)
+        return Plug(false, err);
+    if (command == "press" && argc == 2)
+        return Press(err);
+    if (command == "set" && argc == 4)
+        return SetSetting(argv[2], argv[3], err);
+    if (command == "status" && argc == 2)
+        return Status(out);
+    if (command == "log" && argc == 2)
+        return Log(out);
+    return Usage(err);
+}

@@ -1,0 +1,61 @@
+// CPHOVUDoc: the viewer's one document; the picture, its reference copy, loading and the
+// picture commands.
+#pragma once
+
+#include "framework/Document.h"
+#include "viewer/document/ImageFileKind.h"
+#include "viewer/document/PictureTransforms.h"
+#include "viewer/document/PixelBuffer.h"
+
+#include <cstdint>
+
+class CPHOVUDoc : public CDocument {
+public:
+    CPHOVUDoc() = default;
+    ~CPHOVUDoc() override;
+
+    static const CRuntimeClass classCPHOVUDoc;
+    const CRuntimeClass* GetRuntimeClass() const override;
+    BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) override;
+
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(const char* path) override;
+
+    uint16_t GetImageWidth() const { return m_nWidth; }
+    uint16_t GetImageHeight() const { return m_nHeight; }
+    uint32_t GetImagePixel(uint16_t row, uint16_t column) const;
+    // The picture's row, for copying a whole row at once; null without a picture.
+    const uint32_t* GetImageRow(uint16_t row) const;
+
+    void LoadImageFile(const char* path);
+    void KeepReference();
+    void RefreshViews();
+
+    void OnRotate90();
+    void OnRotate180();
+    void OnRotate270();
+    void OnRotateCancel();
+    void OnImageMirror();
+    void OnImageFlip();
+    void OnImageSaveAs();
+    void OnImageSendMail();
+    void OnFileSave();
+
+    uint16_t m_nWidth = 0;
+    uint16_t m_nHeight = 0;
+    PixelBuffer m_pImage;
+    uint16_t m_nRefWidth = 0;
+    uint16_t m_nRefHeight = 0;
+    PixelBuffer m_pRefImage;
+
+protected:
+    // Loaders by kind; false when the load stopped with a message.
+    bool LoadSnapshot(const char* path);
+    virtual bool LoadLibraryPicture(const char* path, ImageFileKind kind);
+
+private:
+    void Turn(PictureTurn turn);
+    // The main frame takes the picture's size (when there is a main frame).
+    void FitFrame();
+    void EmptyPicture();
+};

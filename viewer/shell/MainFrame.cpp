@@ -1,0 +1,48 @@
+// The main frame: created at no size, given the picture's size by FitToPicture.
+#include "MainFrame.h"
+
+#include "framework/FrameworkIds.h"
+#include "viewer/resources/resource.h"
+#include "viewer/shell/FrameGeometry.h"
+
+#include <commctrl.h>
+
+const CRuntimeClass CMainFrame::classCMainFrame = {"CMainFrame", CreateObjectOf<CMainFrame>};
+
+const CRuntimeClass* CMainFrame::GetRuntimeClass() const {
+    return &classCMainFrame;
+}
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    return CFrameWnd::PreCreateWindow(cs);
+}
+
+int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    // No size until the picture is known.
+    RECT window;
+    GetWindowRect(&window);
+    MoveWindow(window.left, window.top, 0, 0, TRUE);
+
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
+                               WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
+                                   CBRS_FLYBY | CBRS_SIZE_DYNAMIC,
+                               RECT{0, 0, 0, 0}, AFX_IDW_TOOLBAR) ||
+        !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+
+    m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
+    EnableDocking(CBRS_ALIGN_ANY);
+    DockControlBar(&m_wndToolBar);
+    return 0;
+}
+
+void CMainFrame::FitToPicture(uint16_t width, uint16_t height) {
+    RECT window;
+    GetWindowRect(&window);
+    const FrameSize size = FrameSizeForPicture(width, height);
+    MoveWindow(window.left, window.top, size.width, size.height, TRUE);
+}

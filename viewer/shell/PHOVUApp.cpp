@@ -1,0 +1,92 @@
+// Start-up in its twelve steps: framework set-up, template, an empty document in a frame of
+// no size, the snapshot probed, opened and deleted, the window shown.
+#include "PHOVUApp.h"
+
+#include "framework/DocTemplate.h"
+#include "viewer/document/PHOVUDoc.h"
+#include "viewer/resources/resource.h"
+#include "viewer/shell/AboutDlg.h"
+#include "viewer/shell/MainFrame.h"
+#include "viewer/shell/PHOVUView.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+SnapshotPathResult BuildSnapshotPath(char (&path)[SNAPSHOT_PATH_CAPACITY]) {
+    std::memset(path, 0, sizeof path);
+    char windowsDirectory[SNAPSHOT_PATH_CAPACITY] = {};
+    const DWORD length =
+        ::GetEnvironmentVariableA("windir", windowsDirectory, sizeof windowsDirectory);
+    if (length == 0)
+        return SnapshotPathResult::NoWindowsDirectory;
+    // A value that does not fit is reported by its needed size.
+    if (length >= sizeof windowsDirectory)
+        return SnapshotPathResult::TooLong;
+    const int written = std::snprintf(path, sizeof path, "%s\\snap.dat", windowsDirectory);
+    if (written < 0 || static_cast<size_t>(written) >= sizeof path) {
+        std::memset(path, 0, sizeof path);
+        return SnapshotPathResult::TooLong;
+    }
+    return SnapshotPathResult::Built;
+}
+
+CPHOVUApp::CPHOVUApp() = default;
+
+BOOL CPHOVUApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
+    if (id == ID_APP_ABOUT)
+        return Handle(pCmdUI, [this] { OnAppAbout(); });
+    return CWinApp::OnCmdMsg(id, pCmdUI);
+}
+
+void CPHOVUApp::OnAppAbout() {
+    CAboutDlg about;
+    about.DoModal();
+}
+
+BOOL CPHOVUApp::InitInstance() {
+    // 1.
+    AfxEnableControlContainer();
+    Enable3dControls();
+    // 2, 3.
+    SetRegistryKey("Local AppWizard-Generated Applications");
+    LoadStdProfileSettings(0);
+    // 4.
+    AddDocTemplate(new (std::nothrow) CSingleDocTemplate(IDR_MAINFRAME, &CPHOVUDoc::classCPHOVUDoc,
+                                                         &CMainFrame::classCMainFrame,
+                                                         &CPHOVUView::classCPHOVUView));
+    // 5: whatever the command line says, start with a new document.
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    commandLine.m_nShellCommand = CCommandLineInfo::FileNew;
+    commandLine.m_strFileName.Empty();
+    // 6.
+    if (!ProcessShellCommand(commandLine))
+        return FALSE;
+    // 7.
+    m_pMainWnd->SetWindowText("Glimster");
+    // 8, 9.
+    char path[SNAPSHOT_PATH_CAPACITY];
+    switch (BuildSnapshotPath(path)) {
+    case SnapshotPathResult::NoWindowsDirectory:
+        break;
+    case SnapshotPathResult::TooLong:
+        // No such snapshot can exist where the driver writes it.
+        return FALSE;
+    case SnapshotPathResult::Built: {
+        // 10.
+        FILE* probe = std::fopen(path, "r");
+        if (!probe)
+            return FALSE;
+        std::fclose(probe);
+        // 11.
+        OpenDocumentFile(path);
+        ::DeleteFileA(path);
+        break;
+    }
+    }
+    // 12.
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    return TRUE;
+}

@@ -1,0 +1,4 @@
+// The viewer's one application object.
+#include "PHOVUApp.h"
+
+CPHOVUApp theApp;

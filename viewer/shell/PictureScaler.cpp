@@ -1,0 +1,103 @@
+// Scaling the cached picture onto view units without the platform's stretching modes, which
+// interpolate between neighbours instead of replicating or averaging.
+#include "PictureScaler.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+void PictureRowToDib(const uint32_t* picture, uint32_t* dib, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t pixel = picture[i];
+        dib[i] = (pixel & 0x0000FF00u) | (pixel & 0xFFu) << 16 | (pixel >> 16 & 0xFFu);
+    }
+}
+
+ViewRect ViewRectOfPart(ZoomState zoom, const PicturePart& part) {
+    const ViewPoint topLeft = PictureToView(zoom, {part.x1, part.y1});
+    const ViewPoint bottomRight = PictureToView(zoom, {part.xe, part.ye});
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
+namespace {
+
+void Magnify(const PixelSurface& picture, int32_t f, const ViewRect& rect, uint32_t* out,
+             int32_t outStride) {
+    const int32_t width = rect.Width();
+    for (int32_t v = 0; v < rect.Height(); ++v) {
+        uint32_t* outRow = out + static_cast<ptrdiff_t>(v) * outStride;
+        const int32_t viewY = rect.top + v;
+        // Rows of one block repeat the row above.
+        if (v > 0 && viewY % f != 0) {
+            std::memcpy(outRow, outRow - outStride, static_cast<size_t>(width) * sizeof(uint32_t));
+            continue;
+        }
+        const int32_t sourceY = std::clamp(viewY / f, 0, picture.height - 1);
+        const uint32_t* sourceRow =
+            picture.pixels + static_cast<ptrdiff_t>(sourceY) * picture.stride;
+        if (f == 1 && rect.left >= 0 && rect.left + width <= picture.width) {
+            std::memcpy(outRow, sourceRow + rect.left,
+                        static_cast<size_t>(width) * sizeof(uint32_t));
+            continue;
+        }
+        for (int32_t u = 0; u < width; ++u) {
+            const int32_t sourceX = std::clamp((rect.left + u) / f, 0, picture.width - 1);
+            outRow[u] = sourceRow[sourceX];
+        }
+    }
+}
+
+void Reduce(const PixelSurface& picture, int32_t f, const ViewRect& rect, uint32_t* out,
+            int32_t outStride) {
+    const int32_t width = rect.Width();
+    std::vector<uint32_t> sums(static_cast<size_t>(width) * 3);
+    std::vector<uint32_t> counts(static_cast<size_t>(width));
+    for (int32_t v = 0; v < rect.Height(); ++v) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        std::fill(counts.begin(), counts.end(), 0u);
+        const int32_t rowBegin = std::max((rect.top + v) * f, 0);
+        const int32_t rowEnd = std::min((rect.top + v + 1) * f, picture.height);
+        for (int32_t y = rowBegin; y < rowEnd; ++y) {
+            const uint32_t* sourceRow = picture.pixels + static_cast<ptrdiff_t>(y) * picture.stride;
+            for (int32_t u = 0; u < width; ++u) {
+                const int32_t columnBegin = std::max((rect.left + u) * f, 0);
+                const int32_t columnEnd = std::min((rect.left + u + 1) * f, picture.width);
+                uint32_t* sum = &sums[static_cast<size_t>(u) * 3];
+                for (int32_t x = columnBegin; x < columnEnd; ++x) {
+                    const uint32_t pixel = sourceRow[x];
+                    sum[0] += pixel & 0xFF;
+                    sum[1] += pixel >> 8 & 0xFF;
+                    sum[2] += pixel >> 16 & 0xFF;
+                }
+                if (columnEnd > columnBegin)
+                    counts[u] += static_cast<uint32_t>(columnEnd - columnBegin);
+            }
+        }
+        uint32_t* outRow = out + static_cast<ptrdiff_t>(v) * outStride;
+        for (int32_t u = 0; u < width; ++u) {
+            const uint32_t count = counts[u];
+            if (count == 0) {
+                outRow[u] = 0;
+                continue;
+            }
+            const uint32_t* sum = &sums[static_cast<size_t>(u) * 3];
+            const uint32_t c0 = (sum[0] + count / 2) / count;
+            const uint32_t c1 = (sum[1] + count / 2) / count;
+            const uint32_t c2 = (sum[2] + count / 2) / count;
+            outRow[u] = c0 | c1 << 8 | c2 << 16;
+        }
+    }
+}
+
+} // namespace
+
+void ScalePictureToView(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect,
+                        uint32_t* out, int32_t outStride) {
+    if (rect.Width() <= 0 || rect.Height() <= 0 || picture.width <= 0 || picture.height <= 0)
+        return;
+    const int32_t f = zoom.factor == 0 ? 1 : zoom.factor;
+    if (zoom.mode == ZOOM_MAGNIFY)
+        Magnify(picture, f, rect, out, outStride);
+    else
+        Reduce(picture, f, rect, out, outStride);
+}

@@ -177,7 +177,9 @@ TEST(SnapToolTest, MakeRefusesSizesTheLayoutCannotHold) {
 
 TEST(BmpFileTest, ReadsTopDownAndThirtyTwoBitFiles) {
     // 2 x 2, 32 bits, top-down: first row red, blue; second green, white.
-    std::vector<uint8_t> bmp(54, 0);
+    const uint8_t pixels[] = {0, 0, 255, 128, 255, 0, 0, 128, 0, 255, 0, 128, 255, 255, 255, 128};
+    std::vector<uint8_t> bmp(54 + sizeof pixels, 0);
+    std::copy(pixels, pixels + sizeof pixels, bmp.begin() + 54);
     bmp[0] = 'B';
     bmp[1] = 'M';
     bmp[10] = 54;
@@ -188,8 +190,6 @@ TEST(BmpFileTest, ReadsTopDownAndThirtyTwoBitFiles) {
         bmp[22 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
     bmp[26] = 1;
     bmp[28] = 32;
-    const uint8_t pixels[] = {0, 0, 255, 128, 255, 0, 0, 128, 0, 255, 0, 128, 255, 255, 255, 128};
-    bmp.insert(bmp.end(), pixels, pixels + sizeof pixels);
     const std::string path = TempPath("topdown.bmp");
     ASSERT_TRUE(WriteBytes(path, bmp));
     PixelBuffer picture;

@@ -6,6 +6,7 @@
 #include "FrameWnd.h"
 #include "FrameworkIds.h"
 #include "Handles.h"
+#include "SimpleMail.h"
 #include "View.h"
 #include "WinApp.h"
 
@@ -112,4 +113,36 @@ void CDocument::UpdateFrameCounts() {
     for (CView* view : m_viewList)
         if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(view->GetParentFrame()))
             frame->OnUpdateFrameTitle(TRUE);
+}
+
+void CDocument::OnFileSendMail() {
+    const std::string path = m_strPathName.Str();
+    const DWORD attributes =
+        path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path.c_str());
+    // Nothing is saved to a temporary file first: without the file there is nothing to send.
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        AfxMessageBox(AFX_IDP_FAILED_MAPI_SEND, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    CWnd* main = AfxGetMainWnd();
+    const std::string name = FileTitleOfPath(path);
+    const MailOutcome outcome =
+        SendFileByMail(main ? main->m_hWnd : nullptr, path.c_str(), name.c_str());
+    switch (outcome.result) {
+    case MailResult::NoMailSystem:
+        AfxMessageBox(AFX_IDP_FAILED_MAPI_LOAD, MB_OK | MB_ICONEXCLAMATION);
+        break;
+    case MailResult::Failed:
+        AfxMessageBox(AFX_IDP_FAILED_MAPI_SEND, MB_OK | MB_ICONEXCLAMATION);
+        break;
+    case MailResult::Sent:
+    case MailResult::Cancelled:
+        break;
+    }
+}
+
+BOOL CDocument::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
+    if (id == ID_FILE_SEND_MAIL)
+        return Handle(pCmdUI, [this] { OnFileSendMail(); });
+    return CCmdTarget::OnCmdMsg(id, pCmdUI);
 }

@@ -31,6 +31,11 @@ public:
     void SetModifiedFlag(BOOL modified = TRUE) { m_bModified = modified; }
     CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
+    // Mails the document's file as it stands on disk, through the system's mail client with
+    // its own dialog; a file that is missing or a client that fails is reported.
+    virtual void OnFileSendMail();
+    BOOL OnCmdMsg(UINT id, CCmdUI* pCmdUI) override;
+
     void AddView(CView* view);
     void RemoveView(CView* view);
     POSITION GetFirstViewPosition() const;

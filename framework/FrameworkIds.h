@@ -7,6 +7,8 @@
 #define AFX_IDS_IDLEMESSAGE 57345 // 0xE001
 #define AFX_IDS_UNTITLED 57346    // default document name
 #define AFX_IDP_FAILED_TO_OPEN_DOC 57347
+#define AFX_IDP_FAILED_MAPI_LOAD 57348 // no mail system to send with
+#define AFX_IDP_FAILED_MAPI_SEND 57349 // the mail could not be sent
 
 // Commands.
 #define ID_FILE_NEW 57600

@@ -2,6 +2,8 @@
 #include "e2e/WindowCapture.h"
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
+#include "tools/snaptool/BmpFile.h"
+#include "viewer/resources/resource.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,49 @@ std::vector<uint8_t> BandSnapshot(uint16_t width, uint16_t height) {
 bool GoneWithin(const std::string& path, DWORD timeoutMs) {
     const DWORD start = ::GetTickCount();
     while (FileExists(path)) {
+        if (::GetTickCount() - start >= timeoutMs)
+            return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+struct DialogSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
+    DialogSearch* search = reinterpret_cast<DialogSearch*>(parameter);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    char className[64] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    if (owner == search->processId && std::string(className) == "#32770" &&
+        ::IsWindowVisible(window)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The first visible dialog box of the process, whatever its caption; null after the time.
+HWND WaitForDialogOf(DWORD processId, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        DialogSearch search = {processId, nullptr};
+        ::EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
+        if (search.found)
+            return search.found;
+        if (::GetTickCount() - start >= timeoutMs)
+            return nullptr;
+        ::Sleep(20);
+    }
+}
+
+bool WindowGoneWithin(HWND window, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (::IsWindow(window) && ::IsWindowVisible(window)) {
         if (::GetTickCount() - start >= timeoutMs)
             return false;
         ::Sleep(20);
@@ -169,6 +214,69 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     EXPECT_LT(rect.right - rect.left, 173); // never fitted: the load stopped with the message
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+}
+
+TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));
+    const std::string typed = TempPath("photo");
+    const std::string written = typed + ".bmp";
+    ::DeleteFileA(written.c_str());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+
+    // The user picks File > Save As..., the BMP type, types a name without extension, OK.
+    ::PostMessageA(frame, WM_COMMAND, ID_IMAGE_SAVE_AS, 0);
+    HWND dialog = WaitForDialogOf(viewer.Id(), 10000);
+    ASSERT_NE(dialog, nullptr);
+    ::Sleep(200);
+    EXPECT_TRUE(WritePng(ArtifactPath("phovu-save-as.png"), CaptureWindowOnScreen(dialog)));
+    HWND types = ::GetDlgItem(dialog, 0x470);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(::SendMessageA(types, CB_GETCOUNT, 0, 0), 2);
+    ::SendMessageA(types, CB_SETCURSEL, 0, 0);
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(0x470, CBN_SELENDOK),
+                   reinterpret_cast<LPARAM>(types));
+    for (int id : {0x47C, 0x480})
+        ::SetDlgItemTextA(dialog, id, typed.c_str());
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WindowGoneWithin(dialog, 10000));
+
+    const std::string caption = written.substr(written.find_last_of('\\') + 1) + " - PHOVU";
+    EXPECT_NE(WaitForTopLevelWindow(caption, viewer.Id(), 10000), nullptr) << caption;
+    PixelBuffer saved;
+    std::string error;
+    ASSERT_TRUE(ReadBmp(written.c_str(), saved, error)) << error;
+    EXPECT_EQ(saved.Width(), 320);
+    EXPECT_EQ(saved.Height(), 240);
+    const std::vector<uint8_t> bytes = ReadBytes(written);
+
+    // The same name again: the viewer asks before it replaces the file, and No keeps it.
+    ::PostMessageA(frame, WM_COMMAND, ID_IMAGE_SAVE_AS, 0);
+    dialog = WaitForDialogOf(viewer.Id(), 10000);
+    ASSERT_NE(dialog, nullptr);
+    ::SendMessageA(::GetDlgItem(dialog, 0x470), CB_SETCURSEL, 0, 0);
+    for (int id : {0x47C, 0x480})
+        ::SetDlgItemTextA(dialog, id, typed.c_str());
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WindowGoneWithin(dialog, 10000));
+    HWND question = WaitForTopLevelWindow("Glimster", viewer.Id(), 10000, "#32770");
+    ASSERT_NE(question, nullptr);
+    char text[1024] = {};
+    ::GetWindowTextA(::GetDlgItem(question, 0xFFFF), text, sizeof text);
+    EXPECT_EQ(std::string(text), written + " already exists. Do you want to replace it?");
+    EXPECT_NE(::GetDlgItem(question, IDYES), nullptr);
+    EXPECT_NE(::GetDlgItem(question, IDNO), nullptr);
+    EXPECT_TRUE(
+        WritePng(ArtifactPath("phovu-replace-question.png"), CaptureWindowOnScreen(question)));
+    ::PostMessageA(question, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(WindowGoneWithin(question, 10000));
+    EXPECT_EQ(ReadBytes(written), bytes);
+
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+    ::DeleteFileA(written.c_str());
 }
 
 } // namespace

@@ -1,18 +1,32 @@
-// The document: snapshots decoded into the picture, the reference copy kept at each load,
-// and the turns, mirror and flip worked on them.
+// The document: snapshots and BMP, JPEG and TIFF files loaded into the picture, the reference
+// copy kept at each load, the turns, mirror and flip worked on them, and the picture saved as
+// BMP or JPEG and mailed.
 #include "PHOVUDoc.h"
 
+#include "framework/FileDialog.h"
 #include "framework/WinApp.h"
+#include "viewer/document/ImageLibrary.h"
+#include "viewer/document/SaveAsRules.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 #include "viewer/snapshot/SnapshotFile.h"
 
+#include <string>
+
 namespace {
 
 const char MESSAGE_INVALID_FILE[] = "Invalidate Image file!";
 const char MESSAGE_NO_MEMORY[] = "fail to allocate resource!";
+
+// The picture's sizes are 16-bit throughout the viewer.
+constexpr uint32_t LARGEST_PICTURE_SIDE = 0xFFFF;
+
+bool IsExistingFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 } // namespace
 
@@ -108,12 +122,33 @@ bool CPHOVUDoc::LoadSnapshot(const char* path) {
     return true;
 }
 
-bool CPHOVUDoc::LoadLibraryPicture(const char*, ImageFileKind) {
-    // BMP, JPEG and TIFF files need the image library; until then they are refused as a
-    // file of no known kind is.
-    AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
-    EmptyPicture();
-    return false;
+bool CPHOVUDoc::LoadLibraryPicture(const char* path, ImageFileKind kind) {
+    m_pImage.Release();
+    const CxImage image(path, static_cast<uint32_t>(ImageFormatCode(kind)));
+    // Cutting a larger side to 16 bits would show a strip of the picture as if it were all.
+    if (image.GetWidth() > LARGEST_PICTURE_SIDE || image.GetHeight() > LARGEST_PICTURE_SIDE) {
+        AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
+        EmptyPicture();
+        return false;
+    }
+    // A file the library cannot decode gives 0 x 0: an empty picture, and no message.
+    m_nWidth = static_cast<uint16_t>(image.GetWidth());
+    m_nHeight = static_cast<uint16_t>(image.GetHeight());
+    if (!m_pImage.Allocate(m_nWidth, m_nHeight)) {
+        AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
+        EmptyPicture();
+        return false;
+    }
+    for (uint16_t row = 0; row < m_nHeight; ++row) {
+        uint32_t* target = m_pImage.Row(row);
+        // The library counts its rows from the bottom of the picture.
+        const long libraryRow = static_cast<long>(m_nHeight) - 1 - row;
+        for (uint16_t column = 0; column < m_nWidth; ++column) {
+            const RGBQUAD colour = image.GetPixelColor(column, libraryRow, true);
+            target[column] = MakePixel(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
+        }
+    }
+    return true;
 }
 
 void CPHOVUDoc::LoadImageFile(const char* path) {
@@ -203,14 +238,40 @@ void CPHOVUDoc::OnImageFlip() {
 }
 
 void CPHOVUDoc::OnImageSaveAs() {
-    // Writing files goes through the image library, which the viewer does not have yet.
+    CFileDialog dialog(FALSE, nullptr, nullptr, 0, SAVE_AS_FILTER, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const SaveAsTarget target =
+        SaveAsTargetFor(dialog.GetPathName().Str(), static_cast<int>(dialog.m_ofn.nFilterIndex));
+    // The dialog asks nothing, and the extension rule may point at another file than the one
+    // chosen: the user's file is replaced only when the user says so.
+    if (IsExistingFile(target.path) &&
+        AfxMessageBox(ReplaceQuestion(target.path).c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    {
+        CxImage image(m_nWidth, m_nHeight, 24, CXIMAGE_FORMAT_UNKNOWN);
+        for (uint16_t row = 0; row < m_nHeight; ++row) {
+            // Library rows count from the bottom.
+            const uint16_t pictureRow = static_cast<uint16_t>(m_nHeight - 1 - row);
+            for (uint16_t column = 0; column < m_nWidth; ++column)
+                image.SetPixelColor(column, row, GetImagePixel(pictureRow, column));
+        }
+        // Not examined: the re-read below shows what the file holds, or reports that there is
+        // no file.
+        image.Save(target.path.c_str(), static_cast<uint32_t>(target.formatCode));
+    }
+    OnOpenDocument(target.path.c_str());
+    SetPathName(target.path.c_str(), FALSE);
 }
 
 void CPHOVUDoc::OnImageSendMail() {
-    // Mail sends the file Save As writes, so it waits for Save As.
+    OnImageSaveAs();
+    // Also after a cancelled dialog: the document's file as it then stands is sent.
+    OnFileSendMail();
 }
 
 void CPHOVUDoc::OnFileSave() {
-    // Deliberately nothing: the document's serialization writes nothing, and a plain save
-    // must never replace the picture's file by an empty one.
+    // The serialization writes nothing, so a plain save would leave an empty file where the
+    // picture's was: it saves the picture as Save As does instead.
+    OnImageSaveAs();
 }

@@ -1,5 +1,6 @@
 // The document: snapshots into the picture and its reference copy, the refusals, and the
 // six picture commands reached through the frame's command route.
+#include "viewer/shell/DialogScript.h"
 #include "viewer/shell/ViewerFixture.h"
 
 #include "support/TestFiles.h"
@@ -94,9 +95,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusalCase{"short", "cut.dat", Truncated(), L"Invalidate Image file!"},
                     RefusalCase{"header only", "head.DAT", std::vector<uint8_t>(20, 0),
                                 L"Invalidate Image file!"},
-                    // Pictures of the image library are for later; no known loader yet.
-                    RefusalCase{"jpeg", "photo.jpg", std::vector<uint8_t>(100, 0),
-                                L"Invalidate Image file!"},
                     RefusalCase{"unknown", "notes.txt", std::vector<uint8_t>(10, 'x'),
                                 L"Invalidate Image file!"}),
     [](const testing::TestParamInfo<RefusalCase>& info) {
@@ -188,14 +186,18 @@ TEST_F(PHOVUDocTest, FlipOfOneRowAndMirrorOfOneColumnChangeNothing) {
     EXPECT_EQ(Pixels(Doc()->m_pImage), column);
 }
 
-TEST_F(PHOVUDocTest, APlainSaveLeavesThePicturesFileAlone) {
+TEST_F(PHOVUDocTest, APlainSaveNeverWritesAnEmptyFile) {
     StartWith(ExactSnapshot(6, 6, PatternPixel));
     const std::string path = WindowsDirectory() + "\\kept.dat";
     const std::vector<uint8_t> bytes = ExactSnapshot(5, 5, PatternPixel);
     ASSERT_TRUE(WriteBytes(path, bytes));
     ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+    // Both routes of the plain save reach Save As, whose dialog the user cancels here.
+    DialogScript script({Press(IDCANCEL), Press(IDCANCEL)});
     Command(ID_FILE_SAVE);
     PressKeys({VK_CONTROL}, 'S');
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_FALSE(script.TimedOut());
     EXPECT_EQ(ReadBytes(path), bytes);
     EXPECT_FALSE(Doc()->IsModified());
     ::DeleteFileA(path.c_str());

@@ -61,6 +61,16 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM parameter) {
 
 } // namespace
 
+ModalSeen DescribeModal(HWND dialog) {
+    ModalSeen seen;
+    seen.seen = true;
+    wchar_t caption[256] = {};
+    ::GetWindowTextW(dialog, caption, 256);
+    seen.caption = caption;
+    ::EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&seen));
+    return seen;
+}
+
 ModalWatcher::ModalWatcher(std::function<void(HWND)> examine) : m_examine(std::move(examine)) {
     g_watcher = this;
     m_timer = ::SetTimer(nullptr, 0, 50, OnTimer);
@@ -78,13 +88,7 @@ void CALLBACK ModalWatcher::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
     ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
     if (!dialog)
         return;
-    ModalSeen seen;
-    seen.seen = true;
-    wchar_t caption[256] = {};
-    ::GetWindowTextW(dialog, caption, 256);
-    seen.caption = caption;
-    ::EnumChildWindows(dialog, CollectChild, reinterpret_cast<LPARAM>(&seen));
-    g_watcher->m_seen.push_back(seen);
+    g_watcher->m_seen.push_back(DescribeModal(dialog));
     if (g_watcher->m_examine)
         g_watcher->m_examine(dialog);
     // OK for dialogs and message boxes alike (a box with only OK takes IDOK).

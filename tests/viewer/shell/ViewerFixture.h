@@ -31,6 +31,9 @@ struct ModalSeen {
     bool seen = false;
 };
 
+// The caption, texts and buttons of a modal box as it shows now.
+ModalSeen DescribeModal(HWND dialog);
+
 // Watches for modal boxes of this thread while it lives; each one found is recorded, given
 // to `examine` and closed with OK.
 class ModalWatcher {

@@ -1,0 +1,793 @@
+// The viewer's picture files: BMP, JPEG and TIFF loaded through the image library, Save As
+// through the real save dialog (with the question before a file is replaced), the plain save,
+// mail through a Simple MAPI client of our own, and the printed page.
+#include "viewer/document/ImageLibrary.h"
+#include "viewer/document/PictureFileBytes.h"
+#include "viewer/document/SaveAsRules.h"
+#include "viewer/shell/DialogScript.h"
+#include "viewer/shell/ViewerFixture.h"
+
+#include "framework/FrameworkIds.h"
+#include "support/TestFiles.h"
+#include "tools/snaptool/BmpFile.h"
+#include "viewer/resources/resource.h"
+
+#include <mapi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint32_t> Pixels(const PixelBuffer& picture) {
+    if (!picture.HasPixels())
+        return {};
+    return std::vector<uint32_t>(picture.Data(), picture.Data() + picture.PixelCount());
+}
+
+// A picture that differs in every pixel, with its top row red.
+uint32_t RedTopRow(uint32_t x, uint32_t y) {
+    return y == 0 ? MakePixel(255, 0, 0) : PatternPixel(static_cast<int>(x), static_cast<int>(y));
+}
+
+std::vector<uint32_t> Expected(uint32_t width, uint32_t height, const PixelSource& pixel) {
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            pixels.push_back(pixel(x, y) & 0xFFFFFF);
+    return pixels;
+}
+
+PixelBuffer BufferOf(uint16_t width, uint16_t height, const PixelSource& pixel) {
+    PixelBuffer picture;
+    picture.Allocate(width, height);
+    for (uint16_t y = 0; y < height; ++y)
+        for (uint16_t x = 0; x < width; ++x)
+            picture.Set(x, y, pixel(x, y) & 0xFFFFFF);
+    return picture;
+}
+
+// What the image library reads from a file, as picture pixels (row 0 at the top).
+std::vector<uint32_t> LibraryPixels(const std::string& path, uint32_t format) {
+    CxImage image(path.c_str(), format);
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < image.GetHeight(); ++y)
+        for (uint32_t x = 0; x < image.GetWidth(); ++x) {
+            const RGBQUAD q = image.GetPixelColor(static_cast<long>(x),
+                                                  static_cast<long>(image.GetHeight() - 1 - y));
+            pixels.push_back(MakePixel(q.rgbRed, q.rgbGreen, q.rgbBlue));
+        }
+    return pixels;
+}
+
+// A 24-bit BMP file holds its header, then rows padded to four bytes, and nothing more.
+size_t Bmp24FileSize(const std::vector<uint8_t>& bytes, uint32_t width, uint32_t height) {
+    if (bytes.size() < 14)
+        return 0;
+    const uint32_t dataOffset = bytes[10] | bytes[11] << 8 | bytes[12] << 16 | bytes[13] << 24;
+    return dataOffset + ((width * 3 + 3) & ~3u) * height;
+}
+
+bool SameNoCase(const std::string& a, const std::string& b) {
+    return _stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+class PictureFilesTest : public ViewerTest {
+protected:
+    void SetUp() override {
+        ViewerTest::SetUp();
+        m_folder = TempPath("files");
+        ::CreateDirectoryA(m_folder.c_str(), nullptr);
+        ClearFolder();
+    }
+    void TearDown() override {
+        ViewerTest::TearDown();
+        ClearFolder();
+        ::RemoveDirectoryA(m_folder.c_str());
+    }
+
+    std::string InFolder(const std::string& name) const { return m_folder + "\\" + name; }
+
+    // The names of the files in the test's folder.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = ::FindFirstFileA((m_folder + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(found.cFileName);
+        } while (::FindNextFileA(search, &found));
+        ::FindClose(search);
+        return names;
+    }
+
+    void ClearFolder() const {
+        for (const std::string& name : Files())
+            ::DeleteFileA(InFolder(name).c_str());
+    }
+
+    // Start-up with a snapshot, then the file opened as Ctrl+O opens it.
+    void StartAndOpen(const std::string& path) {
+        StartWith(ExactSnapshot(30, 20, PatternPixel));
+        ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+        Pump();
+    }
+
+    // Runs a command while the script answers its boxes; the script must have been used up.
+    void CommandAnswered(UINT id, DialogScript& script) {
+        Command(id);
+        EXPECT_FALSE(script.TimedOut());
+        EXPECT_FALSE(script.SawUnexpected());
+        EXPECT_EQ(script.StepsLeft(), 0u);
+    }
+
+    std::string m_folder;
+};
+
+// ---- Loading ------------------------------------------------------------------------------
+
+TEST_F(PictureFilesTest, ABottomUpBmpWhoseTopRowIsRedGivesARedRowZero) {
+    const std::string path = InFolder("red.bmp");
+    ASSERT_TRUE(WriteBytes(path, BmpBytes(7, 5, 24, false, RedTopRow)));
+    ModalWatcher watcher;
+    StartAndOpen(path);
+    EXPECT_TRUE(watcher.Seen().empty());
+    ASSERT_EQ(Doc()->GetImageWidth(), 7);
+    ASSERT_EQ(Doc()->GetImageHeight(), 5);
+    for (uint16_t column = 0; column < 7; ++column)
+        EXPECT_EQ(Doc()->GetImagePixel(0, column), MakePixel(255, 0, 0));
+    EXPECT_EQ(Pixels(Doc()->m_pImage), Expected(7, 5, RedTopRow));
+    // The reference copy equals the picture, pixel for pixel; the frame fitted itself.
+    EXPECT_EQ(Doc()->m_nRefWidth, 7);
+    EXPECT_EQ(Doc()->m_nRefHeight, 5);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), Pixels(Doc()->m_pImage));
+    EXPECT_EQ(FrameSize().cx, 173);
+    EXPECT_EQ(FrameSize().cy, 205);
+    // And the user sees it: the client's top row is red.
+    const Screenshot shot = ViewPixels();
+    EXPECT_EQ(shot.At(3, 0), 0xFF0000u);
+    EXPECT_EQ(shot.At(3, 1), ScreenColour(PatternPixel(3, 1)));
+}
+
+TEST_F(PictureFilesTest, ATopDownBmpGivesTheSamePicture) {
+    const std::string path = InFolder("topdown.bmp");
+    ASSERT_TRUE(WriteBytes(path, BmpBytes(7, 5, 24, true, RedTopRow)));
+    StartAndOpen(path);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), Expected(7, 5, RedTopRow));
+}
+
+TEST_F(PictureFilesTest, AThirtyTwoBitBmpWithAlphaLosesItsAlpha) {
+    auto translucent = [](uint32_t x, uint32_t y) {
+        const uint32_t alpha = (x + y) % 3 == 0 ? 0x00 : (x + y) % 3 == 1 ? 0x80 : 0xFF;
+        return alpha << 24 | (PatternPixel(static_cast<int>(x), static_cast<int>(y)) & 0xFFFFFF);
+    };
+    const std::string path = InFolder("alpha.bmp");
+    ASSERT_TRUE(WriteBytes(path, BmpBytes(6, 4, 32, false, translucent)));
+    StartAndOpen(path);
+    ASSERT_EQ(Doc()->GetImageWidth(), 6);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), Expected(6, 4, translucent));
+    for (uint32_t pixel : Pixels(Doc()->m_pImage))
+        EXPECT_EQ(pixel >> 24, 0u);
+}
+
+struct TiffCase {
+    const char* name;
+    TiffLayout layout;
+    TiffCompression compression;
+};
+
+class PictureFilesTiffTest : public PictureFilesTest,
+                             public testing::WithParamInterface<TiffCase> {};
+
+TEST_P(PictureFilesTiffTest, DecodesExactly) {
+    const TiffCase& c = GetParam();
+    PixelSource pixel;
+    switch (c.layout) {
+    case TiffLayout::Rgb:
+        // Runs of equal bytes on the left, so that PackBits repeats as well as copies.
+        pixel = [](uint32_t x, uint32_t y) {
+            return x < 3 ? MakePixel(200, 200, 200)
+                         : PatternPixel(static_cast<int>(x), static_cast<int>(y));
+        };
+        break;
+    case TiffLayout::Grey:
+        pixel = [](uint32_t x, uint32_t y) {
+            const uint8_t grey = static_cast<uint8_t>(x < 4 ? 10 : 20 * x + 7 * y);
+            return MakePixel(grey, grey, grey);
+        };
+        break;
+    case TiffLayout::Palette:
+        pixel = [](uint32_t x, uint32_t y) {
+            return TiffPaletteColour(static_cast<uint8_t>(x * 37 + y * 11));
+        };
+        break;
+    }
+    const std::vector<uint8_t> bytes = TiffBytes(9, 6, c.layout, c.compression, pixel);
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = InFolder("picture.tif");
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    ModalWatcher watcher;
+    StartAndOpen(path);
+    EXPECT_TRUE(watcher.Seen().empty());
+    ASSERT_EQ(Doc()->GetImageWidth(), 9);
+    ASSERT_EQ(Doc()->GetImageHeight(), 6);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), Expected(9, 6, pixel));
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), Pixels(Doc()->m_pImage));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, PictureFilesTiffTest,
+    testing::Values(TiffCase{"rgb_uncompressed", TiffLayout::Rgb, TiffCompression::None},
+                    TiffCase{"rgb_lzw", TiffLayout::Rgb, TiffCompression::Lzw},
+                    TiffCase{"rgb_packbits", TiffLayout::Rgb, TiffCompression::PackBits},
+                    TiffCase{"grey_uncompressed", TiffLayout::Grey, TiffCompression::None},
+                    TiffCase{"grey_packbits", TiffLayout::Grey, TiffCompression::PackBits},
+                    TiffCase{"palette_uncompressed", TiffLayout::Palette, TiffCompression::None},
+                    TiffCase{"palette_lzw", TiffLayout::Palette, TiffCompression::Lzw}),
+    [](const testing::TestParamInfo<TiffCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PictureFilesTest, AJpegComesCloseToThePictureItWasMadeFrom) {
+    // Smooth, so that the compression's losses stay small.
+    auto smooth = [](uint32_t x, uint32_t y) {
+        return MakePixel(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
+                         static_cast<uint8_t>(128 + x - y));
+    };
+    const std::string path = InFolder("smooth.jpg");
+    {
+        CxImage image(64, 48, 24, CXIMAGE_FORMAT_UNKNOWN);
+        for (uint32_t y = 0; y < 48; ++y)
+            for (uint32_t x = 0; x < 64; ++x)
+                image.SetPixelColor(static_cast<long>(x), static_cast<long>(47 - y), smooth(x, y));
+        ASSERT_TRUE(image.Save(path.c_str(), CXIMAGE_FORMAT_JPG));
+    }
+    StartAndOpen(path);
+    ASSERT_EQ(Doc()->GetImageWidth(), 64);
+    ASSERT_EQ(Doc()->GetImageHeight(), 48);
+    int worst = 0;
+    for (uint16_t y = 0; y < 48; ++y)
+        for (uint16_t x = 0; x < 64; ++x) {
+            const uint32_t got = Doc()->GetImagePixel(y, x);
+            const uint32_t want = smooth(x, y);
+            worst = std::max({worst, std::abs(PixelRed(got) - PixelRed(want)),
+                              std::abs(PixelGreen(got) - PixelGreen(want)),
+                              std::abs(PixelBlue(got) - PixelBlue(want))});
+            EXPECT_EQ(got >> 24, 0u);
+        }
+    EXPECT_LE(worst, 12);
+    // Exactly what the library decodes.
+    EXPECT_EQ(Pixels(Doc()->m_pImage), LibraryPixels(path, CXIMAGE_FORMAT_JPG));
+}
+
+TEST_F(PictureFilesTest, ACorruptJpegGivesAnEmptyPictureWithoutAMessage) {
+    StartWith(ExactSnapshot(640, 480, PatternPixel));
+    ASSERT_EQ(FrameSize().cx, 653);
+    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0};
+    const std::vector<uint8_t> noise = NoiseBytes(400, 9);
+    bytes.insert(bytes.end(), noise.begin(), noise.end());
+    const std::string path = InFolder("broken.jpg");
+    ASSERT_TRUE(WriteBytes(path, bytes));
+    ModalWatcher watcher;
+    EXPECT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+    Pump();
+    EXPECT_TRUE(watcher.Seen().empty());
+    EXPECT_EQ(Doc()->GetImageWidth(), 0);
+    EXPECT_EQ(Doc()->GetImageHeight(), 0);
+    // Fitted to 0 x 0 all the same, and the reference copy follows.
+    EXPECT_EQ(FrameSize().cx, 173);
+    EXPECT_EQ(FrameSize().cy, 205);
+    EXPECT_EQ(Doc()->m_nRefWidth, 0);
+    EXPECT_EQ(Doc()->m_nRefHeight, 0);
+    EXPECT_TRUE(Pixels(Doc()->m_pRefImage).size() <= 1);
+    // The turns of an empty picture stay empty.
+    Command(ID_ROTATE_90);
+    EXPECT_EQ(Doc()->GetImageWidth(), 0);
+    EXPECT_EQ(Doc()->GetImageHeight(), 0);
+    EXPECT_FALSE(View()->HasCache());
+}
+
+TEST_F(PictureFilesTest, UpperCaseExtensionsChooseTheLibrary) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"picture.BMP", BmpBytes(5, 3, 24, false, RedTopRow)},
+        {"PICTURE.TIF", TiffBytes(5, 3, TiffLayout::Rgb, TiffCompression::None, RedTopRow)},
+    };
+    for (const auto& c : cases) {
+        const std::string path = InFolder(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        ModalWatcher watcher;
+        ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
+        EXPECT_TRUE(watcher.Seen().empty()) << c.name;
+        EXPECT_EQ(Pixels(Doc()->m_pImage), Expected(5, 3, RedTopRow)) << c.name;
+    }
+    const std::string jpeg = InFolder("PHOTO.JPG");
+    {
+        CxImage image(8, 8, 24, CXIMAGE_FORMAT_UNKNOWN);
+        ASSERT_TRUE(image.Save(jpeg.c_str(), CXIMAGE_FORMAT_JPG));
+    }
+    ASSERT_NE(m_app->OpenDocumentFile(jpeg.c_str()), nullptr);
+    EXPECT_EQ(Doc()->GetImageWidth(), 8);
+}
+
+TEST_F(PictureFilesTest, APictureWiderThanSixteenBitsIsRefused) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
+    const SIZE frameBefore = FrameSize();
+    auto grey = [](uint32_t x, uint32_t) { return MakePixel(static_cast<uint8_t>(x), 9, 9); };
+    const std::string wide = InFolder("wide.bmp");
+    ASSERT_TRUE(WriteBytes(wide, BmpBytes(65536, 1, 24, false, grey)));
+    {
+        ModalWatcher watcher;
+        EXPECT_NE(m_app->OpenDocumentFile(wide.c_str()), nullptr);
+        ASSERT_EQ(watcher.Seen().size(), 1u);
+        EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
+        EXPECT_EQ(watcher.Seen()[0].texts.back(), L"Invalidate Image file!");
+    }
+    EXPECT_EQ(Doc()->GetImageWidth(), 0);
+    EXPECT_EQ(Doc()->GetImageHeight(), 0);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
+    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
+    // The turns then show the reference copy, inside its own array.
+    Command(ID_ROTATE_CANCEL);
+    EXPECT_EQ(Doc()->GetImageWidth(), 30);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), reference);
+
+    // One pixel less is a picture like any other.
+    const std::string widest = InFolder("widest.bmp");
+    ASSERT_TRUE(WriteBytes(widest, BmpBytes(65535, 1, 24, false, grey)));
+    ModalWatcher quiet;
+    EXPECT_NE(m_app->OpenDocumentFile(widest.c_str()), nullptr);
+    EXPECT_TRUE(quiet.Seen().empty());
+    EXPECT_EQ(Doc()->GetImageWidth(), 65535);
+    EXPECT_EQ(Doc()->GetImagePixel(0, 65534), grey(65534, 0));
+}
+
+TEST_F(PictureFilesTest, ControlOOpensABmpChosenInTheDialogWithoutATypeFilter) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string path = InFolder("chosen.bmp");
+    ASSERT_TRUE(WriteBytes(path, BmpBytes(40, 25, 24, false, RedTopRow)));
+    std::vector<std::string> types = {"not looked at"};
+    DialogScript script(
+        {Inspect([&](HWND dialog) { types = FileTypesOf(dialog); }, ChooseFile(0, path))});
+    PressKeys({VK_CONTROL}, 'O');
+    Pump(200);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_TRUE(types.empty());
+    EXPECT_EQ(Pixels(Doc()->m_pImage), Expected(40, 25, RedTopRow));
+    EXPECT_EQ(Frame()->GetWindowText(), "chosen.bmp - PHOVU");
+}
+
+// ---- Save As ------------------------------------------------------------------------------
+
+TEST_F(PictureFilesTest, SaveAsOffersBmpThenJpegAndCancelWritesNothing) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
+    std::vector<std::string> types;
+    DWORD style = 0;
+    HWND owner = nullptr;
+    DialogScript script({Inspect(
+        [&](HWND dialog) {
+            types = FileTypesOf(dialog);
+            style = static_cast<DWORD>(::GetWindowLongA(dialog, GWL_STYLE));
+            owner = ::GetWindow(dialog, GW_OWNER);
+        },
+        Press(IDCANCEL))});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    EXPECT_EQ(types, (std::vector<std::string>{"BMP (*.BMP)", "JPEG (*.JPG)"}));
+    EXPECT_TRUE(style & WS_VISIBLE);
+    EXPECT_EQ(owner, Frame()->m_hWnd);
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Pixels(Doc()->m_pImage), before);
+    EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
+}
+
+struct ExtensionCase {
+    const char* name;
+    int type; // 1 BMP, 2 JPEG
+    const char* typed;
+    const char* written;
+};
+
+class PictureFilesExtensionTest : public PictureFilesTest,
+                                  public testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(PictureFilesExtensionTest, TheChosenTypeDecidesFormatAndExtension) {
+    const ExtensionCase& c = GetParam();
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    DialogScript script({ChooseFile(c.type, InFolder(c.typed))});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    ASSERT_EQ(Files(), std::vector<std::string>{c.written});
+    const std::vector<uint8_t> bytes = ReadBytes(InFolder(c.written));
+    ASSERT_GE(bytes.size(), 2u);
+    if (c.type == 1) {
+        EXPECT_EQ(bytes[0], 'B');
+        EXPECT_EQ(bytes[1], 'M');
+    } else {
+        EXPECT_EQ(bytes[0], 0xFF);
+        EXPECT_EQ(bytes[1], 0xD8);
+    }
+    // The written file was opened again and is now the document's.
+    EXPECT_TRUE(SameNoCase(Doc()->GetPathName().Str(), InFolder(c.written)))
+        << Doc()->GetPathName();
+    EXPECT_EQ(Frame()->GetWindowText(), std::string(c.written) + " - PHOVU");
+    EXPECT_EQ(Doc()->GetImageWidth(), 30);
+    EXPECT_EQ(
+        Pixels(Doc()->m_pImage),
+        LibraryPixels(InFolder(c.written), c.type == 1 ? CXIMAGE_FORMAT_BMP : CXIMAGE_FORMAT_JPG));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rule, PictureFilesExtensionTest,
+                         testing::Values(ExtensionCase{"bmp_appended", 1, "photo", "photo.bmp"},
+                                         ExtensionCase{"bmp_after_jpg", 1, "a.jpg", "a.jpg.bmp"},
+                                         ExtensionCase{"bmp_kept", 1, "d.BMP", "d.BMP"},
+                                         ExtensionCase{"jpg_kept", 2, "b.JPG", "b.JPG"},
+                                         ExtensionCase{"jpg_appended", 2, "c", "c.jpg"},
+                                         ExtensionCase{"jpg_after_bmp", 2, "e.bmp", "e.bmp.jpg"}),
+                         [](const testing::TestParamInfo<ExtensionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PictureFilesTest, ABmpSavedAgainAsBmpKeepsEveryPixel) {
+    const std::string source = InFolder("source.bmp");
+    const PixelBuffer original = BufferOf(13, 7, RedTopRow);
+    ASSERT_TRUE(WriteBmp24(source.c_str(), original));
+    StartAndOpen(source);
+    ASSERT_EQ(Pixels(Doc()->m_pImage), Pixels(original));
+    DialogScript script({ChooseFile(1, InFolder("copy"))});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    PixelBuffer saved;
+    std::string error;
+    ASSERT_TRUE(ReadBmp(InFolder("copy.bmp").c_str(), saved, error)) << error;
+    EXPECT_EQ(saved.Width(), 13);
+    EXPECT_EQ(saved.Height(), 7);
+    EXPECT_EQ(Pixels(saved), Pixels(original));
+    EXPECT_EQ(Pixels(Doc()->m_pImage), Pixels(original));
+    const std::vector<uint8_t> bytes = ReadBytes(InFolder("copy.bmp"));
+    EXPECT_EQ(bytes.size(), Bmp24FileSize(bytes, 13, 7));
+}
+
+TEST_F(PictureFilesTest, ReplacingAFileAsksAndNoKeepsIt) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string target = InFolder("keep.bmp");
+    const std::vector<uint8_t> old = BmpBytes(50, 50, 24, false, RedTopRow);
+    ASSERT_TRUE(WriteBytes(target, old));
+    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
+    DialogScript script({ChooseFile(1, InFolder("keep")), Press(IDNO)});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    ASSERT_EQ(script.Seen().size(), 2u);
+    const ModalSeen& question = script.Seen()[1];
+    EXPECT_EQ(question.caption, L"Glimster");
+    ASSERT_FALSE(question.texts.empty());
+    EXPECT_EQ(question.texts.back(), WideFromAnsi(ReplaceQuestion(target).c_str()));
+    EXPECT_EQ(question.buttons.size(), 2u);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), before);
+    EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
+}
+
+TEST_F(PictureFilesTest, ReplacingAFileAsksAndYesReplacesItWhole) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string target = InFolder("keep.bmp");
+    // Larger than the new file, so that a file only overwritten in place would show.
+    ASSERT_TRUE(WriteBytes(target, BmpBytes(50, 50, 24, false, RedTopRow)));
+    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
+    DialogScript script({ChooseFile(1, InFolder("keep")), Press(IDYES)});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    EXPECT_EQ(script.Seen().size(), 2u);
+    const std::vector<uint8_t> bytes = ReadBytes(target);
+    EXPECT_EQ(bytes.size(), Bmp24FileSize(bytes, 30, 20));
+    PixelBuffer saved;
+    std::string error;
+    ASSERT_TRUE(ReadBmp(target.c_str(), saved, error)) << error;
+    EXPECT_EQ(Pixels(saved), before);
+    EXPECT_EQ(Frame()->GetWindowText(), "keep.bmp - PHOVU");
+}
+
+TEST_F(PictureFilesTest, TheQuestionIsAboutTheFileThatWouldBeWritten) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    // The chosen name exists, the final one does not: nothing to ask.
+    const std::vector<uint8_t> kept = {'k', 'e', 'p', 't'};
+    ASSERT_TRUE(WriteBytes(InFolder("fresh"), kept));
+    {
+        DialogScript script({ChooseFile(1, InFolder("fresh"))});
+        CommandAnswered(ID_IMAGE_SAVE_AS, script);
+        EXPECT_EQ(script.Seen().size(), 1u);
+    }
+    EXPECT_EQ(ReadBytes(InFolder("fresh")), kept);
+    EXPECT_TRUE(FileExists(InFolder("fresh.bmp")));
+    // The chosen name does not exist, the final one does: asked about the final one.
+    ASSERT_TRUE(WriteBytes(InFolder("x.jpg.bmp"), kept));
+    DialogScript script({ChooseFile(1, InFolder("x.jpg")), Press(IDNO)});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].texts.back(),
+              WideFromAnsi(ReplaceQuestion(InFolder("x.jpg.bmp")).c_str()));
+    EXPECT_EQ(ReadBytes(InFolder("x.jpg.bmp")), kept);
+    EXPECT_FALSE(FileExists(InFolder("x.jpg")));
+}
+
+TEST_F(PictureFilesTest, AfterSavingAsJpegCancelRotationReturnsToThePictureAsSaved) {
+    StartWith(ExactSnapshot(40, 30, PatternPixel));
+    const std::vector<uint32_t> decoded = Pixels(Doc()->m_pImage);
+    DialogScript script({ChooseFile(2, InFolder("kept"))});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    const std::vector<uint32_t> saved = LibraryPixels(InFolder("kept.jpg"), CXIMAGE_FORMAT_JPG);
+    ASSERT_EQ(saved.size(), 40u * 30u);
+    // The pattern does not survive the compression unchanged.
+    ASSERT_NE(saved, decoded);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), saved);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), saved);
+    Command(ID_ROTATE_90);
+    Command(ID_IMAGE_MIRROR);
+    Command(ID_ROTATE_CANCEL);
+    EXPECT_EQ(Doc()->GetImageWidth(), 40);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), saved);
+}
+
+TEST_F(PictureFilesTest, ControlSSavesAsSaveAsDoes) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
+    std::vector<std::string> types;
+    DialogScript script({Inspect([&](HWND dialog) { types = FileTypesOf(dialog); },
+                                 ChooseFile(1, InFolder("keys")))});
+    PressKeys({VK_CONTROL}, 'S');
+    Pump(200);
+    EXPECT_EQ(script.StepsLeft(), 0u);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_EQ(types, (std::vector<std::string>{"BMP (*.BMP)", "JPEG (*.JPG)"}));
+    PixelBuffer saved;
+    std::string error;
+    ASSERT_TRUE(ReadBmp(InFolder("keys.bmp").c_str(), saved, error)) << error;
+    EXPECT_EQ(Pixels(saved), before);
+    EXPECT_EQ(Frame()->GetWindowText(), "keys.bmp - PHOVU");
+}
+
+// ---- Send Mail ----------------------------------------------------------------------------
+
+// Our test client as the prefix's Simple MAPI client for the life of the object; what it was
+// handed is read back from its log.
+class RegisteredMailClient {
+public:
+    RegisteredMailClient() {
+        m_log = TempPath("mail.log");
+        ::DeleteFileA(m_log.c_str());
+        ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_LOG", m_log.c_str());
+        ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", nullptr);
+        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, MAIL_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &m_hMail, nullptr) != ERROR_SUCCESS)
+            return;
+        char saved[512] = {};
+        DWORD size = sizeof saved - 1;
+        DWORD type = 0;
+        m_bHadDefault =
+            ::RegQueryValueExA(m_hMail, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(saved),
+                               &size) == ERROR_SUCCESS &&
+            type == REG_SZ;
+        m_strSavedDefault = saved;
+        std::string library = std::string("Z:") + COMPANION_TEST_MAIL_CLIENT;
+        for (char& c : library)
+            if (c == '/')
+                c = '\\';
+        HKEY client = nullptr;
+        if (::RegCreateKeyExA(m_hMail, CLIENT_NAME, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &client,
+                              nullptr) != ERROR_SUCCESS)
+            return;
+        const bool pathSet =
+            ::RegSetValueExA(client, "DLLPath", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(library.c_str()),
+                             static_cast<DWORD>(library.size() + 1)) == ERROR_SUCCESS;
+        ::RegCloseKey(client);
+        m_bReady = pathSet && ::RegSetValueExA(m_hMail, nullptr, 0, REG_SZ,
+                                               reinterpret_cast<const BYTE*>(CLIENT_NAME),
+                                               sizeof CLIENT_NAME) == ERROR_SUCCESS;
+    }
+    ~RegisteredMailClient() {
+        if (m_hMail) {
+            if (m_bHadDefault)
+                ::RegSetValueExA(m_hMail, nullptr, 0, REG_SZ,
+                                 reinterpret_cast<const BYTE*>(m_strSavedDefault.c_str()),
+                                 static_cast<DWORD>(m_strSavedDefault.size() + 1));
+            else
+                ::RegDeleteValueA(m_hMail, nullptr);
+            ::RegDeleteKeyA(m_hMail, CLIENT_NAME);
+            ::RegCloseKey(m_hMail);
+        }
+        ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_LOG", nullptr);
+        ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", nullptr);
+        ::DeleteFileA(m_log.c_str());
+    }
+    RegisteredMailClient(const RegisteredMailClient&) = delete;
+    RegisteredMailClient& operator=(const RegisteredMailClient&) = delete;
+
+    bool Ready() const { return m_bReady; }
+    void Answer(ULONG code) {
+        ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", std::to_string(code).c_str());
+    }
+    // One entry per mail: its lines from "session" to "end".
+    std::vector<std::vector<std::string>> Mails() const {
+        std::vector<std::vector<std::string>> mails;
+        const std::vector<uint8_t> bytes = ReadBytes(m_log);
+        std::istringstream text(std::string(bytes.begin(), bytes.end()));
+        std::string line;
+        std::vector<std::string> mail;
+        while (std::getline(text, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line == "end") {
+                mails.push_back(mail);
+                mail.clear();
+            } else {
+                mail.push_back(line);
+            }
+        }
+        return mails;
+    }
+
+private:
+    static constexpr const char* MAIL_KEY = "Software\\Clients\\Mail";
+    static constexpr const char CLIENT_NAME[] = "Companion Test Mail";
+    std::string m_log;
+    HKEY m_hMail = nullptr;
+    bool m_bHadDefault = false;
+    std::string m_strSavedDefault;
+    bool m_bReady = false;
+};
+
+std::vector<std::string> ExpectedMail(HWND window, const std::string& path,
+                                      const std::string& name) {
+    return {"session 0",
+            "window " + std::to_string(reinterpret_cast<ULONG_PTR>(window)),
+            "flags " + std::to_string(MAPI_DIALOG | MAPI_LOGON_UI),
+            "reserved 0",
+            "files 1",
+            "path " + path,
+            "name " + name,
+            "position -1"};
+}
+
+TEST_F(PictureFilesTest, SendMailSavesThenMailsTheFileJustWritten) {
+    RegisteredMailClient client;
+    ASSERT_TRUE(client.Ready());
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    DialogScript script({ChooseFile(1, InFolder("mailed"))});
+    CommandAnswered(ID_IMAGE_SEND_MAIL, script);
+    ASSERT_TRUE(FileExists(InFolder("mailed.bmp")));
+    const auto mails = client.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0], ExpectedMail(Frame()->m_hWnd, Doc()->GetPathName().Str(), "mailed.bmp"));
+    EXPECT_TRUE(SameNoCase(Doc()->GetPathName().Str(), InFolder("mailed.bmp")));
+    // The window takes commands again once the client has returned.
+    EXPECT_TRUE(::IsWindowEnabled(Frame()->m_hWnd));
+}
+
+TEST_F(PictureFilesTest, SendMailAfterACancelledDialogMailsTheDocumentsFile) {
+    RegisteredMailClient client;
+    ASSERT_TRUE(client.Ready());
+    const std::string path = InFolder("opened.bmp");
+    ASSERT_TRUE(WriteBytes(path, BmpBytes(9, 9, 24, false, RedTopRow)));
+    StartAndOpen(path);
+    DialogScript script({Press(IDCANCEL)});
+    CommandAnswered(ID_IMAGE_SEND_MAIL, script);
+    const auto mails = client.Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0], ExpectedMail(Frame()->m_hWnd, Doc()->GetPathName().Str(), "opened.bmp"));
+    EXPECT_TRUE(SameNoCase(Doc()->GetPathName().Str(), path));
+    EXPECT_EQ(Files(), std::vector<std::string>{"opened.bmp"});
+}
+
+TEST_F(PictureFilesTest, AClientThatFailsIsReported) {
+    RegisteredMailClient client;
+    ASSERT_TRUE(client.Ready());
+    client.Answer(MAPI_E_FAILURE);
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    DialogScript script({ChooseFile(2, InFolder("failing")), Press(IDOK)});
+    CommandAnswered(ID_IMAGE_SEND_MAIL, script);
+    EXPECT_EQ(client.Mails().size(), 1u);
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].caption, L"Glimster");
+    ASSERT_FALSE(script.Seen()[1].texts.empty());
+    EXPECT_EQ(script.Seen()[1].texts.back(), LoadWideString(AFX_IDP_FAILED_MAPI_SEND));
+}
+
+TEST_F(PictureFilesTest, AMailTheUserAbandonsInTheClientIsNoFailure) {
+    RegisteredMailClient client;
+    ASSERT_TRUE(client.Ready());
+    client.Answer(MAPI_USER_ABORT);
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    DialogScript script({ChooseFile(1, InFolder("abandoned"))});
+    CommandAnswered(ID_IMAGE_SEND_MAIL, script);
+    EXPECT_EQ(client.Mails().size(), 1u);
+    EXPECT_EQ(script.Seen().size(), 1u);
+}
+
+TEST_F(PictureFilesTest, WithoutTheFileThereIsNothingToMail) {
+    RegisteredMailClient client;
+    ASSERT_TRUE(client.Ready());
+    // Start-up deleted the snapshot that is still the document's file.
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    ASSERT_FALSE(FileExists(Doc()->GetPathName().Str()));
+    DialogScript script({Press(IDCANCEL), Press(IDOK)});
+    CommandAnswered(ID_IMAGE_SEND_MAIL, script);
+    EXPECT_TRUE(client.Mails().empty());
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].texts.back(), LoadWideString(AFX_IDP_FAILED_MAPI_SEND));
+    EXPECT_TRUE(Files().empty());
+}
+
+// ---- Printing -----------------------------------------------------------------------------
+
+// The page drawn on a printer-like memory context holds, at each view point, what the window
+// shows there, and nothing outside the visible part.
+void ExpectPageIsTheVisiblePart(CPHOVUView* view, const Screenshot& shot) {
+    const int pageWidth = 2000, pageHeight = 1600;
+    CDC printer;
+    ASSERT_TRUE(printer.CreateCompatibleDC(nullptr));
+    printer.m_bPrinting = TRUE;
+    CBitmap page;
+    uint32_t* bits = nullptr;
+    ASSERT_TRUE(page.CreateDIBSection32(pageWidth, pageHeight, &bits));
+    HGDIOBJ old = printer.SelectObject(&page);
+    const POINT scroll = view->GetScrollPosition();
+    view->OnPrepareDC(&printer);
+    view->OnDraw(&printer);
+    ::GdiFlush();
+    const RECT picture = view->GetPictureRect();
+    int compared = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+            const int pageX = x + scroll.x, pageY = y + scroll.y;
+            if (pageX > picture.right || pageY > picture.bottom)
+                continue; // background, not picture
+            ASSERT_LT(pageX, pageWidth);
+            ASSERT_LT(pageY, pageHeight);
+            ASSERT_EQ(bits[pageY * pageWidth + pageX] & 0xFFFFFF, shot.At(x, y))
+                << "client " << x << "," << y;
+            ++compared;
+        }
+    EXPECT_GT(compared, 1000);
+    // Left of and above the visible part the page stays blank.
+    if (scroll.x > 0) {
+        EXPECT_EQ(bits[(scroll.y + 5) * pageWidth + scroll.x - 1] & 0xFFFFFF, 0u);
+    }
+    if (scroll.y > 0) {
+        EXPECT_EQ(bits[(scroll.y - 1) * pageWidth + scroll.x + 5] & 0xFFFFFF, 0u);
+    }
+    printer.SelectObject(old);
+}
+
+TEST_F(PictureFilesTest, ThePrintedPageIsTheVisiblePartOfTheView) {
+    StartWith(ExactSnapshot(900, 700, PatternPixel));
+    View()->ScrollToPosition({100, 50});
+    ExpectPageIsTheVisiblePart(View(), ViewPixels());
+    // Magnified, the page holds the zoomed picture at its view coordinates.
+    Command(ID_ZOOM_IN);
+    View()->ScrollToPosition({300, 200});
+    ExpectPageIsTheVisiblePart(View(), ViewPixels());
+}
+
+TEST_F(PictureFilesTest, ControlPReachesThePrintDialogAndCancelPrintsNothing) {
+    StartWith(ExactSnapshot(60, 40, PatternPixel));
+    ViewPixels();
+    // The system's print dialog, or, on a machine without a printer (this Wine prefix has
+    // none), the system's own box that says so instead; either is cancelled, and printing
+    // stops there.
+    DialogScript script({Press(IDCANCEL), Press(IDCANCEL)});
+    PressKeys({VK_CONTROL}, 'P');
+    Pump(300);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_FALSE(script.SawUnexpected());
+    ASSERT_EQ(script.Seen().size(), 1u);
+    EXPECT_NE(script.Seen()[0].caption, L"Glimster");
+    EXPECT_TRUE(::IsWindowEnabled(Frame()->m_hWnd));
+    EXPECT_TRUE(View()->HasCache());
+}
+
+} // namespace

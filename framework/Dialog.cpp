@@ -40,13 +40,17 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, L
     case WM_INITDIALOG:
         object = reinterpret_cast<CDialog*>(lParam);
         ::SetPropA(dialog, DIALOG_OBJECT_PROPERTY, object);
-        object->m_hWnd = dialog;
+        // Every later message reaches WindowProc first, as for any window of ours; what the
+        // handlers leave goes on to the dialog manager through DefWindowProc.
+        if (!object->SubclassWindow(dialog))
+            object->m_hWnd = dialog;
         return object->OnInitDialog();
     case WM_COMMAND:
         return object ? object->OnCommand(LOWORD(wParam), HIWORD(wParam)) : FALSE;
     case WM_NCDESTROY:
+        // The window's object lets go of it in AfxWndProc, after this.
         ::RemovePropA(dialog, DIALOG_OBJECT_PROPERTY);
-        if (object)
+        if (object && CWnd::FromHandlePermanent(dialog) != object)
             object->m_hWnd = nullptr;
         return FALSE;
     default:

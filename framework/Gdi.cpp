@@ -19,12 +19,7 @@ BOOL CGdiObject::DeleteObject() {
     return ::DeleteObject(std::exchange(m_hObject, nullptr));
 }
 
-BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
-    return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
-}
-
-BOOL CBitmap::CreateDIBSection32(int width, int height, uint32_t** bits) {
-    *bits = nullptr;
+BITMAPINFO TopDownBitmapInfo32(int width, int height) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -32,6 +27,16 @@ BOOL CBitmap::CreateDIBSection32(int width, int height, uint32_t** bits) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
+    return Attach(::CreateCompatibleBitmap(dc ? dc->m_hDC : nullptr, width, height));
+}
+
+BOOL CBitmap::CreateDIBSection32(int width, int height, uint32_t** bits) {
+    *bits = nullptr;
+    BITMAPINFO info = TopDownBitmapInfo32(width, height);
     void* pixels = nullptr;
     HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
     if (!bitmap || !pixels) {
@@ -84,13 +89,7 @@ POINT CDC::SetViewportOrg(int x, int y) {
 BOOL CDC::BlitPixels(int x, int y, int width, int height, const uint32_t* pixels, int stride) {
     if (width <= 0 || height <= 0)
         return TRUE;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = stride;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo32(stride, height);
     return ::SetDIBitsToDevice(m_hDC, x, y, static_cast<DWORD>(width), static_cast<DWORD>(height),
                                0, 0, 0, static_cast<UINT>(height), pixels, &info,
                                DIB_RGB_COLORS) != 0;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The header of a top-down 32-bit DIB of width x height pixels, the form every pixel copy of
+// ours uses.
+BITMAPINFO TopDownBitmapInfo32(int width, int height);
+
 class CGdiObject {
 public:
     CGdiObject() = default;

@@ -25,7 +25,7 @@ public:
     static bool LastCreationReachedWindow();
     // Takes over an existing window (a common control): its messages come here first.
     BOOL SubclassWindow(HWND window);
-    BOOL DestroyWindow();
+    virtual BOOL DestroyWindow();
 
     HWND GetSafeHwnd() const { return m_hWnd; }
     operator HWND() const { return m_hWnd; }

@@ -1,0 +1,547 @@
+// Dormak.exe as its own process with the simulated camera, the debug monitor and the viewer:
+// the roads of a snapshot, the self-timer, the snapshot button, plugging and quitting, each
+// followed in the monitor's log.
+#include "e2e/WindowCapture.h"
+#include "tray/SimulatedCameraFixture.h"
+#include "tray/WineTestSupport.h"
+
+#include "tools/simcam/SimCamStore.h"
+#include "tray/controller/CameraStatus.h"
+
+#include "framework/Handles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD START_TIMEOUT_MS = 20000;
+constexpr char DIALOG_TITLE[] = "Velmora System Tray";
+
+std::string ArtifactPath(const std::string& name) {
+    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    return directory + "\\" + name;
+}
+
+std::string SystemDirectory() {
+    char directory[MAX_PATH] = {};
+    ::GetSystemDirectoryA(directory, MAX_PATH);
+    return directory;
+}
+
+bool Exists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool WaitUntil(DWORD timeoutMs, const std::function<bool()>& done) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start >= timeoutMs)
+            return false;
+        ::Sleep(50);
+    }
+    return true;
+}
+
+// A started program that never outlives its test.
+class Process {
+public:
+    Process() = default;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() { Stop(); }
+
+    bool Start(const std::string& commandLine, const std::string& directory = std::string()) {
+        std::string line = commandLine;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                              directory.empty() ? nullptr : directory.c_str(), &startup, &process))
+            return false;
+        ::CloseHandle(process.hThread);
+        m_hProcess = process.hProcess;
+        m_nId = process.dwProcessId;
+        return true;
+    }
+    bool Running() const {
+        return m_hProcess && ::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT;
+    }
+    bool WaitForExit(DWORD timeoutMs) const {
+        return m_hProcess && ::WaitForSingleObject(m_hProcess, timeoutMs) == WAIT_OBJECT_0;
+    }
+    void Stop() {
+        if (!m_hProcess)
+            return;
+        if (Running()) {
+            ::TerminateProcess(m_hProcess, 99);
+            ::WaitForSingleObject(m_hProcess, 5000);
+        }
+        ::CloseHandle(m_hProcess);
+        m_hProcess = nullptr;
+    }
+    DWORD Id() const { return m_nId; }
+
+    // User and kernel time so far, in milliseconds.
+    double CpuMilliseconds() const {
+        FILETIME created, ended, kernel, user;
+        if (!::GetProcessTimes(m_hProcess, &created, &ended, &kernel, &user))
+            return -1;
+        const auto ms = [](const FILETIME& t) {
+            return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
+        };
+        return ms(kernel) + ms(user);
+    }
+
+private:
+    HANDLE m_hProcess = nullptr;
+    DWORD m_nId = 0;
+};
+
+struct MainWindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindDialogOf(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<MainWindowSearch*>(context);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    char title[64] = {};
+    ::GetWindowTextA(window, title, sizeof title);
+    if (owner == search->processId && std::strcmp(title, DIALOG_TITLE) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+class TrayEndToEndTest : public SimulatedCameraTest {
+protected:
+    void SetUp() override {
+        SimulatedCameraTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_languageFile = SystemDirectory() + "\\KVID96.ini";
+        ASSERT_TRUE(::CopyFileA(
+            WindowsPath(COMPANION_SOURCE_DIR "/tray/resources/english/KVID96.ini").c_str(),
+            m_languageFile.c_str(), FALSE));
+        // The installation: the tray program with the viewer beside it.
+        m_installDirectory = WindowsTempPath("install");
+        ::CreateDirectoryA(m_installDirectory.c_str(), nullptr);
+        ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_DORMAK_EXE).c_str(),
+                                (m_installDirectory + "\\Dormak.exe").c_str(), FALSE));
+        ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_PHOVU_EXE).c_str(),
+                                (m_installDirectory + "\\PHOVU.EXE").c_str(), FALSE));
+        m_logPath = WindowsTempPath("qltmon.log");
+        ::DeleteFileA(m_logPath.c_str());
+        WriteStatusDword("debug", 103);
+        WriteStatusDword("Dormak", 1);
+        ASSERT_TRUE(m_monitor.Start("\"" + QltmonExePath() + "\" \"" + m_logPath + "\""));
+        ASSERT_NE(WaitForWindowTitled("QLTMsgBox", START_TIMEOUT_MS), nullptr);
+    }
+
+    void TearDown() override {
+        m_tray.Stop();
+        m_monitor.Stop();
+        CloseViewers();
+        ::DeleteFileA(m_languageFile.c_str());
+        ::DeleteFileA((m_installDirectory + "\\Dormak.exe").c_str());
+        ::DeleteFileA((m_installDirectory + "\\PHOVU.EXE").c_str());
+        ::RemoveDirectoryA(m_installDirectory.c_str());
+        ::DeleteFileA(m_logPath.c_str());
+        SimulatedCameraTest::TearDown();
+    }
+
+    void CloseViewers() {
+        while (HWND viewer = ::FindWindowA(nullptr, "snap.dat - PHOVU")) {
+            DWORD id = 0;
+            ::GetWindowThreadProcessId(viewer, &id);
+            HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+            if (!process)
+                break;
+            ::TerminateProcess(process, 99);
+            ::WaitForSingleObject(process, 5000);
+            ::CloseHandle(process);
+        }
+    }
+
+    // Starts the tray program and waits for its first status tick to find the camera.
+    void StartTray(const std::string& firstTickText = "100\tplug in and play!") {
+        ASSERT_TRUE(m_tray.Start("\"" + m_installDirectory + "\\Dormak.exe\"", m_installDirectory));
+        ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return FindDialog() != nullptr; }));
+        ASSERT_TRUE(WaitForLine(firstTickText, START_TIMEOUT_MS)) << LogText();
+    }
+
+    HWND FindDialog() {
+        MainWindowSearch search = {m_tray.Id(), nullptr};
+        ::EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    std::vector<std::string> LogLines() {
+        std::vector<std::string> lines;
+        const std::string text = ReadWholeFile(m_logPath);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                break; // a line is whole only with its newline
+            lines.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        return lines;
+    }
+    std::string LogText() { return ReadWholeFile(m_logPath); }
+
+    // The line at or after m_nLogCursor; the cursor moves past it.
+    bool WaitForLine(const std::string& line, DWORD timeoutMs) {
+        return WaitUntil(timeoutMs, [&] {
+            const std::vector<std::string> lines = LogLines();
+            for (size_t i = m_nLogCursor; i < lines.size(); ++i)
+                if (lines[i] == line) {
+                    m_nLogCursor = i + 1;
+                    return true;
+                }
+            return false;
+        });
+    }
+
+    LRESULT SendCopyData(ULONG_PTR dwData, const void* bytes, DWORD size) {
+        HWND dialog = FindDialog();
+        COPYDATASTRUCT data = {dwData, size, const_cast<void*>(bytes)};
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutA(dialog, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                              5000, &answer);
+        return static_cast<LRESULT>(answer);
+    }
+
+    void Command(UINT id) { ::PostMessageA(FindDialog(), WM_COMMAND, id, 0); }
+
+    std::string m_languageFile;
+    std::string m_installDirectory;
+    std::string m_logPath;
+    size_t m_nLogCursor = 0;
+    Process m_monitor;
+    Process m_tray;
+};
+
+TEST_F(TrayEndToEndTest, StartsInvisiblyAndQuitsOnTheExitRequestOnly) {
+    StartTray("103\tCDormakDlg, ulCameraStatus = 0x1");
+    // The first texts of a run, in this order.
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "103\tCDormakDlg, ulCameraStatus = 0x1");
+    ASSERT_TRUE(WaitForLine("103\tClearCameraStatus 0x0", 5000)) << LogText();
+    ASSERT_TRUE(WaitForLine("100\tPC Camera (simulated)", 5000)) << LogText();
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << LogText();
+    EXPECT_NE(LogText().find("101\tThread Start\n"), std::string::npos);
+
+    HWND dialog = FindDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+
+    // Refused: other dwData, lower case, data over 511 bytes that starts with EXIT.
+    EXPECT_EQ(SendCopyData(4401, "EXIT", 5), 0);
+    EXPECT_EQ(SendCopyData(4402, "exit", 5), 0);
+    std::string longRequest = "EXIT";
+    longRequest.resize(600, '\0');
+    SendCopyData(4402, longRequest.data(), static_cast<DWORD>(longRequest.size()));
+    ::Sleep(1500);
+    EXPECT_TRUE(m_tray.Running());
+    // Nothing but the start-up clear has asked for a status change.
+    EXPECT_EQ(CountLinesStartingWith(LogLines(), "103\tClearCameraStatus"), 1u);
+
+    // Accepted without a terminator: the program ends and asks to clear STATUS_EXIT.
+    WriteDriverStatus(ReadDriverStatus() | STATUS_EXIT);
+    SendCopyData(4402, "EXIT", 4);
+    EXPECT_TRUE(m_tray.WaitForExit(10000));
+    uint32_t status = 0;
+    ASSERT_TRUE(ReadStatusDword("CameraStatus", status));
+    EXPECT_EQ(status & STATUS_EXIT, 0u);
+}
+
+TEST_F(TrayEndToEndTest, ExitFromTheMenuEndsTheProgramAndLeavesTheExitBit) {
+    StartTray();
+    WriteDriverStatus(ReadDriverStatus() | STATUS_EXIT);
+    Command(32798);
+    EXPECT_TRUE(m_tray.WaitForExit(10000));
+    uint32_t status = 0;
+    ASSERT_TRUE(ReadStatusDword("CameraStatus", status));
+    EXPECT_EQ(status & STATUS_EXIT, STATUS_EXIT);
+}
+
+TEST_F(TrayEndToEndTest, TheSnapshotRoadEndsInTheViewer) {
+    StartTray();
+    ClearRequestLog();
+    const int k = 2; // 320x240
+    Command(32760 + k);
+    ASSERT_TRUE(WaitForLine("100\tPHOVU.EXE", START_TIMEOUT_MS)) << LogText();
+    const std::vector<std::string> requests = SimCamLogLines();
+    ASSERT_GE(requests.size(), 2u);
+    // Property 12 with k comes first, then the clear of 0x08 (the store of the whole status).
+    std::vector<std::string> snapshotRequests;
+    for (const std::string& line : requests)
+        if (line.rfind("set 14 ", 0) != 0)
+            snapshotRequests.push_back(line);
+    ASSERT_GE(snapshotRequests.size(), 2u);
+    EXPECT_EQ(snapshotRequests[0], "set 12 0x2 0x0 0x0 0x0");
+    EXPECT_EQ(snapshotRequests[1].rfind("set 18 0x5 ", 0), 0u);
+
+    HWND viewer = WaitForTopLevelWindow("snap.dat - PHOVU", 0, START_TIMEOUT_MS);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(WaitUntil(5000, [] { return !Exists(SnapshotPath()); }));
+    RECT client = {};
+    ::GetClientRect(viewer, &client);
+    RECT frame = {};
+    ::GetWindowRect(viewer, &frame);
+    // The viewer fits its frame to the 320 x 240 picture.
+    EXPECT_EQ(frame.right - frame.left, 333);
+    EXPECT_EQ(frame.bottom - frame.top, 325);
+    ::Sleep(500);
+    EXPECT_TRUE(WritePng(ArtifactPath("tray-snapshot-viewer.png"), CaptureWindowOnScreen(viewer)));
+    uint32_t status = 0;
+    ASSERT_TRUE(ReadStatusDword("CameraStatus", status));
+    EXPECT_EQ(status & STATUS_SNAPSHOT_READY, 0u);
+}
+
+// The countdown popup of the tray process: the visible top-level window at the corner.
+struct PopupSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindPopupOf(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<PopupSearch*>(context);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    RECT rect = {};
+    ::GetWindowRect(window, &rect);
+    if (owner == search->processId && ::IsWindowVisible(window) && rect.left == 0 &&
+        rect.top == 0 && rect.right == 201 && rect.bottom == 151) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// How many of the window's pixels on screen equal the bitmap's (both 200 x 150 from 0, 0).
+int MatchingPixels(const Screenshot& shot, HMODULE module, UINT bitmapId) {
+    UniqueGdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
+        ::LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!bitmap || shot.width < 200 || shot.height < 150)
+        return -1;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 200;
+    info.bmiHeader.biHeight = -150;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<uint32_t> pixels(200 * 150);
+    WindowDC screen(nullptr);
+    if (::GetDIBits(screen.Get(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) !=
+        150)
+        return -1;
+    int matching = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x)
+            matching += (pixels[y * 200 + x] & 0xFFFFFF) == (shot.At(x, y) & 0xFFFFFF);
+    return matching;
+}
+
+class TrayCountdownTest : public TrayEndToEndTest {
+protected:
+    HWND FindPopup() {
+        PopupSearch search = {m_tray.Id(), nullptr};
+        ::EnumWindows(FindPopupOf, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    // The popup shows the picture of this number (and not the one of its neighbour).
+    void ExpectPicture(int number) {
+        HMODULE module = ::LoadLibraryExA((m_installDirectory + "\\Dormak.exe").c_str(), nullptr,
+                                          LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(module, nullptr);
+        HWND popup = nullptr;
+        ASSERT_TRUE(WaitUntil(2000, [&] { return (popup = FindPopup()) != nullptr; }));
+        ::Sleep(150);
+        const Screenshot shot = CaptureWindowOnScreen(popup);
+        const int own = MatchingPixels(shot, module, 132 + number);
+        const int other = MatchingPixels(shot, module, number == 5 ? 136 : 137);
+        ::FreeLibrary(module);
+        EXPECT_GT(own, 29000) << number;
+        EXPECT_LT(other, own) << number;
+        if (number == 3)
+            WritePng(ArtifactPath("tray-countdown-3.png"), shot);
+    }
+};
+
+TEST_F(TrayCountdownTest, TheSelfTimerCountsDownInThePopupThenTakesTheStill) {
+    StartTray();
+    ClearRequestLog();
+    Command(32778);
+    ASSERT_TRUE(WaitForLine("103\tSetCameraStatus 0x11", 5000)) << LogText();
+    ASSERT_TRUE(WaitUntil(
+        2000, [] { return CountLinesStartingWith(SimCamLogLines(), "set 18 0x5 0x11 ") == 1; }));
+    Command(32760 + 4);
+    DWORD shown[6] = {};
+    for (int number = 5; number >= 1; --number) {
+        ASSERT_TRUE(WaitForLine("102\t" + std::to_string(number), 4000)) << LogText();
+        shown[number] = ::GetTickCount();
+        ExpectPicture(number);
+    }
+    ASSERT_TRUE(WaitForLine("102\tSelf-Timer Capture", 4000)) << LogText();
+    // One second apart: four steps from 5 to 1.
+    EXPECT_GE(shown[1] - shown[5], 3500u);
+    EXPECT_LE(shown[1] - shown[5], 6000u);
+    ASSERT_TRUE(WaitForLine("100\tPHOVU.EXE", 5000)) << LogText();
+    EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "set 12 0x4 0x0 0x0 0x0"), 1u);
+    EXPECT_TRUE(WaitUntil(2000, [&] { return FindPopup() == nullptr; }));
+    HWND viewer = WaitForTopLevelWindow("snap.dat - PHOVU", 0, START_TIMEOUT_MS);
+    ASSERT_NE(viewer, nullptr);
+    RECT frame = {};
+    ::GetWindowRect(viewer, &frame);
+    EXPECT_EQ(frame.right - frame.left, 653); // 640 x 480
+    EXPECT_EQ(frame.bottom - frame.top, 565);
+}
+
+TEST_F(TrayCountdownTest, ASecondCommandRestartsAndAnUnpluggedCameraPauses) {
+    WriteDriverStatus(STATUS_PRESENT | STATUS_SELF_TIMER); // the mode of an earlier run
+    StartTray();
+    ClearRequestLog();
+    Command(32760 + 1);
+    ASSERT_TRUE(WaitForLine("102\t3", 6000)) << LogText();
+    Command(32760 + 0);
+    ASSERT_TRUE(WaitForLine("102\t5", 3000)) << LogText();
+    ASSERT_TRUE(WaitForLine("102\t4", 3000)) << LogText();
+    ASSERT_EQ(SimCam({"unplug"}), 0);
+    ASSERT_TRUE(WaitForLine("100\tplug out or stop", 5000)) << LogText();
+    const size_t pausedAt = LogLines().size();
+    ::Sleep(2500);
+    const std::vector<std::string> during = LogLines();
+    for (size_t i = pausedAt; i < during.size(); ++i)
+        EXPECT_NE(during[i].rfind("102\t", 0), 0u) << during[i];
+    ASSERT_EQ(SimCam({"plug"}), 0);
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", 8000)) << LogText();
+    ASSERT_TRUE(WaitForLine("102\t1", 8000)) << LogText();
+    ASSERT_TRUE(WaitForLine("102\tSelf-Timer Capture", 3000)) << LogText();
+    ASSERT_TRUE(WaitForLine("100\tPHOVU.EXE", 5000)) << LogText();
+    // The still took the second command's index.
+    const std::vector<std::string> requests = SimCamLogLines();
+    EXPECT_EQ(CountLinesStartingWith(requests, "set 12 0x0 0x0 0x0 0x0"), 1u);
+    EXPECT_EQ(CountLinesStartingWith(requests, "set 12 0x1 "), 0u);
+}
+
+TEST_F(TrayEndToEndTest, TheSnapshotButtonStartsTheQuickLaunchProgramWithItsArguments) {
+    const std::string directory = m_installDirectory + "\\Quick Launch Tools";
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    const std::string recorder = directory + "\\arg recorder.exe";
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), recorder.c_str(), FALSE));
+    ::DeleteFileA((recorder + ".args").c_str());
+    WriteStatusBytes("QuickLaunch", REG_SZ, recorder.data(), static_cast<DWORD>(recorder.size()));
+    StartTray();
+    ASSERT_EQ(SimCam({"press"}), 0);
+    ASSERT_TRUE(WaitForLine("100\t" + recorder, 8000)) << LogText();
+    ASSERT_TRUE(WaitUntil(10000, [&] { return Exists(recorder + ".args"); }));
+    EXPECT_EQ(ReadWholeFile(recorder + ".args"), "3\n[" + recorder + "]\n[]\n[]\n");
+    uint32_t status = 0;
+    ASSERT_TRUE(WaitUntil(3000, [&] {
+        return ReadStatusDword("CameraStatus", status) && (status & STATUS_BUTTON) == 0;
+    }));
+    EXPECT_EQ(status & STATUS_PRESENT, STATUS_PRESENT);
+    m_tray.Stop();
+    ::DeleteFileA((recorder + ".args").c_str());
+    ::DeleteFileA(recorder.c_str());
+    ::RemoveDirectoryA(directory.c_str());
+}
+
+TEST_F(TrayEndToEndTest, UnplugAndPlugSwapTheIconState) {
+    StartTray();
+    ASSERT_EQ(SimCam({"unplug"}), 0);
+    ASSERT_TRUE(WaitForLine("100\tplug out or stop", 5000)) << LogText();
+    ASSERT_EQ(SimCam({"plug"}), 0);
+    ASSERT_TRUE(WaitForLine("100\tPC Camera (simulated)", 5000)) << LogText();
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << LogText();
+    EXPECT_TRUE(m_tray.Running());
+}
+
+TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
+    // Started from another folder that holds a program named like the viewer: the viewer
+    // beside Dormak.exe runs, the planted one does not.
+    const std::string elsewhere = WindowsTempPath("elsewhere");
+    ::CreateDirectoryA(elsewhere.c_str(), nullptr);
+    const std::string planted = elsewhere + "\\PHOVU.EXE";
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), planted.c_str(), FALSE));
+    ::DeleteFileA((planted + ".args").c_str());
+    ASSERT_TRUE(m_tray.Start("\"" + m_installDirectory + "\\Dormak.exe\"", elsewhere));
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", START_TIMEOUT_MS)) << LogText();
+    Command(32760 + 0);
+    ASSERT_TRUE(WaitForLine("100\tPHOVU.EXE", START_TIMEOUT_MS)) << LogText();
+    EXPECT_NE(WaitForTopLevelWindow("snap.dat - PHOVU", 0, START_TIMEOUT_MS), nullptr);
+    EXPECT_FALSE(Exists(planted + ".args"));
+    ::DeleteFileA(planted.c_str());
+    ::RemoveDirectoryA(elsewhere.c_str());
+}
+
+// CPU time of the Unix processes whose command line holds `marker`, in clock ticks (1/100 s),
+// from the host's /proc as Wine shows it: Wine reports no times of another Windows process.
+long long HostCpuTicks(const std::string& marker) {
+    long long ticks = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA("Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return -1;
+    do {
+        if (found.cFileName[0] < '0' || found.cFileName[0] > '9')
+            continue;
+        const std::string directory = std::string("Z:\\proc\\") + found.cFileName;
+        std::string commandLine = ReadWholeFile(directory + "\\cmdline");
+        for (char& c : commandLine)
+            if (c == '\0')
+                c = ' ';
+        if (commandLine.find(marker) == std::string::npos)
+            continue;
+        const std::string stat = ReadWholeFile(directory + "\\stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        // After the name: state is field 3; utime and stime are fields 14 and 15.
+        long long fields[13] = {};
+        char state = 0;
+        if (std::sscanf(stat.c_str() + close + 1,
+                        " %c %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &state,
+                        &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5],
+                        &fields[6], &fields[7], &fields[8], &fields[9], &fields[10],
+                        &fields[11]) == 13)
+            ticks += fields[10] + fields[11];
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return ticks;
+}
+
+// The idle benchmark (60 s): run with --gtest_also_run_disabled_tests.
+// As a user runs it: no diagnostics (the monitor's texts cost both processes a round trip).
+TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
+    WriteStatusDword("debug", 0);
+    ASSERT_TRUE(m_tray.Start("\"" + m_installDirectory + "\\Dormak.exe\"", m_installDirectory));
+    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return FindDialog() != nullptr; }));
+    ::Sleep(2000);
+    const std::string marker = m_installDirectory.substr(m_installDirectory.rfind('\\') + 1);
+    const long long before = HostCpuTicks(marker);
+    ASSERT_GE(before, 0);
+    const DWORD start = ::GetTickCount();
+    ::Sleep(60000);
+    const long long used = HostCpuTicks(marker) - before;
+    const double elapsed = ::GetTickCount() - start;
+    const double percent = 100.0 * (used * 10.0) / elapsed;
+    std::printf("Dormak.exe idle: %lld ticks (%.0f ms) of CPU in %.0f ms = %.4f %% of a core\n",
+                used, used * 10.0, elapsed, percent);
+    EXPECT_LE(percent, 0.05);
+}
+
+} // namespace

@@ -1,0 +1,484 @@
+// The tray program's windows in this process: the tray menu built on real menus and read back
+// item by item, the tray icon and its callback, the countdown popup and its region, the quick
+// launch dialog.
+#include "e2e/WindowCapture.h"
+#include "tray/WineTestSupport.h"
+#include "tray/ui/resources/TrayWindowTestIds.h"
+
+#include "framework/Handles.h"
+#include "framework/WinApp.h"
+#include "tray/controller/CameraStatus.h"
+#include "tray/controller/QuickLaunchDialog.h"
+#include "tray/ui/ShapedPopup.h"
+#include "tray/ui/SystemTray.h"
+#include "tray/ui/TrayMenu.h"
+#include "tray/ui/TrayTables.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// AfxGetMainWnd needs an application object.
+CWinApp g_testApp("tray window tests");
+
+class FakeCamera : public CameraAnswers {
+public:
+    FakeCamera(int capability, int32_t pixels) : m_capability(capability), m_pixels(pixels) {}
+    int GetProperty(int id, uint32_t payload[4]) override {
+        ++m_nReads;
+        if (m_bSilent)
+            return -1;
+        payload[0] = static_cast<uint32_t>(id == 1 ? m_capability : m_pixels);
+        return 0;
+    }
+    int m_capability;
+    int32_t m_pixels;
+    bool m_bSilent = false;
+    int m_nReads = 0;
+};
+
+std::string SystemLanguageFile() {
+    char directory[MAX_PATH] = {};
+    ::GetSystemDirectoryA(directory, MAX_PATH);
+    return std::string(directory) + "\\KVID96.ini";
+}
+
+std::string ItemText(HMENU menu, int position) {
+    char text[128] = {};
+    ::GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    return text;
+}
+
+bool IsSeparator(HMENU menu, int position) {
+    return (::GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+}
+
+class TrayMenuTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(::CopyFileA(
+            WindowsPath(COMPANION_SOURCE_DIR "/tray/resources/english/KVID96.ini").c_str(),
+            SystemLanguageFile().c_str(), FALSE));
+        SystemLanguagePath(m_path);
+    }
+    void TearDown() override { ::DeleteFileA(SystemLanguageFile().c_str()); }
+
+    HMENU Build(UINT menuId, bool present, CameraAnswers& camera, int selfTimer = 0) {
+        TrayMenuState state;
+        state.menuId = menuId;
+        state.present = present;
+        state.selfTimerChecked = selfTimer;
+        return BuildTrayMenu(state, camera, m_path, m_allEffects);
+    }
+
+    char m_path[LANGUAGE_PATH_BUFFER] = {};
+    int m_allEffects = -1;
+};
+
+TEST_F(TrayMenuTest, TheLanguagePathIsInTheSystemDirectory) {
+    EXPECT_EQ(std::string(m_path), SystemLanguageFile());
+}
+
+TEST_F(TrayMenuTest, A640x480CameraOffersEveryEffectAndTenResolutions) {
+    FakeCamera camera(1, 307200);
+    UniqueMenu menu(Build(IDR_TRAYMENU_PRESENT, true, camera));
+    ASSERT_NE(menu.Get(), nullptr);
+    HMENU popup = menu.Get();
+    ASSERT_EQ(::GetMenuItemCount(popup), 9);
+    const std::vector<int> ids = {32783, 0, 32786, -1, -1, 0, 32785, 0, 32798};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(popup, i)), ids[i]) << i;
+    EXPECT_EQ(ItemText(popup, 0), "KORVID Tray");
+    EXPECT_EQ(ItemText(popup, 2), "Video Capture Filter...");
+    EXPECT_EQ(ItemText(popup, 3), "Effects and Frames");
+    EXPECT_EQ(ItemText(popup, 4), "Snapshot");
+    EXPECT_EQ(ItemText(popup, 6), "Quick Launch Setting...");
+    EXPECT_EQ(ItemText(popup, 8), "Exit");
+    EXPECT_EQ(::GetMenuDefaultItem(popup, TRUE, 0), 0u);
+    EXPECT_EQ(m_allEffects, 1);
+
+    HMENU effects = ::GetSubMenu(popup, 3);
+    ASSERT_NE(effects, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(effects), 33);
+    for (int k = 0; k < 33; ++k) {
+        if (k == 21) {
+            EXPECT_TRUE(IsSeparator(effects, k));
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(effects, k)), 32710 + k);
+        char expected[60] = {};
+        ::GetPrivateProfileStringA("Language", g_effectTable[k].szKey, "", expected, 60, m_path);
+        EXPECT_EQ(ItemText(effects, k), expected);
+        EXPECT_FALSE(::GetMenuState(effects, k, MF_BYPOSITION) & MF_CHECKED);
+    }
+    EXPECT_EQ(ItemText(effects, 0), "Normal");
+    EXPECT_EQ(ItemText(effects, 32), "Wooden Frame");
+
+    HMENU snapshot = ::GetSubMenu(popup, 4);
+    ASSERT_NE(snapshot, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(snapshot), 12);
+    EXPECT_EQ(::GetMenuItemID(snapshot, 0), 32778u);
+    EXPECT_EQ(ItemText(snapshot, 0), "Self-Timer (5 seconds)");
+    EXPECT_FALSE(::GetMenuState(snapshot, 0, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_TRUE(IsSeparator(snapshot, 1));
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(snapshot, k + 2)), 32760 + k);
+        EXPECT_EQ(ItemText(snapshot, k + 2), g_resolutionNames[k]);
+    }
+}
+
+TEST_F(TrayMenuTest, ResolutionsAndEffectsFollowTheCamera) {
+    struct Case {
+        int capability;
+        int32_t pixels;
+        int effects;
+        int resolutions;
+    };
+    const Case cases[] = {
+        {1, 480000, 1, 12}, {1, 1280 * 1024, 1, 14}, {3, 76800, 1, 5},
+        {0, 19200, 1, 4},   {2, 256000, 33, 10},
+    };
+    for (const Case& c : cases) {
+        FakeCamera camera(c.capability, c.pixels);
+        UniqueMenu menu(Build(IDR_TRAYMENU_PRESENT, true, camera));
+        ASSERT_NE(menu.Get(), nullptr);
+        HMENU effects = ::GetSubMenu(menu.Get(), 3);
+        HMENU snapshot = ::GetSubMenu(menu.Get(), 4);
+        EXPECT_EQ(::GetMenuItemCount(effects), c.effects) << c.pixels;
+        EXPECT_EQ(::GetMenuItemID(effects, 0), 32710u);
+        EXPECT_EQ(ItemText(effects, 0), "Normal");
+        ASSERT_EQ(::GetMenuItemCount(snapshot), 2 + c.resolutions) << c.pixels;
+        EXPECT_EQ(ItemText(snapshot, 2 + c.resolutions - 1), g_resolutionNames[c.resolutions - 1]);
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(snapshot, 2 + c.resolutions - 1)),
+                  32760 + c.resolutions - 1);
+    }
+}
+
+TEST_F(TrayMenuTest, TheSelfTimerItemCarriesTheCheckMark) {
+    FakeCamera camera(1, 307200);
+    UniqueMenu menu(Build(IDR_TRAYMENU_PRESENT, true, camera, 1));
+    HMENU snapshot = ::GetSubMenu(menu.Get(), 4);
+    EXPECT_TRUE(::GetMenuState(snapshot, 0, MF_BYPOSITION) & MF_CHECKED);
+    for (int i = 2; i < ::GetMenuItemCount(snapshot); ++i)
+        EXPECT_FALSE(::GetMenuState(snapshot, i, MF_BYPOSITION) & MF_CHECKED);
+}
+
+TEST_F(TrayMenuTest, NoCameraIsAskedWhileAbsent) {
+    FakeCamera camera(1, 307200);
+    UniqueMenu absent(Build(IDR_TRAYMENU_ABSENT, false, camera));
+    ASSERT_NE(absent.Get(), nullptr);
+    ASSERT_EQ(::GetMenuItemCount(absent.Get()), 5);
+    EXPECT_EQ(ItemText(absent.Get(), 2), "Quick Launch Setting...");
+    EXPECT_EQ(ItemText(absent.Get(), 4), "Exit");
+    EXPECT_EQ(::GetMenuItemID(absent.Get(), 4), 32798u);
+    // Menu 130 while the controller counts the camera absent: no request either.
+    UniqueMenu present(Build(IDR_TRAYMENU_PRESENT, false, camera));
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(present.Get(), 3)), 1);
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(present.Get(), 4)), 2);
+    EXPECT_EQ(camera.m_nReads, 0);
+    EXPECT_EQ(m_allEffects, 0);
+}
+
+TEST_F(TrayMenuTest, ASilentCameraOffersTheFirstEffectAndNoResolution) {
+    FakeCamera camera(1, 307200);
+    camera.m_bSilent = true;
+    UniqueMenu menu(Build(IDR_TRAYMENU_PRESENT, true, camera));
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(menu.Get(), 3)), 1);
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(menu.Get(), 4)), 2);
+    EXPECT_EQ(camera.m_nReads, 3);
+}
+
+TEST_F(TrayMenuTest, WithoutALanguageFileTheTextsAreEmptyAndTheIdsStay) {
+    ::DeleteFileA(SystemLanguageFile().c_str());
+    FakeCamera camera(1, 307200);
+    UniqueMenu absent(Build(IDR_TRAYMENU_ABSENT, false, camera));
+    ASSERT_EQ(::GetMenuItemCount(absent.Get()), 5);
+    EXPECT_EQ(ItemText(absent.Get(), 0), "KORVID Tray");
+    EXPECT_EQ(ItemText(absent.Get(), 2), "");
+    EXPECT_EQ(ItemText(absent.Get(), 4), "");
+    EXPECT_EQ(::GetMenuItemID(absent.Get(), 2), 32785u);
+    EXPECT_EQ(::GetMenuItemID(absent.Get(), 4), 32798u);
+    UniqueMenu present(Build(IDR_TRAYMENU_PRESENT, true, camera));
+    HMENU effects = ::GetSubMenu(present.Get(), 3);
+    ASSERT_EQ(::GetMenuItemCount(effects), 33);
+    EXPECT_EQ(ItemText(effects, 5), "");
+    EXPECT_EQ(::GetMenuItemID(effects, 5), 32715u);
+    EXPECT_EQ(ItemText(::GetSubMenu(present.Get(), 4), 2), "160x120");
+}
+
+TEST_F(TrayMenuTest, AnEmptyPathReadsNoFile) {
+    FakeCamera camera(1, 307200);
+    TrayMenuState state;
+    state.menuId = IDR_TRAYMENU_ABSENT;
+    UniqueMenu menu(BuildTrayMenu(state, camera, "", m_allEffects));
+    EXPECT_EQ(ItemText(menu.Get(), 2), "");
+}
+
+TEST_F(TrayMenuTest, AnUnknownMenuShowsNothing) {
+    FakeCamera camera(1, 307200);
+    TrayMenuState state;
+    state.menuId = 4711;
+    EXPECT_EQ(BuildTrayMenu(state, camera, m_path, m_allEffects), nullptr);
+}
+
+// The controller as the tray menu sees it: the owner of the menu and of its commands.
+class MenuOwner : public CWnd, public CTrayMenuHost {
+public:
+    bool IsCameraPresent() const override { return true; }
+    CameraAnswers& MenuCamera() override { return m_camera; }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND)
+            m_commands.push_back(LOWORD(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    FakeCamera m_camera{1, 307200};
+    std::vector<UINT> m_commands;
+};
+
+class SystemTrayTest : public TrayMenuTest {
+protected:
+    void SetUp() override {
+        TrayMenuTest::SetUp();
+        ASSERT_TRUE(m_owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, 0, 0, 10, 10,
+                                     nullptr, nullptr));
+        g_testApp.m_pMainWnd = &m_owner;
+        m_message = ::RegisterWindowMessageA("TrayIcon notification");
+    }
+    void TearDown() override {
+        g_testApp.m_pMainWnd = nullptr;
+        m_owner.DestroyWindow();
+        TrayMenuTest::TearDown();
+    }
+    MenuOwner m_owner;
+    UINT m_message = 0;
+};
+
+TEST_F(SystemTrayTest, InstallFillsTheRecordAndUninstallRemovesOnce) {
+    HICON icon = ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_CAMERA_PRESENT));
+    ASSERT_NE(icon, nullptr);
+    CSystemTray tray;
+    EXPECT_EQ(tray.m_bDefaultByPosition, TRUE);
+    EXPECT_EQ(tray.m_bAllEffects, 1);
+    EXPECT_TRUE(tray.Install(nullptr, m_message, "", icon, IDR_TRAYMENU_PRESENT));
+    EXPECT_TRUE(tray.m_bInstalled);
+    EXPECT_EQ(tray.m_iconData.cbSize, 88u);
+    EXPECT_EQ(tray.m_iconData.hWnd, tray.m_hWnd);
+    EXPECT_EQ(tray.m_iconData.uID, 130u);
+    EXPECT_EQ(tray.m_iconData.uFlags, 7u);
+    EXPECT_EQ(tray.m_iconData.uCallbackMessage, m_message);
+    EXPECT_EQ(tray.m_iconData.hIcon, icon);
+    EXPECT_STREQ(tray.m_iconData.szTip, "");
+    // The hidden window: never visible, 10 x 10, a popup.
+    EXPECT_FALSE(::IsWindowVisible(tray.m_hWnd));
+    EXPECT_TRUE(::GetWindowLongA(tray.m_hWnd, GWL_STYLE) & WS_POPUP);
+    tray.Uninstall();
+    EXPECT_FALSE(tray.m_bInstalled);
+    EXPECT_EQ(tray.m_iconData.uFlags, 0u);
+    tray.Uninstall();
+    EXPECT_FALSE(tray.m_bInstalled);
+}
+
+TEST_F(SystemTrayTest, OnlyTheRightButtonReleaseOfItsOwnIconOpensTheMenu) {
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Install(nullptr, m_message, "", nullptr, IDR_TRAYMENU_ABSENT));
+    EXPECT_EQ(::SendMessageA(tray.m_hWnd, m_message, 130, WM_RBUTTONUP), 0);
+    for (UINT mouse : {WM_RBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_MOUSEMOVE})
+        EXPECT_EQ(::SendMessageA(tray.m_hWnd, m_message, 131, mouse), 1) << mouse;
+    EXPECT_TRUE(m_owner.m_commands.empty());
+}
+
+// While the menu is tracked: a picture of it, then the menu closed.
+std::string g_trackedMenuShot;
+bool g_menuSeen = false;
+
+void CALLBACK CloseTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND menuWindow = ::FindWindowA("#32768", nullptr);
+    if (!menuWindow || !::IsWindowVisible(menuWindow))
+        return;
+    ::KillTimer(nullptr, timer);
+    g_menuSeen = true;
+    if (!g_trackedMenuShot.empty())
+        WritePng(g_trackedMenuShot, CaptureWindowOnScreen(menuWindow));
+    ::EndMenu();
+}
+
+TEST_F(SystemTrayTest, TheRightButtonReleaseShowsTheMenuAndReturnsOne) {
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Install(nullptr, m_message, "", nullptr, IDR_TRAYMENU_PRESENT));
+    ::SetCursorPos(300, 300);
+    g_menuSeen = false;
+    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    g_trackedMenuShot = directory + "\\tray-menu-present.png";
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, CloseTrackedMenu);
+    EXPECT_EQ(::SendMessageA(tray.m_hWnd, m_message, 130, WM_RBUTTONUP), 1);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_menuSeen);
+    EXPECT_EQ(tray.m_bAllEffects, 1);
+    // Both camera properties were read for the effects, one more for the resolutions.
+    EXPECT_EQ(m_owner.m_camera.m_nReads, 3);
+}
+
+class ShapedPopupTest : public testing::Test {};
+
+bool InWindowRegion(HWND window, int x, int y) {
+    UniqueGdiObject<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
+    if (::GetWindowRgn(window, region.Get()) == ERROR)
+        return false;
+    return ::PtInRegion(region.Get(), x, y) != FALSE;
+}
+
+TEST_F(ShapedPopupTest, TheFirstShowAtGivesATopmostWindowAtTheCorner) {
+    CShapedPopup popup;
+    popup.ShowAt("", RECT{0, 0, 200, 150}, IDB_POPUP_MASK, IDB_COUNT_5);
+    ASSERT_NE(popup.m_hWnd, nullptr);
+    RECT rect = {};
+    ::GetWindowRect(popup.m_hWnd, &rect);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    EXPECT_EQ(rect.right - rect.left, 201);
+    EXPECT_EQ(rect.bottom - rect.top, 151);
+    EXPECT_TRUE(::GetWindowLongA(popup.m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(::IsWindowVisible(popup.m_hWnd));
+    EXPECT_EQ(popup.m_nPictureId, IDB_COUNT_5);
+    // The mask has no black: the region is the 200 x 150 rectangle the window had.
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 0, 0));
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 199, 149));
+    EXPECT_FALSE(InWindowRegion(popup.m_hWnd, 200, 75));
+    // From the next picture on, the cut starts from the whole 201 x 151.
+    popup.ChangePicture(IDB_POPUP_MASK, IDB_COUNT_4);
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 200, 150));
+    EXPECT_EQ(popup.m_nPictureId, IDB_COUNT_4);
+    // A second ShowAt makes no second window.
+    const HWND first = popup.m_hWnd;
+    popup.ShowAt("", RECT{0, 0, 200, 150}, IDB_POPUP_MASK, IDB_COUNT_3);
+    EXPECT_EQ(popup.m_hWnd, first);
+    ::Sleep(200);
+    ::RedrawWindow(popup.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    EXPECT_TRUE(
+        WritePng(directory + "\\tray-countdown-popup.png", CaptureWindowOnScreen(popup.m_hWnd)));
+}
+
+TEST_F(ShapedPopupTest, BlackMaskPixelsAreCutAndNearlyBlackOnesStay) {
+    CShapedPopup popup;
+    popup.ShowAt("", RECT{0, 0, 200, 150}, IDB_TEST_LEFT_HALF_BLACK, IDB_COUNT_1);
+    ASSERT_NE(popup.m_hWnd, nullptr);
+    EXPECT_FALSE(InWindowRegion(popup.m_hWnd, 5, 5));
+    EXPECT_FALSE(InWindowRegion(popup.m_hWnd, 99, 149));
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 10, 10)); // 0x010101
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 100, 0));
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 199, 149));
+    // Clicks on the cut half reach the windows below.
+    ::UpdateWindow(popup.m_hWnd);
+    EXPECT_NE(::WindowFromPoint(POINT{5, 5}), popup.m_hWnd);
+    EXPECT_EQ(::WindowFromPoint(POINT{150, 75}), popup.m_hWnd);
+}
+
+TEST_F(ShapedPopupTest, APressOnTheWindowStartsACaptionDrag) {
+    CShapedPopup popup;
+    popup.ShowAt("", RECT{0, 0, 200, 150}, IDB_POPUP_MASK, IDB_COUNT_2);
+    ::SendMessageA(popup.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30));
+    MSG message = {};
+    ASSERT_TRUE(
+        ::PeekMessageA(&message, popup.m_hWnd, WM_NCLBUTTONDOWN, WM_NCLBUTTONDOWN, PM_REMOVE));
+    EXPECT_EQ(message.wParam, static_cast<WPARAM>(HTCAPTION));
+    EXPECT_EQ(message.lParam, MAKELPARAM(20, 30));
+}
+
+// The quick launch dialog driven as a user would, from a timer of this thread.
+std::function<void(HWND)> g_dialogScript;
+
+void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = ::FindWindowA("#32770", "Dialog");
+    if (!dialog || !::IsWindowVisible(dialog))
+        return;
+    ::KillTimer(nullptr, timer);
+    g_dialogScript(dialog);
+}
+
+class QuickLaunchDialogTest : public testing::Test {
+protected:
+    void SetUp() override {
+        DeleteStatusKey();
+        WriteStatusDword("Dormak", 0); // the key exists, as the driver's set-up leaves it
+    }
+    void TearDown() override { DeleteStatusKey(); }
+
+    // Runs the dialog with the script; the edit box's text when the script ran.
+    std::string Run(const std::function<void(HWND)>& script) {
+        std::string shown;
+        g_dialogScript = [&](HWND dialog) {
+            char text[1024] = {};
+            ::GetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, text, sizeof text);
+            shown = text;
+            script(dialog);
+        };
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, RunDialogScript);
+        CQuickLaunchDialog dialog(nullptr);
+        dialog.DoModal();
+        ::KillTimer(nullptr, timer);
+        return shown;
+    }
+
+    static std::string Stored() {
+        DWORD type = 0;
+        std::string bytes;
+        if (!ReadStatusRaw("QuickLaunch", type, bytes))
+            return "<missing>";
+        if (type != REG_SZ)
+            return "<not REG_SZ>";
+        // Wine's ANSI store adds a terminator to REG_SZ data given without one; the text is
+        // what comes before it, as every reader takes it.
+        return bytes.substr(0, bytes.find('\0'));
+    }
+};
+
+TEST_F(QuickLaunchDialogTest, OkStoresTheTextAsTyped) {
+    const std::string path = "C:\\Program Files\\My Tools\\capture tool.exe";
+    const std::string shown = Run([&](HWND dialog) {
+        ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, path.c_str());
+        ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(Stored(), path); // no quotation marks, no terminator
+    // The next showing starts with it.
+    const std::string again =
+        Run([](HWND dialog) { ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); });
+    EXPECT_EQ(again, path);
+}
+
+TEST_F(QuickLaunchDialogTest, CancelStoresNothing) {
+    WriteStatusBytes("QuickLaunch", REG_SZ, "C:\\old.exe", 10);
+    const std::string shown = Run([](HWND dialog) {
+        ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, "C:\\new.exe");
+        ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(shown, "C:\\old.exe");
+    EXPECT_EQ(Stored(), "C:\\old.exe");
+}
+
+TEST_F(QuickLaunchDialogTest, ALongTextIsCutTo511Characters) {
+    const std::string longPath = "C:\\" + std::string(600, 'p') + ".exe";
+    Run([&](HWND dialog) {
+        ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, longPath.c_str());
+        ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(Stored(), longPath.substr(0, 511));
+}
+
+TEST_F(QuickLaunchDialogTest, AnEmptyTextIsStoredEmpty) {
+    WriteStatusBytes("QuickLaunch", REG_SZ, "C:\\old.exe", 10);
+    Run([](HWND dialog) {
+        ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, "");
+        ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(Stored(), "");
+}
+
+} // namespace

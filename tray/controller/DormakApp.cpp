@@ -1,0 +1,23 @@
+// The tray program's start-up: COM, then the main dialog run modally until it is destroyed.
+#include "DormakApp.h"
+
+#include "tray/controller/DormakDlg.h"
+
+#include <objbase.h>
+
+BOOL CDormakApp::InitInstance() {
+    AfxEnableControlContainer();
+    Enable3dControls();
+    if (::CoInitialize(nullptr) != S_OK) {
+        AfxMessageBox(COINITIALIZE_FAILED_TEXT, 0, 0);
+        return FALSE;
+    }
+    {
+        CDormakDlg dialog(nullptr);
+        m_pMainWnd = &dialog;
+        dialog.DoModal();
+        // The dialog object ends here; nothing may point to it afterwards.
+        m_pMainWnd = nullptr;
+    }
+    return FALSE;
+}

@@ -1,0 +1,75 @@
+// CDormakDlg: the tray program's invisible main dialog and controller: the status monitor,
+// the tray icon, the device check, the tray commands and the self-timer countdown.
+#pragma once
+
+#include "tray/ui/TrayMenu.h"
+
+#include "framework/Dialog.h"
+
+class CSystemTray;
+class CShapedPopup;
+
+// The capture device as the tray menu asks it.
+class CCaptureDeviceAnswers : public CameraAnswers {
+public:
+    int GetProperty(int id, uint32_t payload[4]) override;
+};
+
+class CDormakDlg : public CDialog, public CTrayMenuHost {
+public:
+    explicit CDormakDlg(CWnd* parent = nullptr);
+    ~CDormakDlg() override;
+
+    BOOL DestroyWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    bool IsCameraPresent() const override { return m_bPresent == 1; }
+    CameraAnswers& MenuCamera() override { return m_cameraAnswers; }
+
+    // The handlers, public so that the tests can drive them as the messages would.
+    void OnTimer(UINT_PTR id);
+    BOOL OnDeviceChange(UINT eventType, DWORD_PTR data);
+    void OnTrayCommand(UINT id);
+    LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
+    void OnSysCommand(UINT command, LPARAM parameter);
+    void OnWindowPosChanging(WINDOWPOS* position);
+    HCURSOR OnQueryDragIcon();
+
+    void SelectDevice(const std::string& displayName, const std::string& friendlyName);
+    void ShowTrayIcon(bool present);
+    void LaunchProgram(const char* path);
+    void TakeSnapshot(int index);
+    void ShowCountdownPicture(UINT bitmapId);
+    static void __cdecl SnapButtonPollThread(void* deviceConnected);
+
+    unsigned char m_bDeviceConnected = 0;
+    unsigned char m_bPresent = 0;
+    unsigned char m_bPrevPresent = 0;
+    unsigned char m_bTrayIconEnabled = 0;
+    unsigned char m_bHidden = 0;
+    CSystemTray* m_pTrayIcon = nullptr;
+    UINT m_nTrayMessage = 0;
+    int m_nSelfTimer = 0;
+    int m_nCountdown = 0;
+    int m_nPendingIndex = 0;
+    CShapedPopup* m_pPopup = nullptr;
+    HICON m_hIcon = nullptr;
+    int m_bAllowVisible = 0;
+    // The bound of every walk over the effect table.
+    int m_nEffectCount = 0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnPaint() override;
+
+private:
+    void StatusTick();
+    void CountdownTick();
+    void DeleteTrayIcon();
+
+    CCaptureDeviceAnswers m_cameraAnswers;
+};
+
+constexpr UINT_PTR IDT_STATUS = 103;
+constexpr UINT STATUS_PERIOD_MS = 1000;
+constexpr char TRAY_NOTIFICATION_MESSAGE[] = "TrayIcon notification";

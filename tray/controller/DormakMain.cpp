@@ -1,0 +1,4 @@
+// The tray program's one application object.
+#include "DormakApp.h"
+
+CDormakApp theApp;

@@ -1,0 +1,28 @@
+// CShapedPopup: a borderless topmost window showing one bitmap, cut to the outline of a mask
+// bitmap (its pure-black pixels are removed), dragged by any visible pixel.
+#pragma once
+
+#include "framework/Wnd.h"
+
+#include <cstdint>
+
+class CShapedPopup : public CWnd {
+public:
+    CShapedPopup() = default;
+    ~CShapedPopup() override = default;
+
+    void ShowAt(const char* title, const RECT& screenRect, UINT maskId, UINT pictureId);
+    void ChangePicture(UINT maskId, UINT pictureId);
+    // The window takes the region: nothing else keeps or frees it.
+    void ApplyMaskRegion(HDC dc, UINT maskId);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    uint16_t m_nPictureId = 0;
+
+protected:
+    BOOL OnEraseBkgnd(HDC dc);
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnMove(int x, int y);
+};

@@ -1,0 +1,113 @@
+// Building the tray menu on a real menu from the resources and the language file.
+#include "TrayMenu.h"
+
+#include "tray/ui/TrayTables.h"
+
+#include "framework/Handles.h"
+#include "framework/WinApp.h"
+
+void SystemLanguagePath(char (&path)[LANGUAGE_PATH_BUFFER]) {
+    char directory[LANGUAGE_PATH_BUFFER] = {};
+    const UINT length = ::GetSystemDirectoryA(directory, sizeof directory);
+    // A directory too long for the buffer is reported by its needed size and not written.
+    if (length == 0 || length >= sizeof directory) {
+        path[0] = '\0';
+        return;
+    }
+    FormatLanguagePath(directory, path, sizeof path);
+}
+
+void ReadLanguageText(const char* languagePath, const char* key,
+                      char (&text)[TRAY_LANGUAGE_TEXT_SIZE]) {
+    text[0] = '\0';
+    if (!languagePath || !*languagePath)
+        return;
+    ::GetPrivateProfileStringA(TRAY_LANGUAGE_SECTION, key, "", text, sizeof text, languagePath);
+}
+
+namespace {
+
+void SetItemText(HMENU menu, UINT id, const char* languagePath, const char* key) {
+    char text[TRAY_LANGUAGE_TEXT_SIZE];
+    ReadLanguageText(languagePath, key, text);
+    ::ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id, text);
+}
+
+HMENU BuildEffectsMenu(bool allEffects, const char* languagePath) {
+    HMENU effects = ::CreatePopupMenu();
+    if (!effects)
+        return nullptr;
+    for (const EffectMenuEntry& entry : EffectMenuEntries(allEffects)) {
+        if (entry.id == 0) {
+            ::InsertMenuA(effects, static_cast<UINT>(entry.position), MF_BYPOSITION | MF_SEPARATOR,
+                          0, nullptr);
+            continue;
+        }
+        char text[TRAY_LANGUAGE_TEXT_SIZE];
+        ReadLanguageText(languagePath, entry.key, text);
+        ::InsertMenuA(effects, static_cast<UINT>(entry.position), MF_BYPOSITION | MF_STRING,
+                      static_cast<UINT_PTR>(entry.id), text);
+    }
+    return effects;
+}
+
+HMENU BuildSnapshotMenu(bool present, CameraAnswers& camera, int selfTimerChecked,
+                        const char* languagePath) {
+    HMENU snapshot = ::CreatePopupMenu();
+    if (!snapshot)
+        return nullptr;
+    const std::vector<std::string> names = ListResolutions(present, camera);
+    for (size_t k = 0; k < names.size(); ++k)
+        ::InsertMenuA(snapshot, static_cast<UINT>(k), MF_BYPOSITION | MF_STRING,
+                      static_cast<UINT_PTR>(ID_SNAP_RESOLUTION_BASE + k), names[k].c_str());
+    char text[TRAY_LANGUAGE_TEXT_SIZE];
+    ReadLanguageText(languagePath, KEY_SNAPONE_DELAY, text);
+    ::InsertMenuA(snapshot, 0,
+                  MF_BYPOSITION | MF_STRING | (selfTimerChecked == 1 ? MF_CHECKED : MF_UNCHECKED),
+                  ID_SNAPONE_DELAY, text);
+    ::InsertMenuA(snapshot, 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    return snapshot;
+}
+
+// Inserts a submenu; on failure the submenu is destroyed here, so nothing leaks.
+void InsertSubmenu(HMENU menu, UINT position, HMENU submenu, const char* languagePath,
+                   const char* key) {
+    if (!submenu)
+        return;
+    char text[TRAY_LANGUAGE_TEXT_SIZE];
+    ReadLanguageText(languagePath, key, text);
+    if (!::InsertMenuA(menu, position, MF_BYPOSITION | MF_POPUP | MF_STRING,
+                       reinterpret_cast<UINT_PTR>(submenu), text))
+        ::DestroyMenu(submenu);
+}
+
+} // namespace
+
+HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const char* languagePath,
+                    int& allEffects) {
+    UniqueMenu bar(::LoadMenuA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(state.menuId)));
+    if (!bar.Get())
+        return nullptr;
+    HMENU popup = ::GetSubMenu(bar.Get(), 0);
+    if (!popup)
+        return nullptr;
+    // Taken out of the bar, the popup outlives it and belongs to the caller.
+    ::RemoveMenu(bar.Get(), 0, MF_BYPOSITION);
+    UniqueMenu menu(popup);
+
+    SetItemText(popup, ID_QUICKLAUNCH, languagePath, KEY_QUICKLAUNCH);
+    SetItemText(popup, ID_MENU_EXIT, languagePath, KEY_MENU_EXIT);
+    ::SetMenuDefaultItem(popup, state.defaultItem, state.defaultByPosition);
+
+    if (state.menuId == IDR_TRAYMENU_PRESENT) {
+        SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
+        allEffects = EffectsAllowed(state.present, camera);
+        InsertSubmenu(popup, 3, BuildEffectsMenu(allEffects == 1, languagePath), languagePath,
+                      KEY_EFFECT_PAGE_TITLE);
+        InsertSubmenu(
+            popup, 4,
+            BuildSnapshotMenu(state.present, camera, state.selfTimerChecked, languagePath),
+            languagePath, KEY_SNAPONE);
+    }
+    return menu.Release();
+}

@@ -84,6 +84,12 @@ Screenshot CaptureWindowOnScreen(HWND window) {
                        rect.bottom - rect.top);
 }
 
+Screenshot CaptureScreenRect(const RECT& rect) {
+    WindowDC screen(nullptr);
+    return CaptureFrom(screen.Get(), rect.left, rect.top, rect.right - rect.left,
+                       rect.bottom - rect.top);
+}
+
 HWND WaitForTopLevelWindow(const std::string& title, DWORD processId, DWORD timeoutMs,
                            const char* className) {
     const DWORD start = ::GetTickCount();

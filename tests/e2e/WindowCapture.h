@@ -11,6 +11,8 @@
 // screen), as painted.
 Screenshot CaptureClient(HWND window);
 Screenshot CaptureWindowOnScreen(HWND window);
+// A rectangle of the screen, in screen coordinates, as it shows now.
+Screenshot CaptureScreenRect(const RECT& rect);
 
 // The first visible top-level window of `process` (any process when 0) whose caption is
 // `title`; null when none appears within `timeoutMs`. Messages of the calling thread are

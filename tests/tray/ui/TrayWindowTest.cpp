@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,194 @@ TEST_F(SystemTrayTest, TheRightButtonReleaseShowsTheMenuAndReturnsOne) {
     EXPECT_EQ(m_owner.m_camera.m_nReads, 3);
 }
 
+// The open menu windows (class "#32768") and the menus they show, in z-order.
+struct OpenMenu {
+    HWND window;
+    HMENU menu;
+    RECT rect;
+};
+
+BOOL CALLBACK CollectOpenMenu(HWND window, LPARAM parameter) {
+    char className[32] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    if (std::string(className) == "#32768" && ::IsWindowVisible(window)) {
+        OpenMenu open = {
+            window, reinterpret_cast<HMENU>(::SendMessageA(window, MN_GETHMENU, 0, 0)), {}};
+        ::GetWindowRect(window, &open.rect);
+        reinterpret_cast<std::vector<OpenMenu>*>(parameter)->push_back(open);
+    }
+    return TRUE;
+}
+
+std::vector<OpenMenu> OpenMenus() {
+    std::vector<OpenMenu> menus;
+    ::EnumWindows(CollectOpenMenu, reinterpret_cast<LPARAM>(&menus));
+    return menus;
+}
+
+const OpenMenu* FindOpen(const std::vector<OpenMenu>& menus, HMENU menu) {
+    for (const OpenMenu& open : menus)
+        if (open.menu == menu)
+            return &open;
+    return nullptr;
+}
+
+// The tray menu walked by keyboard while it is tracked: down to "Effects and Frames", right into
+// it, back left, down to "Snapshot", right into it. Each submenu is pictured with the top level.
+struct MenuWalk {
+    enum Stage { WAIT_TOP, WAIT_EFFECTS, WAIT_SNAPSHOT, DONE };
+    Stage stage = WAIT_TOP;
+    DWORD start = 0;
+    bool timedOut = false;
+    HMENU top = nullptr;
+    HMENU effects = nullptr;
+    HMENU snapshot = nullptr;
+    // The items' texts as they were while open: the menus go when the tracking ends.
+    std::vector<std::string> topTexts;
+    std::vector<std::string> effectsTexts;
+    std::vector<std::string> snapshotTexts;
+    std::vector<OpenMenu> withEffects;
+    std::vector<OpenMenu> withSnapshot;
+    Screenshot effectsShot;
+    Screenshot snapshotShot;
+};
+MenuWalk g_walk;
+
+void PostKeys(HWND window, std::initializer_list<WPARAM> keys) {
+    for (WPARAM key : keys) {
+        ::PostMessageA(window, WM_KEYDOWN, key, 1);
+        ::PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+    }
+}
+
+std::vector<std::string> TextsOf(HMENU menu) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+        texts.push_back(ItemText(menu, i));
+    return texts;
+}
+
+RECT UnionOf(const std::vector<OpenMenu>& menus) {
+    RECT all = menus.front().rect;
+    for (const OpenMenu& open : menus)
+        ::UnionRect(&all, &all, &open.rect);
+    return all;
+}
+
+void CALLBACK WalkTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (::GetTickCount() - g_walk.start > 5000) {
+        g_walk.timedOut = true;
+        g_walk.stage = MenuWalk::DONE;
+    }
+    const std::vector<OpenMenu> menus = OpenMenus();
+    switch (g_walk.stage) {
+    case MenuWalk::WAIT_TOP:
+        if (menus.size() != 1)
+            return;
+        g_walk.top = menus[0].menu;
+        g_walk.effects = ::GetSubMenu(g_walk.top, 3);
+        g_walk.snapshot = ::GetSubMenu(g_walk.top, 4);
+        g_walk.topTexts = TextsOf(g_walk.top);
+        g_walk.effectsTexts = TextsOf(g_walk.effects);
+        g_walk.snapshotTexts = TextsOf(g_walk.snapshot);
+        PostKeys(menus[0].window, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT});
+        g_walk.stage = MenuWalk::WAIT_EFFECTS;
+        return;
+    case MenuWalk::WAIT_EFFECTS:
+        if (menus.size() != 2 || !FindOpen(menus, g_walk.effects))
+            return;
+        g_walk.withEffects = menus;
+        g_walk.effectsShot = CaptureScreenRect(UnionOf(menus));
+        PostKeys(FindOpen(menus, g_walk.top)->window, {VK_LEFT, VK_DOWN, VK_RIGHT});
+        g_walk.stage = MenuWalk::WAIT_SNAPSHOT;
+        return;
+    case MenuWalk::WAIT_SNAPSHOT:
+        if (menus.size() != 2 || !FindOpen(menus, g_walk.snapshot))
+            return;
+        g_walk.withSnapshot = menus;
+        g_walk.snapshotShot = CaptureScreenRect(UnionOf(menus));
+        g_walk.stage = MenuWalk::DONE;
+        break;
+    case MenuWalk::DONE:
+        break;
+    }
+    ::KillTimer(nullptr, timer);
+    ::EndMenu();
+}
+
+// Both pictures side by side on grey, 8 pixels apart: a menu shows one submenu at a time.
+Screenshot SideBySide(const Screenshot& left, const Screenshot& right) {
+    const int gap = 8;
+    Screenshot both;
+    both.width = left.width + gap + right.width;
+    both.height = std::max(left.height, right.height);
+    both.pixels.assign(static_cast<size_t>(both.width) * both.height, 0x808080u);
+    for (int y = 0; y < left.height; ++y)
+        for (int x = 0; x < left.width; ++x)
+            both.pixels[static_cast<size_t>(y) * both.width + x] = left.At(x, y);
+    for (int y = 0; y < right.height; ++y)
+        for (int x = 0; x < right.width; ++x)
+            both.pixels[static_cast<size_t>(y) * both.width + left.width + gap + x] =
+                right.At(x, y);
+    return both;
+}
+
+TEST_F(SystemTrayTest, TheKeyboardOpensBothSubmenusOfThePresentMenu) {
+    CSystemTray tray;
+    ASSERT_TRUE(tray.Install(nullptr, m_message, "", nullptr, IDR_TRAYMENU_PRESENT));
+    ::SetCursorPos(100, 60);
+    g_walk = MenuWalk();
+    g_walk.start = ::GetTickCount();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, WalkTrackedMenu);
+    EXPECT_EQ(::SendMessageA(tray.m_hWnd, m_message, 130, WM_RBUTTONUP), 1);
+    ::KillTimer(nullptr, timer);
+    EXPECT_TRUE(OpenMenus().empty());
+    ASSERT_FALSE(g_walk.timedOut) << "stage " << g_walk.stage;
+    ASSERT_EQ(g_walk.stage, MenuWalk::DONE);
+    ASSERT_NE(g_walk.top, nullptr);
+    ASSERT_EQ(g_walk.topTexts.size(), 9u);
+    EXPECT_EQ(g_walk.topTexts[3], "Effects and Frames");
+    EXPECT_EQ(g_walk.topTexts[4], "Snapshot");
+
+    // The top level stays open beside each submenu; the submenus are the ones it holds.
+    HMENU effects = g_walk.effects;
+    HMENU snapshot = g_walk.snapshot;
+    ASSERT_TRUE(effects && snapshot);
+    ASSERT_EQ(g_walk.withEffects.size(), 2u);
+    ASSERT_EQ(g_walk.withSnapshot.size(), 2u);
+    const OpenMenu* topWithEffects = FindOpen(g_walk.withEffects, g_walk.top);
+    const OpenMenu* effectsOpen = FindOpen(g_walk.withEffects, effects);
+    const OpenMenu* topWithSnapshot = FindOpen(g_walk.withSnapshot, g_walk.top);
+    const OpenMenu* snapshotOpen = FindOpen(g_walk.withSnapshot, snapshot);
+    ASSERT_TRUE(topWithEffects && effectsOpen && topWithSnapshot && snapshotOpen);
+    EXPECT_EQ(topWithEffects->window, topWithSnapshot->window);
+    EXPECT_GE(effectsOpen->rect.left, topWithEffects->rect.right - 8);
+    EXPECT_GE(snapshotOpen->rect.left, topWithSnapshot->rect.right - 8);
+
+    // What they held: every effect, the self-timer and ten resolutions.
+    ASSERT_EQ(g_walk.effectsTexts.size(), 33u);
+    EXPECT_EQ(g_walk.effectsTexts[0], "Normal");
+    EXPECT_EQ(g_walk.effectsTexts[32], "Wooden Frame");
+    ASSERT_EQ(g_walk.snapshotTexts.size(), 12u);
+    EXPECT_EQ(g_walk.snapshotTexts[0], "Self-Timer (5 seconds)");
+    EXPECT_EQ(g_walk.snapshotTexts[11], g_resolutionNames[9]);
+    // 33 rows are taller than 12.
+    const auto height = [](const RECT& r) { return r.bottom - r.top; };
+    EXPECT_GT(height(effectsOpen->rect), height(snapshotOpen->rect));
+
+    // The pictures cover every open menu window.
+    const RECT effectsArea = UnionOf(g_walk.withEffects);
+    const RECT snapshotArea = UnionOf(g_walk.withSnapshot);
+    EXPECT_EQ(g_walk.effectsShot.width, effectsArea.right - effectsArea.left);
+    EXPECT_EQ(g_walk.effectsShot.height, effectsArea.bottom - effectsArea.top);
+    EXPECT_EQ(g_walk.snapshotShot.width, snapshotArea.right - snapshotArea.left);
+    EXPECT_EQ(g_walk.snapshotShot.height, snapshotArea.bottom - snapshotArea.top);
+    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    EXPECT_TRUE(WritePng(directory + "\\tray-menu-present-submenus.png",
+                         SideBySide(g_walk.effectsShot, g_walk.snapshotShot)));
+}
+
 class ShapedPopupTest : public testing::Test {};
 
 bool InWindowRegion(HWND window, int x, int y) {
@@ -479,6 +669,169 @@ TEST_F(QuickLaunchDialogTest, AnEmptyTextIsStoredEmpty) {
         ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     });
     EXPECT_EQ(Stored(), "");
+}
+
+// "Open" driven as a user would: the button pressed, the system's file dialog answered with a
+// name (or cancelled), then the edit box read and the quick launch dialog cancelled.
+struct OpenWalk {
+    enum Stage { WAIT_DIALOG, WAIT_FILE_DIALOG, WAIT_RETURN, DONE };
+    Stage stage = WAIT_DIALOG;
+    DWORD start = 0;
+    bool timedOut = false;
+    std::string answer; // typed into the file dialog; empty cancels it
+    HWND dialog = nullptr;
+    HWND fileDialog = nullptr;
+    std::string before;
+    std::string after;
+    std::vector<std::string> types;
+};
+OpenWalk g_open;
+
+const int FILE_TYPE_LIST = 0x470;
+const int FILE_NAME_COMBO = 0x47C;
+const int FILE_NAME_EDIT = 0x480;
+
+BOOL CALLBACK FindOtherDialog(HWND window, LPARAM parameter) {
+    char className[32] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    if (window != g_open.dialog && std::string(className) == "#32770" &&
+        ::IsWindowVisible(window)) {
+        *reinterpret_cast<HWND*>(parameter) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string EditText(HWND dialog) {
+    char text[1024] = {};
+    ::GetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, text, sizeof text);
+    return text;
+}
+
+void PostClick(HWND dialog, int id) {
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+}
+
+std::vector<std::string> ComboEntries(HWND combo) {
+    std::vector<std::string> entries;
+    const LRESULT count = ::SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[256] = {};
+        if (::SendMessageA(combo, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof text))
+            ::SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+void CALLBACK WalkOpen(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (::GetTickCount() - g_open.start > 15000) {
+        // Whatever is still open is cancelled, so that the test ends.
+        g_open.timedOut = true;
+        if (g_open.fileDialog && ::IsWindow(g_open.fileDialog))
+            PostClick(g_open.fileDialog, IDCANCEL);
+        else if (g_open.dialog && ::IsWindow(g_open.dialog))
+            PostClick(g_open.dialog, IDCANCEL);
+        return;
+    }
+    switch (g_open.stage) {
+    case OpenWalk::WAIT_DIALOG: {
+        HWND dialog = ::FindWindowA("#32770", "Dialog");
+        if (!dialog || !::IsWindowVisible(dialog))
+            return;
+        g_open.dialog = dialog;
+        g_open.before = EditText(dialog);
+        PostClick(dialog, IDC_OPEN);
+        g_open.stage = OpenWalk::WAIT_FILE_DIALOG;
+        return;
+    }
+    case OpenWalk::WAIT_FILE_DIALOG: {
+        HWND fileDialog = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindOtherDialog,
+                            reinterpret_cast<LPARAM>(&fileDialog));
+        if (!fileDialog)
+            return;
+        g_open.fileDialog = fileDialog;
+        g_open.types = ComboEntries(::GetDlgItem(fileDialog, FILE_TYPE_LIST));
+        if (g_open.answer.empty()) {
+            PostClick(fileDialog, IDCANCEL);
+        } else {
+            for (int id : {FILE_NAME_COMBO, FILE_NAME_EDIT})
+                ::SetDlgItemTextA(fileDialog, id, g_open.answer.c_str());
+            PostClick(fileDialog, IDOK);
+        }
+        g_open.stage = OpenWalk::WAIT_RETURN;
+        return;
+    }
+    case OpenWalk::WAIT_RETURN:
+        if (::IsWindow(g_open.fileDialog) && ::IsWindowVisible(g_open.fileDialog))
+            return;
+        g_open.after = EditText(g_open.dialog);
+        g_open.stage = OpenWalk::DONE;
+        ::KillTimer(nullptr, timer);
+        PostClick(g_open.dialog, IDCANCEL);
+        return;
+    case OpenWalk::DONE:
+        return;
+    }
+}
+
+class QuickLaunchOpenTest : public QuickLaunchDialogTest {
+protected:
+    void SetUp() override {
+        QuickLaunchDialogTest::SetUp();
+        char temp[MAX_PATH] = {};
+        ::GetTempPathA(MAX_PATH, temp);
+        m_directory = std::string(temp) + "quick launch open";
+        ::CreateDirectoryA(m_directory.c_str(), nullptr);
+        m_program = m_directory + "\\capture tool.exe";
+        HANDLE file = ::CreateFileA(m_program.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        ::CloseHandle(file);
+    }
+    void TearDown() override {
+        ::DeleteFileA(m_program.c_str());
+        ::RemoveDirectoryA(m_directory.c_str());
+        QuickLaunchDialogTest::TearDown();
+    }
+
+    void RunOpen(const std::string& answer) {
+        g_open = OpenWalk();
+        g_open.answer = answer;
+        g_open.start = ::GetTickCount();
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, WalkOpen);
+        CQuickLaunchDialog dialog(nullptr);
+        dialog.DoModal();
+        ::KillTimer(nullptr, timer);
+    }
+
+    std::string m_directory;
+    std::string m_program;
+};
+
+TEST_F(QuickLaunchOpenTest, TheChosenFileShowsWithItsFullPath) {
+    WriteStatusBytes("QuickLaunch", REG_SZ, "C:\\old.exe", 10);
+    RunOpen(m_program);
+    ASSERT_FALSE(g_open.timedOut) << "stage " << g_open.stage;
+    ASSERT_EQ(g_open.stage, OpenWalk::DONE);
+    EXPECT_EQ(g_open.before, "C:\\old.exe");
+    ASSERT_FALSE(g_open.types.empty());
+    EXPECT_EQ(g_open.types[0], "exe Files (*.exe)");
+    EXPECT_EQ(g_open.after, m_program);
+    EXPECT_EQ(Stored(), "C:\\old.exe"); // the dialog was cancelled afterwards
+}
+
+TEST_F(QuickLaunchOpenTest, ACancelledFileDialogLeavesTheText) {
+    WriteStatusBytes("QuickLaunch", REG_SZ, "C:\\old.exe", 10);
+    RunOpen("");
+    ASSERT_FALSE(g_open.timedOut) << "stage " << g_open.stage;
+    ASSERT_EQ(g_open.stage, OpenWalk::DONE);
+    ASSERT_NE(g_open.fileDialog, nullptr);
+    EXPECT_EQ(g_open.before, "C:\\old.exe");
+    EXPECT_EQ(g_open.after, "C:\\old.exe");
+    EXPECT_EQ(Stored(), "C:\\old.exe");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
 #include "tray/controller/CameraStatus.h"
+#include "tray/controller/DormakDlg.h"
 #include "tray/controller/QuickLaunchDialog.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
@@ -258,6 +259,46 @@ protected:
     MenuOwner m_owner;
     UINT m_message = 0;
 };
+
+// The controller gives each camera state its own icon and menu: absent 132 with menu 131,
+// present 133 with menu 130, installed with the registered callback message.
+TEST_F(SystemTrayTest, TheControllerShowsTheIconAndMenuOfEachCameraState) {
+    const HICON absentIcon =
+        ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_CAMERA_ABSENT));
+    const HICON presentIcon =
+        ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_CAMERA_PRESENT));
+    ASSERT_NE(absentIcon, nullptr);
+    ASSERT_NE(presentIcon, nullptr);
+    ASSERT_NE(absentIcon, presentIcon);
+    const struct {
+        bool present;
+        HICON icon;
+        UINT menu;
+    } states[] = {{false, absentIcon, IDR_TRAYMENU_ABSENT},
+                  {true, presentIcon, IDR_TRAYMENU_PRESENT}};
+    for (const auto& state : states) {
+        CDormakDlg controller(nullptr);
+        controller.m_bTrayIconEnabled = 1;
+        controller.m_bHidden = 1;
+        controller.ShowTrayIcon(state.present);
+        ASSERT_NE(controller.m_pTrayIcon, nullptr) << state.present;
+        EXPECT_TRUE(controller.m_pTrayIcon->m_bInstalled) << state.present;
+        EXPECT_EQ(controller.m_pTrayIcon->m_iconData.uID, state.menu);
+        EXPECT_EQ(controller.m_pTrayIcon->m_iconData.hIcon, state.icon);
+        EXPECT_EQ(controller.m_pTrayIcon->m_iconData.uCallbackMessage, m_message);
+    }
+    // Switched off, or while the window is shown, no icon is made.
+    CDormakDlg off(nullptr);
+    off.m_bTrayIconEnabled = 0;
+    off.m_bHidden = 1;
+    off.ShowTrayIcon(true);
+    EXPECT_EQ(off.m_pTrayIcon, nullptr);
+    CDormakDlg shown(nullptr);
+    shown.m_bTrayIconEnabled = 1;
+    shown.m_bHidden = 0;
+    shown.ShowTrayIcon(true);
+    EXPECT_EQ(shown.m_pTrayIcon, nullptr);
+}
 
 TEST_F(SystemTrayTest, InstallFillsTheRecordAndUninstallRemovesOnce) {
     HICON icon = ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_CAMERA_PRESENT));

@@ -1,6 +1,7 @@
 // Dormak.exe as its own process with the simulated camera, the debug monitor and the viewer:
 // the roads of a snapshot, the self-timer, the snapshot button, plugging and quitting, each
 // followed in the monitor's log.
+#include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
 #include "tray/SimulatedCameraFixture.h"
 #include "tray/WineTestSupport.h"
@@ -38,71 +39,6 @@ std::string SystemDirectory() {
 bool Exists(const std::string& path) {
     return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
-
-bool WaitUntil(DWORD timeoutMs, const std::function<bool()>& done) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start >= timeoutMs)
-            return false;
-        ::Sleep(50);
-    }
-    return true;
-}
-
-// A started program that never outlives its test.
-class Process {
-public:
-    Process() = default;
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-    ~Process() { Stop(); }
-
-    bool Start(const std::string& commandLine, const std::string& directory = std::string()) {
-        std::string line = commandLine;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
-                              directory.empty() ? nullptr : directory.c_str(), &startup, &process))
-            return false;
-        ::CloseHandle(process.hThread);
-        m_hProcess = process.hProcess;
-        m_nId = process.dwProcessId;
-        return true;
-    }
-    bool Running() const {
-        return m_hProcess && ::WaitForSingleObject(m_hProcess, 0) == WAIT_TIMEOUT;
-    }
-    bool WaitForExit(DWORD timeoutMs) const {
-        return m_hProcess && ::WaitForSingleObject(m_hProcess, timeoutMs) == WAIT_OBJECT_0;
-    }
-    void Stop() {
-        if (!m_hProcess)
-            return;
-        if (Running()) {
-            ::TerminateProcess(m_hProcess, 99);
-            ::WaitForSingleObject(m_hProcess, 5000);
-        }
-        ::CloseHandle(m_hProcess);
-        m_hProcess = nullptr;
-    }
-    DWORD Id() const { return m_nId; }
-
-    // User and kernel time so far, in milliseconds.
-    double CpuMilliseconds() const {
-        FILETIME created, ended, kernel, user;
-        if (!::GetProcessTimes(m_hProcess, &created, &ended, &kernel, &user))
-            return -1;
-        const auto ms = [](const FILETIME& t) {
-            return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000.0;
-        };
-        return ms(kernel) + ms(user);
-    }
-
-private:
-    HANDLE m_hProcess = nullptr;
-    DWORD m_nId = 0;
-};
 
 struct MainWindowSearch {
     DWORD processId;

@@ -6,6 +6,7 @@
 #include "support/TestFiles.h"
 #include "viewer/resources/resource.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -244,6 +245,24 @@ TEST(VersionBlockTest, NamesTheProductInChineseTraditional) {
                                  reinterpret_cast<void**>(&translation), &length));
     EXPECT_EQ(translation[0], 0x0404);
     EXPECT_EQ(translation[1], 1200);
+}
+
+// The program's manifest asks for common controls 6, so the loader takes comctl32 from that
+// side-by-side assembly, not the system directory's version 5 (the test program carries the
+// viewer's resources, manifest included). Wine's DllGetVersion says 5.81 for both, so the
+// assembly is told by the file the module was loaded from.
+TEST(ManifestTest, CommonControlsSixAreActive) {
+    const HMODULE controls = ::LoadLibraryA("comctl32.dll");
+    ASSERT_NE(controls, nullptr);
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(controls, path, MAX_PATH);
+    std::string lower = path;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_NE(lower.find("\\winsxs\\x86_microsoft.windows.common-controls_6595b64144ccf1df_6."),
+              std::string::npos)
+        << path;
+    ::FreeLibrary(controls);
 }
 
 TEST(ResourceLanguageTest, EveryResourceIsChineseTraditional) {

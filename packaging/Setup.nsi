@@ -1,0 +1,450 @@
+; The setup program of the PC camera software: PHOVU.EXE and Dormak.exe side by side in the
+; program-files folder, the language file in the system directory, the camera settings, a
+; Start-menu folder, the start of Dormak.exe at logon and, on request, the simulated camera
+; and the debug monitor. Built by CMake (target "installer"), which defines:
+;   OUT_FILE       the setup program to write
+;   VERSION        four numbers, as in the programs' version blocks
+;   DORMAK_EXE, PHOVU_EXE, SIMCAM_EXE, SIMCAM_DLL, QLTMON_EXE   the built programs
+;   SOURCE_DIR     the source tree (language files, icon)
+;
+; Command line, beside NSIS's own /S (silent) and /D=folder:
+;   /LANGUAGE=en|zh-TW   the language of the pages and of the tray menu; without it the
+;                        installer asks (or, silent, keeps an earlier choice)
+;   /TOOLS               also install the simulated camera and the debug monitor
+
+Unicode true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!include MUI2.nsh
+!include LogicLib.nsh
+!include FileFunc.nsh
+!include Sections.nsh
+!include WinMessages.nsh
+!include x64.nsh
+
+!define PRODUCT "Velmora PC Camera"
+!define PUBLISHER "Velmora"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VelmoraPCCamera"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+; The key the tray program shares with the camera driver.
+!define SETTINGS_KEY "SOFTWARE\Velmora\KORVID96\Current"
+; Where the simulated camera keeps its own state.
+!define SIMCAM_KEY "SOFTWARE\Simulated PC Camera"
+; The tray program's invisible main dialog, which takes the quit request.
+!define TRAY_WINDOW_CLASS "#32770"
+!define TRAY_WINDOW_TITLE "Velmora System Tray"
+!define COPYDATA_EXIT 4402
+
+Name "${PRODUCT}"
+OutFile "${OUT_FILE}"
+InstallDir "$PROGRAMFILES\Velmora\PC Camera"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+ShowInstDetails show
+ShowUninstDetails show
+
+VIProductVersion "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
+
+Var RegKind  ; "key" or "value"
+Var RegPath
+Var RegName
+Var RegFound ; 1 when RegName is listed under RegPath
+
+!define MUI_ICON "${SOURCE_DIR}\tray\resources\dormak.ico"
+!define MUI_UNICON "${SOURCE_DIR}\tray\resources\dormak.ico"
+!define MUI_ABORTWARNING
+!define MUI_LANGDLL_REGISTRY_ROOT HKLM
+!define MUI_LANGDLL_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MUI_LANGDLL_REGISTRY_VALUENAME "Language"
+!define MUI_LANGDLL_ALWAYSSHOW
+!define MUI_COMPONENTSPAGE_SMALLDESC
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "$(TEXT_RUN_TRAY)"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartTrayProgram
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "TradChinese"
+!insertmacro MUI_RESERVEFILE_LANGDLL
+
+!include "${SOURCE_DIR}\packaging\Strings.nsh"
+
+; The camera settings live in the 64-bit view on 64-bit Windows, where the tray program reads
+; them; the installer's own entries stay in the 32-bit view of a 32-bit program.
+!macro SETTINGS_VIEW
+  ${If} ${RunningX64}
+    SetRegView 64
+  ${EndIf}
+!macroend
+!macro OWN_VIEW
+  SetRegView 32
+!macroend
+
+; Whether RegName is a sub-key (RegKind "key") or a value ("value") of HKLM\RegPath, in the
+; current view. Names compare without regard to case, as the registry does.
+Function RegNameListed
+  Push $0
+  Push $1
+  StrCpy $RegFound 0
+  StrCpy $0 0
+  ${Do}
+    ClearErrors
+    ${If} $RegKind == "key"
+      EnumRegKey $1 HKLM "$RegPath" $0
+    ${Else}
+      EnumRegValue $1 HKLM "$RegPath" $0
+    ${EndIf}
+    ${If} ${Errors}
+    ${OrIf} $1 == ""
+      ${ExitDo}
+    ${EndIf}
+    ${If} $1 == $RegName
+      StrCpy $RegFound 1
+      ${ExitDo}
+    ${EndIf}
+    IntOp $0 $0 + 1
+  ${Loop}
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Asks every running tray program to quit the way its own Exit does (WM_COPYDATA 4402 "EXIT")
+; and waits until its process has ended, so that its files can be replaced or removed.
+!macro DEFINE_STOP_TRAY_PROGRAM un
+Function ${un}StopTrayProgram
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  StrCpy $5 0
+  ${Do}
+    FindWindow $0 "${TRAY_WINDOW_CLASS}" "${TRAY_WINDOW_TITLE}"
+    ${If} $0 == 0
+    ${OrIf} $5 >= 8
+      ${ExitDo}
+    ${EndIf}
+    IntOp $5 $5 + 1
+    DetailPrint "$(TEXT_STOPPING_TRAY)"
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
+    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2' ; SYNCHRONIZE
+    System::Call '*(&m8 "EXIT") p .r3'
+    System::Call '*(p ${COPYDATA_EXIT}, i 5, p r3) p .r4'
+    System::Call 'user32::SendMessageTimeout(p r0, i ${WM_COPYDATA}, p $HWNDPARENT, p r4, i 2, i 5000, *p .r1) p'
+    System::Free $4
+    System::Free $3
+    ${If} $2 P<> 0
+      System::Call 'kernel32::WaitForSingleObject(p r2, i 10000) i'
+      System::Call 'kernel32::CloseHandle(p r2) i'
+    ${Else}
+      Sleep 1000
+    ${EndIf}
+  ${Loop}
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro DEFINE_STOP_TRAY_PROGRAM ""
+!insertmacro DEFINE_STOP_TRAY_PROGRAM "un."
+
+
+Function StartTrayProgram
+  SetOutPath "$INSTDIR"
+  Exec '"$INSTDIR\Dormak.exe"'
+FunctionEnd
+
+; Creates the values the tray program reads, keeping every value already there; what it
+; creates (keys and values) is noted so that the uninstaller removes exactly that.
+Function WriteCameraSettings
+  !insertmacro SETTINGS_VIEW
+  StrCpy $RegKind "key"
+  StrCpy $RegPath "SOFTWARE"
+  StrCpy $RegName "Velmora"
+  Call RegNameListed
+  StrCpy $R0 $RegFound
+  StrCpy $RegPath "SOFTWARE\Velmora"
+  StrCpy $RegName "KORVID96"
+  Call RegNameListed
+  StrCpy $R1 $RegFound
+  StrCpy $RegPath "SOFTWARE\Velmora\KORVID96"
+  StrCpy $RegName "Current"
+  Call RegNameListed
+  StrCpy $R2 $RegFound
+
+  StrCpy $RegKind "value"
+  StrCpy $RegPath "${SETTINGS_KEY}"
+  StrCpy $RegName "Dormak"
+  Call RegNameListed
+  StrCpy $R3 $RegFound
+  StrCpy $RegName "debug"
+  Call RegNameListed
+  StrCpy $R4 $RegFound
+  StrCpy $RegName "QuickLaunch"
+  Call RegNameListed
+  StrCpy $R5 $RegFound
+
+  ClearErrors
+  ${If} $R3 == 0
+    WriteRegDWORD HKLM "${SETTINGS_KEY}" "Dormak" 1
+  ${EndIf}
+  ${If} $R4 == 0
+    WriteRegDWORD HKLM "${SETTINGS_KEY}" "debug" 0
+  ${EndIf}
+  ${If} $R5 == 0
+    WriteRegStr HKLM "${SETTINGS_KEY}" "QuickLaunch" ""
+  ${EndIf}
+  ${If} ${Errors}
+    !insertmacro OWN_VIEW
+    MessageBox MB_ICONSTOP "$(TEXT_SETTINGS_FAILED)" /SD IDOK
+    Abort
+  ${EndIf}
+  !insertmacro OWN_VIEW
+
+  ${If} $R0 == 0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedKeyVelmora" 1
+  ${EndIf}
+  ${If} $R1 == 0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedKeyKORVID96" 1
+  ${EndIf}
+  ${If} $R2 == 0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedKeyCurrent" 1
+  ${EndIf}
+  ${If} $R3 == 0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedDormak" 1
+  ${EndIf}
+  ${If} $R4 == 0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "Addeddebug" 1
+  ${EndIf}
+  ${If} $R5 == 0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedQuickLaunch" 1
+  ${EndIf}
+FunctionEnd
+
+Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
+  SectionIn RO
+  Call StopTrayProgram
+
+  SetOutPath "$INSTDIR"
+  File "/oname=PHOVU.EXE" "${PHOVU_EXE}"
+  File "/oname=Dormak.exe" "${DORMAK_EXE}"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+
+  ; The tray menu's texts, in the language chosen for the installation.
+  IfFileExists "$SYSDIR\KVID96.ini" +2 0
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedLanguageFile" 1
+  SetOutPath "$SYSDIR"
+  ${If} $LANGUAGE == ${LANG_TRADCHINESE}
+    File "/oname=KVID96.ini" "${SOURCE_DIR}\tray\resources\chinese-traditional\KVID96.ini"
+  ${Else}
+    File "/oname=KVID96.ini" "${SOURCE_DIR}\tray\resources\english\KVID96.ini"
+  ${EndIf}
+
+  Call WriteCameraSettings
+
+  WriteRegStr HKLM "${RUN_KEY}" "Dormak" '"$INSTDIR\Dormak.exe"'
+
+  SetShellVarContext all
+  CreateDirectory "$SMPROGRAMS\${PRODUCT}"
+  SetOutPath "$INSTDIR"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\Dormak.lnk" "$INSTDIR\Dormak.exe" "" \
+      "$INSTDIR\Dormak.exe" 0 SW_SHOWNORMAL "" "$(TEXT_TRAY_DESCRIPTION)"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk" "$INSTDIR\PHOVU.EXE" "" \
+      "$INSTDIR\PHOVU.EXE" 0 SW_SHOWNORMAL "" "$(TEXT_VIEWER_DESCRIPTION)"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\$(TEXT_UNINSTALL_SHORTCUT).lnk" \
+      "$INSTDIR\uninstall.exe"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Language" $LANGUAGE
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\Dormak.exe",0'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section /o "$(TEXT_SECTION_TOOLS)" SecTools
+  SetOutPath "$INSTDIR\Tools"
+  File "/oname=simcam.exe" "${SIMCAM_EXE}"
+  File "/oname=simcam_filter.dll" "${SIMCAM_DLL}"
+  File "/oname=qltmon.exe" "${QLTMON_EXE}"
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "Tools" 1
+
+  ; The simulated camera is listed among the video devices and plugged in.
+  nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" register'
+  Pop $0
+  ${If} $0 == 0
+    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" plug'
+    Pop $0
+  ${EndIf}
+  ${If} $0 != 0
+    MessageBox MB_ICONEXCLAMATION "$(TEXT_SIMCAM_FAILED)" /SD IDOK
+  ${EndIf}
+
+  SetShellVarContext all
+  SetOutPath "$INSTDIR\Tools"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\$(TEXT_MONITOR_SHORTCUT).lnk" \
+      "$INSTDIR\Tools\qltmon.exe"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\$(TEXT_PRESS_SHORTCUT).lnk" \
+      "$INSTDIR\Tools\simcam.exe" "press" "$INSTDIR\Dormak.exe" 0 SW_SHOWMINIMIZED
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\$(TEXT_PLUG_SHORTCUT).lnk" \
+      "$INSTDIR\Tools\simcam.exe" "plug" "$INSTDIR\Dormak.exe" 0 SW_SHOWMINIMIZED
+  CreateShortCut "$SMPROGRAMS\${PRODUCT}\$(TEXT_UNPLUG_SHORTCUT).lnk" \
+      "$INSTDIR\Tools\simcam.exe" "unplug" "$INSTDIR\Dormak.exe" 0 SW_SHOWMINIMIZED
+SectionEnd
+
+Function .onInit
+  ${GetParameters} $R0
+
+  UserInfo::GetAccountType
+  Pop $R1
+  ${If} $R1 != "admin"
+    MessageBox MB_ICONSTOP "$(TEXT_NEED_ADMIN)" /SD IDOK
+    SetErrorLevel 740 ; ERROR_ELEVATION_REQUIRED
+    Quit
+  ${EndIf}
+
+  ClearErrors
+  ${GetOptions} $R0 "/LANGUAGE=" $R1
+  ${If} ${Errors}
+    !insertmacro MUI_LANGDLL_DISPLAY
+  ${ElseIf} $R1 == "en"
+  ${OrIf} $R1 == "1033"
+    StrCpy $LANGUAGE ${LANG_ENGLISH}
+  ${ElseIf} $R1 == "zh-TW"
+  ${OrIf} $R1 == "1028"
+    StrCpy $LANGUAGE ${LANG_TRADCHINESE}
+  ${Else}
+    MessageBox MB_ICONSTOP "Unknown language $\"$R1$\": use /LANGUAGE=en or /LANGUAGE=zh-TW." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+
+  ClearErrors
+  ${GetOptions} $R0 "/TOOLS" $R1
+  ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SecTools}
+  ${EndIf}
+FunctionEnd
+
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecPrograms} "$(TEXT_SECTION_PROGRAMS_DESCRIPTION)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "$(TEXT_SECTION_TOOLS_DESCRIPTION)"
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+Function un.onInit
+  !insertmacro MUI_UNGETLANGUAGE
+FunctionEnd
+
+; Deletes HKLM\path when the installer created it and it holds nothing any more.
+!macro REMOVE_KEY_IF_ADDED_AND_EMPTY flag path
+  !insertmacro OWN_VIEW
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "${flag}"
+  !insertmacro SETTINGS_VIEW
+  ${If} $0 == 1
+    ; The error flag says the key is missing; for values it also marks the end of the list.
+    ClearErrors
+    EnumRegKey $1 HKLM "${path}" 0
+    ${IfNot} ${Errors}
+      EnumRegValue $2 HKLM "${path}" 0
+      ${If} $1 == ""
+      ${AndIf} $2 == ""
+        DeleteRegKey HKLM "${path}"
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+!macro REMOVE_VALUE_IF_ADDED flag name
+  !insertmacro OWN_VIEW
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "${flag}"
+  !insertmacro SETTINGS_VIEW
+  ${If} $0 == 1
+    DeleteRegValue HKLM "${SETTINGS_KEY}" "${name}"
+  ${EndIf}
+!macroend
+
+!macro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES english chinese
+  Delete "$SMPROGRAMS\${PRODUCT}\${english}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\${chinese}.lnk"
+!macroend
+
+Section "Uninstall"
+  Call un.StopTrayProgram
+  SetShellVarContext all
+
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Tools"
+  ${If} $0 == 1
+    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unplug'
+    Pop $0
+    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unregister'
+    Pop $0
+    Delete "$INSTDIR\Tools\simcam.exe"
+    Delete /REBOOTOK "$INSTDIR\Tools\simcam_filter.dll"
+    Delete "$INSTDIR\Tools\qltmon.exe"
+    RMDir "$INSTDIR\Tools"
+    DeleteRegKey HKLM "${SIMCAM_KEY}"
+    Delete "$WINDIR\simcam-requests.log"
+  ${EndIf}
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${MONITOR_SHORTCUT_EN}" "${MONITOR_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PRESS_SHORTCUT_EN}" "${PRESS_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PLUG_SHORTCUT_EN}" "${PLUG_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNPLUG_SHORTCUT_EN}" "${UNPLUG_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNINSTALL_SHORTCUT_EN}" "${UNINSTALL_SHORTCUT_ZH}"
+  Delete "$SMPROGRAMS\${PRODUCT}\Dormak.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk"
+  RMDir "$SMPROGRAMS\${PRODUCT}"
+
+  ; The logon entry, unless it was since pointed elsewhere.
+  ReadRegStr $0 HKLM "${RUN_KEY}" "Dormak"
+  ${If} $0 == '"$INSTDIR\Dormak.exe"'
+    DeleteRegValue HKLM "${RUN_KEY}" "Dormak"
+  ${EndIf}
+
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AddedLanguageFile"
+  ${If} $0 == 1
+    Delete "$SYSDIR\KVID96.ini"
+  ${EndIf}
+
+  ; The settings the installer created; CameraStatus belongs to the driver and stays, as
+  ; does every value the installer found.
+  !insertmacro REMOVE_VALUE_IF_ADDED "AddedDormak" "Dormak"
+  !insertmacro REMOVE_VALUE_IF_ADDED "Addeddebug" "debug"
+  !insertmacro REMOVE_VALUE_IF_ADDED "AddedQuickLaunch" "QuickLaunch"
+  !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyCurrent" "SOFTWARE\Velmora\KORVID96\Current"
+  !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyKORVID96" "SOFTWARE\Velmora\KORVID96"
+  !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyVelmora" "SOFTWARE\Velmora"
+  !insertmacro OWN_VIEW
+
+  Delete /REBOOTOK "$INSTDIR\Dormak.exe"
+  Delete /REBOOTOK "$INSTDIR\PHOVU.EXE"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  ${GetParent} "$INSTDIR" $0
+  ${If} $0 == "$PROGRAMFILES\Velmora"
+    RMDir "$0"
+  ${EndIf}
+
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

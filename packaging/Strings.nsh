@@ -1,0 +1,52 @@
+; The setup program's own texts in its two languages (UTF-8).
+
+!define MONITOR_SHORTCUT_EN "Debug monitor"
+!define MONITOR_SHORTCUT_ZH "偵錯監視程式"
+!define PRESS_SHORTCUT_EN "Simulated camera - press the snapshot button"
+!define PRESS_SHORTCUT_ZH "模擬攝影機 - 按下快照按鈕"
+!define PLUG_SHORTCUT_EN "Simulated camera - plug in"
+!define PLUG_SHORTCUT_ZH "模擬攝影機 - 插入"
+!define UNPLUG_SHORTCUT_EN "Simulated camera - unplug"
+!define UNPLUG_SHORTCUT_ZH "模擬攝影機 - 拔除"
+!define UNINSTALL_SHORTCUT_EN "Uninstall ${PRODUCT}"
+!define UNINSTALL_SHORTCUT_ZH "解除安裝 ${PRODUCT}"
+
+LangString TEXT_SECTION_PROGRAMS ${LANG_ENGLISH} "Viewer and tray monitor"
+LangString TEXT_SECTION_PROGRAMS ${LANG_TRADCHINESE} "相片檢視程式與系統匣監視程式"
+LangString TEXT_SECTION_PROGRAMS_DESCRIPTION ${LANG_ENGLISH} \
+    "PHOVU shows every snapshot; Dormak follows the camera from the notification area and starts at logon."
+LangString TEXT_SECTION_PROGRAMS_DESCRIPTION ${LANG_TRADCHINESE} \
+    "PHOVU 顯示每一張快照；Dormak 在通知區域監看攝影機，並於登入時自動啟動。"
+LangString TEXT_SECTION_TOOLS ${LANG_ENGLISH} "Simulated camera and debug monitor"
+LangString TEXT_SECTION_TOOLS ${LANG_TRADCHINESE} "模擬攝影機與偵錯監視程式"
+LangString TEXT_SECTION_TOOLS_DESCRIPTION ${LANG_ENGLISH} \
+    "For trying the software without the camera, and for reading the tray monitor's diagnostic messages."
+LangString TEXT_SECTION_TOOLS_DESCRIPTION ${LANG_TRADCHINESE} \
+    "不接攝影機也能試用本軟體，並可檢視系統匣監視程式的診斷訊息。"
+LangString TEXT_RUN_TRAY ${LANG_ENGLISH} "Start Dormak now"
+LangString TEXT_RUN_TRAY ${LANG_TRADCHINESE} "立即啟動 Dormak"
+LangString TEXT_TRAY_DESCRIPTION ${LANG_ENGLISH} "Follows the PC camera from the notification area"
+LangString TEXT_TRAY_DESCRIPTION ${LANG_TRADCHINESE} "在通知區域監看 PC 攝影機"
+LangString TEXT_VIEWER_DESCRIPTION ${LANG_ENGLISH} "Shows the snapshot the camera has just taken"
+LangString TEXT_VIEWER_DESCRIPTION ${LANG_TRADCHINESE} "顯示攝影機剛拍下的快照"
+LangString TEXT_STOPPING_TRAY ${LANG_ENGLISH} "Closing Dormak..."
+LangString TEXT_STOPPING_TRAY ${LANG_TRADCHINESE} "正在關閉 Dormak..."
+LangString TEXT_NEED_ADMIN ${LANG_ENGLISH} \
+    "Setup needs administrator rights: it writes to the program files folder, the system folder and the machine's settings."
+LangString TEXT_NEED_ADMIN ${LANG_TRADCHINESE} \
+    "安裝程式需要系統管理員權限：它會寫入程式集資料夾、系統資料夾與電腦的設定。"
+LangString TEXT_SETTINGS_FAILED ${LANG_ENGLISH} "The camera settings could not be written to the registry."
+LangString TEXT_SETTINGS_FAILED ${LANG_TRADCHINESE} "無法將攝影機設定寫入登錄。"
+LangString TEXT_SIMCAM_FAILED ${LANG_ENGLISH} "The simulated camera could not be installed."
+LangString TEXT_SIMCAM_FAILED ${LANG_TRADCHINESE} "無法安裝模擬攝影機。"
+
+LangString TEXT_MONITOR_SHORTCUT ${LANG_ENGLISH} "${MONITOR_SHORTCUT_EN}"
+LangString TEXT_MONITOR_SHORTCUT ${LANG_TRADCHINESE} "${MONITOR_SHORTCUT_ZH}"
+LangString TEXT_PRESS_SHORTCUT ${LANG_ENGLISH} "${PRESS_SHORTCUT_EN}"
+LangString TEXT_PRESS_SHORTCUT ${LANG_TRADCHINESE} "${PRESS_SHORTCUT_ZH}"
+LangString TEXT_PLUG_SHORTCUT ${LANG_ENGLISH} "${PLUG_SHORTCUT_EN}"
+LangString TEXT_PLUG_SHORTCUT ${LANG_TRADCHINESE} "${PLUG_SHORTCUT_ZH}"
+LangString TEXT_UNPLUG_SHORTCUT ${LANG_ENGLISH} "${UNPLUG_SHORTCUT_EN}"
+LangString TEXT_UNPLUG_SHORTCUT ${LANG_TRADCHINESE} "${UNPLUG_SHORTCUT_ZH}"
+LangString TEXT_UNINSTALL_SHORTCUT ${LANG_ENGLISH} "${UNINSTALL_SHORTCUT_EN}"
+LangString TEXT_UNINSTALL_SHORTCUT ${LANG_TRADCHINESE} "${UNINSTALL_SHORTCUT_ZH}"

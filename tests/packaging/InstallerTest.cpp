@@ -1,0 +1,517 @@
+// The setup program in a fresh Wine prefix: what a silent install puts in place, the tray
+// program started from its logon entry taking a snapshot that the installed viewer shows,
+// the settings it keeps, reinstalling over a running tray program, the language it asks for,
+// and what the uninstaller removes and leaves.
+#include "e2e/ChildProcess.h"
+#include "e2e/WindowCapture.h"
+#include "tray/WineTestSupport.h"
+
+#include "tools/simcam/SimCamStore.h"
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char SETTINGS_KEY[] = "SOFTWARE\\Velmora\\KORVID96\\Current";
+constexpr char UNINSTALL_KEY[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelmoraPCCamera";
+constexpr char RUN_KEY[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char SIMCAM_KEY[] = "SOFTWARE\\Simulated PC Camera";
+constexpr char TRAY_TITLE[] = "Velmora System Tray";
+constexpr char VIEWER_TITLE[] = "snap.dat - PHOVU";
+constexpr WPARAM SNAPSHOT_640X480 = 32760 + 4;
+constexpr DWORD SETUP_TIMEOUT_MS = 120000;
+
+std::string SetupPath() {
+    return WindowsPath(COMPANION_SETUP_EXE);
+}
+
+std::string ShellFolder(int folder) {
+    char path[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, folder, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::string InstallDirectory() {
+    return ShellFolder(CSIDL_PROGRAM_FILES) + "\\Velmora\\PC Camera";
+}
+
+std::string StartMenuFolder() {
+    return ShellFolder(CSIDL_COMMON_PROGRAMS) + "\\Velmora PC Camera";
+}
+
+// The folder again, for shortcut names that the ANSI code page cannot spell.
+std::wstring WideStartMenuFolder() {
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path);
+    return std::wstring(path) + L"\\Velmora PC Camera";
+}
+
+std::string SystemDirectory() {
+    char directory[MAX_PATH] = {};
+    ::GetSystemDirectoryA(directory, MAX_PATH);
+    return directory;
+}
+
+std::string LanguageFilePath() {
+    return SystemDirectory() + "\\KVID96.ini";
+}
+
+bool Exists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string SourceFile(const char* relative) {
+    return ReadWholeFile(WindowsPath(COMPANION_SOURCE_DIR) + "\\" + relative);
+}
+
+bool KeyExists(const char* path) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+// Type and raw bytes of HKLM\path\name; false when it is missing.
+bool ReadValue(const char* path, const char* name, DWORD& type, std::string& bytes) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    bool found = ::RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    if (found) {
+        bytes.assign(size, '\0');
+        found = ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]),
+                                   &size) == ERROR_SUCCESS;
+        bytes.resize(size);
+    }
+    ::RegCloseKey(key);
+    return found;
+}
+
+bool ValueExists(const char* path, const char* name) {
+    DWORD type = 0;
+    std::string bytes;
+    return ReadValue(path, name, type, bytes);
+}
+
+// A REG_SZ up to its first NUL; "<missing>" or "<not a string>" otherwise.
+std::string ReadText(const char* path, const char* name) {
+    DWORD type = 0;
+    std::string bytes;
+    if (!ReadValue(path, name, type, bytes))
+        return "<missing>";
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        return "<not a string>";
+    return bytes.substr(0, bytes.find('\0'));
+}
+
+// A REG_DWORD's value; -1 when missing or of another type.
+long long ReadDword(const char* path, const char* name) {
+    DWORD type = 0;
+    std::string bytes;
+    if (!ReadValue(path, name, type, bytes) || type != REG_DWORD || bytes.size() != 4)
+        return -1;
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data(), 4);
+    return value;
+}
+
+void WriteValue(const char* path, const char* name, DWORD type, const std::string& bytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(::RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                               static_cast<DWORD>(bytes.size())),
+              ERROR_SUCCESS);
+    ::RegCloseKey(key);
+}
+
+std::string DwordBytes(uint32_t value) {
+    return std::string(reinterpret_cast<const char*>(&value), 4);
+}
+
+struct Shortcut {
+    std::string target;
+    std::string arguments;
+};
+
+bool ReadShortcut(const std::wstring& path, Shortcut& shortcut) {
+    IShellLinkA* link = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                  reinterpret_cast<void**>(&link))))
+        return false;
+    IPersistFile* file = nullptr;
+    bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
+    if (read) {
+        char target[MAX_PATH] = {};
+        char arguments[MAX_PATH] = {};
+        read = SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
+               SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, 0)) &&
+               SUCCEEDED(link->GetArguments(arguments, MAX_PATH));
+        shortcut.target = target;
+        shortcut.arguments = arguments;
+        file->Release();
+    }
+    link->Release();
+    return read;
+}
+
+// The text of a program's manifest resource; empty when it has none.
+std::string ManifestOf(const std::string& program) {
+    const HMODULE module = ::LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return std::string();
+    std::string text;
+    const HRSRC resource = ::FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    if (resource) {
+        const HGLOBAL loaded = ::LoadResource(module, resource);
+        const char* bytes = static_cast<const char*>(::LockResource(loaded));
+        if (bytes)
+            text.assign(bytes, ::SizeofResource(module, resource));
+    }
+    ::FreeLibrary(module);
+    return text;
+}
+
+// "1.0.0.1" from a program's fixed version information; empty when it has none.
+std::string FileVersionOf(const std::string& program) {
+    const DWORD size = ::GetFileVersionInfoSizeA(program.c_str(), nullptr);
+    if (!size)
+        return std::string();
+    std::vector<char> block(size);
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!::GetFileVersionInfoA(program.c_str(), 0, size, block.data()) ||
+        !::VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length))
+        return std::string();
+    char text[64];
+    std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu",
+                  static_cast<unsigned long>(HIWORD(fixed->dwFileVersionMS)),
+                  static_cast<unsigned long>(LOWORD(fixed->dwFileVersionMS)),
+                  static_cast<unsigned long>(HIWORD(fixed->dwFileVersionLS)),
+                  static_cast<unsigned long>(LOWORD(fixed->dwFileVersionLS)));
+    return text;
+}
+
+std::string ProcessImage(DWORD processId) {
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process)
+        return std::string();
+    char path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    if (!::QueryFullProcessImageNameA(process, 0, path, &length))
+        length = 0;
+    ::CloseHandle(process);
+    return std::string(path, length);
+}
+
+std::string ArtifactPath(const std::string& name) {
+    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
+    ::CreateDirectoryA(directory.c_str(), nullptr);
+    return directory + "\\" + name;
+}
+
+// Runs the setup program (or any program) to its end; its exit code, or -1.
+long long RunToEnd(const std::string& commandLine) {
+    Process process;
+    if (!process.Start(commandLine))
+        return -1;
+    DWORD code = 0;
+    if (!process.WaitForExit(SETUP_TIMEOUT_MS) || !process.ExitCode(code))
+        return -1;
+    return code;
+}
+
+long long RunSetup(const std::string& arguments) {
+    return RunToEnd("\"" + SetupPath() + "\" " + arguments);
+}
+
+bool IsInstalled() {
+    return KeyExists(UNINSTALL_KEY);
+}
+
+// The uninstaller as the system's program list starts it quietly. It copies itself away and
+// goes on from there, so the end of the uninstallation shows as its own entry going away.
+::testing::AssertionResult UninstallQuietly() {
+    const std::string command = ReadText(UNINSTALL_KEY, "QuietUninstallString");
+    if (command.compare(0, 1, "\"") != 0)
+        return ::testing::AssertionFailure() << "no quiet uninstall command: " << command;
+    const long long code = RunToEnd(command);
+    if (code != 0)
+        return ::testing::AssertionFailure() << command << " exited with " << code;
+    if (!WaitUntil(60000, [] { return !IsInstalled(); }))
+        return ::testing::AssertionFailure() << "the uninstaller did not finish";
+    // The copy it ran from is deleted on its way out; let it end.
+    ::Sleep(500);
+    return ::testing::AssertionSuccess();
+}
+
+HWND TrayDialogOf(const Process& tray) {
+    HWND found = nullptr;
+    WaitUntil(20000, [&] {
+        for (HWND window = ::FindWindowA("#32770", TRAY_TITLE); window;
+             window = ::FindWindowExA(nullptr, window, "#32770", TRAY_TITLE)) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == tray.Id()) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+class InstallerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(m_com.Result()));
+        Clean();
+    }
+    void TearDown() override {
+        if (IsInstalled())
+            UninstallQuietly();
+        Clean();
+    }
+
+    // A machine that never had the software: no settings key, no language file, no
+    // simulated camera.
+    static void Clean() {
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora");
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, SIMCAM_KEY);
+        ::DeleteFileA(LanguageFilePath().c_str());
+    }
+
+    // What every installation holds, in whichever language and with or without the tools.
+    static void ExpectProgramsInstalled(const char* languageFile) {
+        const std::string directory = InstallDirectory();
+        EXPECT_EQ(ReadWholeFile(directory + "\\Dormak.exe"),
+                  ReadWholeFile(WindowsPath(COMPANION_DORMAK_EXE)));
+        EXPECT_EQ(ReadWholeFile(directory + "\\PHOVU.EXE"),
+                  ReadWholeFile(WindowsPath(COMPANION_PHOVU_EXE)));
+        EXPECT_TRUE(Exists(directory + "\\uninstall.exe"));
+        EXPECT_EQ(ReadWholeFile(LanguageFilePath()), SourceFile(languageFile));
+
+        EXPECT_EQ(ReadText(RUN_KEY, "Dormak"), "\"" + directory + "\\Dormak.exe\"");
+
+        EXPECT_EQ(ReadText(UNINSTALL_KEY, "DisplayName"), "Velmora PC Camera");
+        EXPECT_EQ(ReadText(UNINSTALL_KEY, "Publisher"), "Velmora");
+        EXPECT_EQ(ReadText(UNINSTALL_KEY, "InstallLocation"), directory);
+        EXPECT_EQ(ReadText(UNINSTALL_KEY, "UninstallString"),
+                  "\"" + directory + "\\uninstall.exe\"");
+        const std::string version = ReadText(UNINSTALL_KEY, "DisplayVersion");
+        EXPECT_EQ(FileVersionOf(directory + "\\Dormak.exe"), version);
+        EXPECT_EQ(FileVersionOf(directory + "\\PHOVU.EXE"), version);
+
+        Shortcut shortcut;
+        ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\Dormak.lnk", shortcut));
+        EXPECT_STRCASEEQ(shortcut.target.c_str(), (directory + "\\Dormak.exe").c_str());
+        ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\PHOVU.lnk", shortcut));
+        EXPECT_STRCASEEQ(shortcut.target.c_str(), (directory + "\\PHOVU.EXE").c_str());
+    }
+
+    static void ExpectUninstallShortcut(const wchar_t* name) {
+        Shortcut shortcut;
+        ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\" + name, shortcut));
+        EXPECT_STRCASEEQ(shortcut.target.c_str(), (InstallDirectory() + "\\uninstall.exe").c_str());
+    }
+
+    // Nothing of the installation is left but what it found.
+    static void ExpectProgramsRemoved() {
+        EXPECT_FALSE(Exists(InstallDirectory()));
+        EXPECT_FALSE(Exists(ShellFolder(CSIDL_PROGRAM_FILES) + "\\Velmora"));
+        EXPECT_FALSE(Exists(StartMenuFolder()));
+        EXPECT_FALSE(Exists(LanguageFilePath()));
+        EXPECT_FALSE(ValueExists(RUN_KEY, "Dormak"));
+        EXPECT_FALSE(IsInstalled());
+    }
+
+    CComApartment m_com;
+};
+
+TEST_F(InstallerTest, SilentInstallWithToolsRunsTheSnapshotRoadAndUninstallsCleanly) {
+    // The driver's key is there already, with its status and a value of its own.
+    WriteValue(SETTINGS_KEY, "CameraStatus", REG_DWORD, DwordBytes(0x100));
+    WriteValue(SETTINGS_KEY, "DriverBuild", REG_SZ, std::string("2.1", 4));
+
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=zh-TW /TOOLS"), 0);
+
+    ExpectProgramsInstalled("tray\\resources\\chinese-traditional\\KVID96.ini");
+    ExpectUninstallShortcut(L"解除安裝 Velmora PC Camera.lnk");
+    EXPECT_EQ(ReadText(UNINSTALL_KEY, "Language"), "1028");
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 1);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
+    EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), "");
+    EXPECT_EQ(ReadText(SETTINGS_KEY, "DriverBuild"), "2.1");
+    // Plugging the simulated camera in set the present bit; the driver's own bit stays.
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x101);
+
+    const std::string tools = InstallDirectory() + "\\Tools";
+    EXPECT_EQ(ReadWholeFile(tools + "\\simcam.exe"), ReadWholeFile(SimCamExePath()));
+    EXPECT_EQ(ReadWholeFile(tools + "\\simcam_filter.dll"), ReadWholeFile(SimCamDllPath()));
+    EXPECT_EQ(ReadWholeFile(tools + "\\qltmon.exe"), ReadWholeFile(QltmonExePath()));
+    Shortcut shortcut;
+    ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\偵錯監視程式.lnk", shortcut));
+    EXPECT_STRCASEEQ(shortcut.target.c_str(), (tools + "\\qltmon.exe").c_str());
+    const std::pair<const wchar_t*, const char*> cameraShortcuts[] = {
+        {L"模擬攝影機 - 按下快照按鈕.lnk", "press"},
+        {L"模擬攝影機 - 插入.lnk", "plug"},
+        {L"模擬攝影機 - 拔除.lnk", "unplug"}};
+    for (const auto& entry : cameraShortcuts) {
+        ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\" + entry.first, shortcut))
+            << entry.second;
+        EXPECT_STRCASEEQ(shortcut.target.c_str(), (tools + "\\simcam.exe").c_str());
+        EXPECT_EQ(shortcut.arguments, entry.second);
+    }
+    std::string status;
+    ASSERT_EQ(RunProgram("\"" + tools + "\\simcam.exe\" status", status), 0);
+    EXPECT_NE(status.find("camera registered 1"), std::string::npos) << status;
+    EXPECT_NE(status.find("plugged 1"), std::string::npos) << status;
+
+    for (const char* program : {"Dormak.exe", "PHOVU.EXE"}) {
+        const std::string manifest = ManifestOf(InstallDirectory() + "\\" + program);
+        EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << program;
+        EXPECT_NE(manifest.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+                  std::string::npos)
+            << program;
+    }
+
+    // At logon: the entry's command, from the system directory as the shell starts it.
+    Process tray;
+    ASSERT_TRUE(tray.Start(ReadText(RUN_KEY, "Dormak"), SystemDirectory()));
+    const HWND dialog = TrayDialogOf(tray);
+    ASSERT_NE(dialog, nullptr);
+    // The first status tick opens the camera; its button poll then reaches the driver.
+    ASSERT_TRUE(WaitUntil(
+        20000, [] { return CountLinesStartingWith(SimCamLogLines(), "set 14 0x4 ") > 0; }));
+    ASSERT_TRUE(::PostMessageA(dialog, WM_COMMAND, SNAPSHOT_640X480, 0));
+
+    const HWND viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, 30000);
+    ASSERT_NE(viewer, nullptr);
+    DWORD viewerId = 0;
+    ::GetWindowThreadProcessId(viewer, &viewerId);
+    EXPECT_STRCASEEQ(ProcessImage(viewerId).c_str(), (InstallDirectory() + "\\PHOVU.EXE").c_str());
+    // The simulated camera's colour bars (white at the left, black at the right, below the
+    // toolbar), once the viewer has painted them.
+    Screenshot picture;
+    EXPECT_TRUE(WaitUntil(10000,
+                          [&] {
+                              picture = CaptureClient(viewer);
+                              return picture.width >= 640 && picture.height >= 480 &&
+                                     picture.At(10, picture.height / 2) !=
+                                         picture.At(picture.width - 10, picture.height / 2);
+                          }))
+        << picture.width << "x" << picture.height;
+    EXPECT_TRUE(WritePng(ArtifactPath("installed_viewer.png"), CaptureWindowOnScreen(viewer)));
+    HANDLE viewerProcess = ::OpenProcess(SYNCHRONIZE, FALSE, viewerId);
+    ::PostMessageA(viewer, WM_CLOSE, 0, 0);
+    if (viewerProcess) {
+        EXPECT_EQ(::WaitForSingleObject(viewerProcess, 10000), WAIT_OBJECT_0);
+        ::CloseHandle(viewerProcess);
+    }
+
+    // The uninstaller asks the running tray program to quit before removing it.
+    ASSERT_TRUE(UninstallQuietly());
+    EXPECT_TRUE(tray.WaitForExit(1000));
+    ExpectProgramsRemoved();
+    EXPECT_FALSE(KeyExists(SIMCAM_KEY));
+    EXPECT_FALSE(Exists(RequestLogPath()));
+    ASSERT_EQ(RunProgram("\"" + SimCamExePath() + "\" status", status), 0);
+    EXPECT_NE(status.find("camera registered 0"), std::string::npos) << status;
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "Dormak"));
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "debug"));
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "QuickLaunch"));
+    EXPECT_EQ(ReadText(SETTINGS_KEY, "DriverBuild"), "2.1");
+    uint32_t cameraStatus = 0;
+    ASSERT_TRUE(ReadStatusDword("CameraStatus", cameraStatus));
+    EXPECT_EQ(cameraStatus & 0x100u, 0x100u);
+}
+
+TEST_F(InstallerTest, EnglishInstallWithoutToolsOnAMachineWithoutTheKeyRemovesAllOfIt) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+
+    ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
+    ExpectUninstallShortcut(L"Uninstall Velmora PC Camera.lnk");
+    EXPECT_EQ(ReadText(UNINSTALL_KEY, "Language"), "1033");
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 1);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
+    EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), "");
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "CameraStatus"));
+    EXPECT_FALSE(Exists(InstallDirectory() + "\\Tools"));
+    EXPECT_FALSE(Exists(StartMenuFolder() + "\\Debug monitor.lnk"));
+    EXPECT_FALSE(KeyExists(SIMCAM_KEY));
+
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+    EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
+}
+
+TEST_F(InstallerTest, KeepsEverySettingItFindsAndRemovesOnlyWhatItAdded) {
+    const std::string quickLaunch = "C:\\Camera Tools\\snap.exe";
+    WriteValue(SETTINGS_KEY, "Dormak", REG_DWORD, DwordBytes(0));
+    WriteValue(SETTINGS_KEY, "QuickLaunch", REG_SZ, quickLaunch);
+    WriteValue(SETTINGS_KEY, "CameraStatus", REG_DWORD, DwordBytes(0x11));
+    WriteValue(SETTINGS_KEY, "Foreign", REG_BINARY, std::string("\x01\x02\x03", 3));
+
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
+    EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), quickLaunch);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x11);
+
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "debug"));
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 0);
+    EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), quickLaunch);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x11);
+    DWORD type = 0;
+    std::string bytes;
+    ASSERT_TRUE(ReadValue(SETTINGS_KEY, "Foreign", type, bytes));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+    EXPECT_EQ(bytes, std::string("\x01\x02\x03", 3));
+}
+
+TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstallsCleanly) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    Process tray;
+    ASSERT_TRUE(tray.Start(ReadText(RUN_KEY, "Dormak"), SystemDirectory()));
+    ASSERT_NE(TrayDialogOf(tray), nullptr);
+
+    // A second installation, now in the other language, over the first.
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 0);
+    ASSERT_TRUE(tray.WaitForExit(1000)) << "the setup program left the tray program running";
+    DWORD code = 0;
+    ASSERT_TRUE(tray.ExitCode(code));
+    EXPECT_NE(code, 99u) << "ended by force, not by its quit request";
+    ExpectProgramsInstalled("tray\\resources\\chinese-traditional\\KVID96.ini");
+    EXPECT_EQ(ReadText(UNINSTALL_KEY, "Language"), "1028");
+
+    // The settings the first installation created are still known as its own.
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+    EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
+}
+
+TEST_F(InstallerTest, RefusesAnUnknownLanguageAndInstallsNothing) {
+    EXPECT_EQ(RunSetup("/S /LANGUAGE=fr"), 2);
+    EXPECT_FALSE(IsInstalled());
+    EXPECT_FALSE(Exists(InstallDirectory()));
+    EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
+    EXPECT_FALSE(Exists(LanguageFilePath()));
+}
+
+} // namespace

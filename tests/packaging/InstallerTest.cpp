@@ -275,6 +275,57 @@ HWND TrayDialogOf(const Process& tray) {
     return found;
 }
 
+// A top-level window of `process` whose caption is `title` (and of the class, when given).
+HWND WaitForWideWindow(DWORD process, const wchar_t* className, const std::wstring& title,
+                       DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil(timeoutMs, [&] {
+        for (HWND window = ::FindWindowExW(nullptr, nullptr, className, title.c_str()); window;
+             window = ::FindWindowExW(nullptr, window, className, title.c_str())) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == process && ::IsWindowVisible(window)) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+std::wstring WideText(HWND window) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    return text;
+}
+
+struct TextSearch {
+    std::wstring start;
+    HWND found;
+};
+
+BOOL CALLBACK MatchText(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<TextSearch*>(context);
+    if (WideText(window).compare(0, search->start.size(), search->start) != 0)
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The first window below `parent`, at any depth, whose text starts with `start`.
+HWND FindChildWithText(HWND parent, const std::wstring& start) {
+    TextSearch search = {start, nullptr};
+    ::EnumChildWindows(parent, MatchText, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Presses a dialog's button the way a click does, without waiting for what it starts.
+bool PressButton(HWND dialog, int id) {
+    const HWND button = ::GetDlgItem(dialog, id);
+    return button && ::PostMessageW(button, BM_CLICK, 0, 0);
+}
+
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -512,6 +563,103 @@ TEST_F(InstallerTest, RefusesAnUnknownLanguageAndInstallsNothing) {
     EXPECT_FALSE(Exists(InstallDirectory()));
     EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
     EXPECT_FALSE(Exists(LanguageFilePath()));
+}
+
+TEST_F(InstallerTest, AsksForTheLanguageAndShowsItsPagesInTheChosenOne) {
+    Process setup;
+    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\""));
+    const HWND chooser = WaitForWideWindow(setup.Id(), nullptr, L"Installer Language", 20000);
+    ASSERT_NE(chooser, nullptr);
+    const HWND list = ::FindWindowExW(chooser, nullptr, L"ComboBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::wstring> languages;
+    const LRESULT count = ::SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT item = 0; item < count; ++item) {
+        wchar_t name[128] = {};
+        if (::SendMessageW(list, CB_GETLBTEXTLEN, item, 0) < 128)
+            ::SendMessageW(list, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(name));
+        languages.push_back(name);
+    }
+    ASSERT_EQ(languages.size(), 2u);
+    EXPECT_EQ(languages[0], L"English");
+    EXPECT_EQ(languages[1], L"中文(繁體)");
+    ASSERT_NE(::SendMessageW(list, CB_SETCURSEL, 1, 0), CB_ERR);
+    ASSERT_TRUE(PressButton(chooser, IDOK));
+
+    // The welcome page, in the language chosen.
+    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera 安裝", 20000);
+    ASSERT_NE(wizard, nullptr);
+    HWND next = ::GetDlgItem(wizard, IDOK);
+    ASSERT_TRUE(WaitUntil(10000, [&] { return WideText(next) == L"下一步(&N) >"; }))
+        << "the Next button reads something else";
+    EXPECT_EQ(WideText(::GetDlgItem(wizard, IDCANCEL)), L"取消");
+    HWND welcome = nullptr;
+    EXPECT_TRUE(WaitUntil(10000, [&] {
+        welcome = FindChildWithText(wizard, L"歡迎使用 Velmora PC Camera 安裝精靈");
+        return welcome && ::IsWindowVisible(welcome);
+    }));
+    ::RedrawWindow(wizard, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    EXPECT_TRUE(WritePng(ArtifactPath("setup_welcome_zh-TW.png"), CaptureWindowOnScreen(wizard)));
+
+    // Cancel, and yes to the question whether to quit: nothing is installed.
+    ASSERT_TRUE(PressButton(wizard, IDCANCEL));
+    HWND question = nullptr;
+    ASSERT_TRUE(WaitUntil(10000, [&] {
+        question = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera 安裝", 0);
+        return question && question != wizard;
+    }));
+    ASSERT_TRUE(PressButton(question, IDYES));
+    ASSERT_TRUE(setup.WaitForExit(20000));
+    EXPECT_FALSE(IsInstalled());
+    EXPECT_FALSE(Exists(InstallDirectory()));
+    EXPECT_FALSE(Exists(LanguageFilePath()));
+}
+
+TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) {
+    Process setup;
+    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"));
+    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+    ASSERT_NE(wizard, nullptr);
+    const HWND next = ::GetDlgItem(wizard, IDOK);
+    const auto page = [&] { return ::FindWindowExW(wizard, nullptr, L"#32770", nullptr); };
+    // Waits for the button to read `text`, presses it and waits for the next page.
+    const auto advance = [&](const wchar_t* text) {
+        if (!WaitUntil(20000, [&] { return WideText(next) == text && ::IsWindowEnabled(next); }))
+            return ::testing::AssertionFailure() << "the button reads something else";
+        const HWND before = page();
+        PressButton(wizard, IDOK);
+        if (!WaitUntil(20000, [&] { return page() && page() != before; }))
+            return ::testing::AssertionFailure() << "the page did not change";
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(advance(L"&Next >"));  // welcome
+    ASSERT_TRUE(advance(L"&Next >"));  // components, as they come
+    ASSERT_TRUE(advance(L"&Install")); // folder
+
+    // The last page offers to start the tray program, ticked.
+    ASSERT_TRUE(WaitUntil(60000, [&] { return WideText(next) == L"&Finish"; }));
+    const HWND start = FindChildWithText(wizard, L"Start Dormak now");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(::SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(WritePng(ArtifactPath("setup_finish_en.png"), CaptureWindowOnScreen(wizard)));
+    ASSERT_TRUE(PressButton(wizard, IDOK));
+    ASSERT_TRUE(setup.WaitForExit(20000));
+    DWORD code = 1;
+    ASSERT_TRUE(setup.ExitCode(code));
+    EXPECT_EQ(code, 0u);
+    ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
+
+    HWND tray = nullptr;
+    ASSERT_TRUE(WaitUntil(20000, [&] { return (tray = ::FindWindowA("#32770", TRAY_TITLE)); }));
+    DWORD trayId = 0;
+    ::GetWindowThreadProcessId(tray, &trayId);
+    EXPECT_STRCASEEQ(ProcessImage(trayId).c_str(), (InstallDirectory() + "\\Dormak.exe").c_str());
+    const HANDLE trayProcess = ::OpenProcess(SYNCHRONIZE, FALSE, trayId);
+    ASSERT_NE(trayProcess, nullptr);
+    ASSERT_TRUE(UninstallQuietly());
+    EXPECT_EQ(::WaitForSingleObject(trayProcess, 1000), WAIT_OBJECT_0);
+    ::CloseHandle(trayProcess);
+    ExpectProgramsRemoved();
 }
 
 } // namespace

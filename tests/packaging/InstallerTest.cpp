@@ -374,6 +374,13 @@ protected:
         EXPECT_STRCASEEQ(shortcut.target.c_str(), (directory + "\\PHOVU.EXE").c_str());
     }
 
+    // The settings of a machine where none were set: icon on, no diagnostics, no program.
+    static void ExpectNewSettings() {
+        EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 1);
+        EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
+        EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), "");
+    }
+
     static void ExpectUninstallShortcut(const wchar_t* name) {
         Shortcut shortcut;
         ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\" + name, shortcut));
@@ -403,9 +410,7 @@ TEST_F(InstallerTest, SilentInstallWithToolsRunsTheSnapshotRoadAndUninstallsClea
     ExpectProgramsInstalled("tray\\resources\\chinese-traditional\\KVID96.ini");
     ExpectUninstallShortcut(L"解除安裝 Velmora PC Camera.lnk");
     EXPECT_EQ(ReadText(UNINSTALL_KEY, "Language"), "1028");
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 1);
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
-    EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), "");
+    ExpectNewSettings();
     EXPECT_EQ(ReadText(SETTINGS_KEY, "DriverBuild"), "2.1");
     // Plugging the simulated camera in set the present bit; the driver's own bit stays.
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x101);
@@ -497,9 +502,7 @@ TEST_F(InstallerTest, EnglishInstallWithoutToolsOnAMachineWithoutTheKeyRemovesAl
     ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
     ExpectUninstallShortcut(L"Uninstall Velmora PC Camera.lnk");
     EXPECT_EQ(ReadText(UNINSTALL_KEY, "Language"), "1033");
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 1);
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
-    EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), "");
+    ExpectNewSettings();
     EXPECT_FALSE(ValueExists(SETTINGS_KEY, "CameraStatus"));
     EXPECT_FALSE(Exists(InstallDirectory() + "\\Tools"));
     EXPECT_FALSE(Exists(StartMenuFolder() + "\\Debug monitor.lnk"));

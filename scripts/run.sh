@@ -1,42 +1,42 @@
 #!/usr/bin/env bash
-# The main job: the whole system under Wine with the simulated camera. The tray program
-# Dormak.exe starts beside PHOVU.EXE, finds the camera, takes a snapshot from its menu command,
-# the camera writes snap.dat, and the viewer shows it; a screenshot of the viewer is saved.
-# Without a display everything runs on a private Xvfb and is stopped after the screenshot;
-# with one, it stays until the tray program is closed (its menu's Exit).
+# The main job: the whole system under Wine with the simulated camera. The setup program
+# installs the package silently (with the simulated camera) into a prefix of its own, the
+# tray program starts from its logon entry, finds the camera, takes a snapshot from its menu
+# command, the camera writes snap.dat, and the installed viewer shows it; a screenshot of the
+# viewer is saved. Without a display everything runs on a private Xvfb and is stopped after
+# the screenshot; with one, it stays until the tray program is closed (its menu's Exit).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
     --toolchain "$root/cmake/mingw32.cmake" >/dev/null
-cmake --build "$root/build/win32" -j"$(nproc)" \
-    --target PHOVU Dormak simcam simcam_filter qltmon windowshot traycmd >/dev/null
+cmake --build "$root/build/win32" -j"$(nproc)" --target installer windowshot traycmd >/dev/null
 win=$root/build/win32
 
+export COMPANION_WINEPREFIX=${COMPANION_WINEPREFIX:-$root/build/run-prefix}
 . "$root/scripts/wine-env.sh"
 companion_ensure_prefix || { echo "run: cannot make the Wine prefix $WINEPREFIX" >&2; exit 1; }
 had_display=${DISPLAY:-}
 companion_ensure_display || exit 1
 trap 'companion_stop' EXIT
 
-# The installation: the tray program with the viewer beside it, the language file in the
-# system directory, the tray icon switched on, the simulated camera plugged in.
-out=$root/build/out
-bin=$out/bin
-mkdir -p "$bin"
-cp "$win/tray/Dormak.exe" "$win/viewer/PHOVU.EXE" "$bin/"
-cp "$root/tray/resources/english/KVID96.ini" "$WINEPREFIX/drive_c/windows/system32/KVID96.ini"
+# A running tray program of an earlier run is closed by the setup program itself.
+wine "$win/packaging/VelmoraPCCameraSetup.exe" /S /LANGUAGE=en /TOOLS
 rm -f "$WINEPREFIX/drive_c/windows/snap.dat"
-wine reg add 'HKLM\SOFTWARE\Velmora\KORVID96\Current' /v Dormak /t REG_DWORD /d 1 /f >/dev/null
-wine "$win/tools/simcam/simcam.exe" register >/dev/null
-wine "$win/tools/simcam/simcam.exe" plug >/dev/null
 
+# What the system starts at logon, as it is written in the registry.
+logon=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Dormak |
+    tr -d '\r' | sed -n 's/^ *Dormak *REG_SZ *"\(.*\)"$/\1/p')
+[ -n "$logon" ] || { echo "run: the setup program wrote no logon entry" >&2; exit 1; }
+
+out=$root/build/out
+mkdir -p "$out"
 shot=$out/phovu.png
 rm -f "$shot"
-(cd "$bin" && exec wine Dormak.exe) &
+(cd "$WINEPREFIX/drive_c/windows/system32" && exec wine "$logon") &
 tray=$!
-# Give the first status tick time to open the camera, then choose "640x480" (command
-# 32760 + 4) as the tray menu would.
+# The first status tick opens the camera; then choose "640x480" (command 32760 + 4) as the
+# tray menu would.
 sleep 3
 wine "$win/tools/traycmd/traycmd.exe" "Velmora System Tray" 32764 20000
 timeout 60 wine "$win/tests/e2e/windowshot.exe" "snap.dat - PHOVU" "Z:$shot" 30000

@@ -248,9 +248,20 @@ Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
   File "/oname=Dormak.exe" "${DORMAK_EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
-  ; The tray menu's texts, in the language chosen for the installation.
-  IfFileExists "$SYSDIR\KVID96.ini" +2 0
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedLanguageFile" 1
+  ; The tray menu's texts, in the language chosen for the installation. A language file that
+  ; was there before (and is not one of an earlier installation) is kept aside and put back
+  ; by the uninstaller.
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AddedLanguageFile"
+  ${If} $0 != 1
+    ${If} ${FileExists} "$SYSDIR\KVID96.ini"
+      ${IfNot} ${FileExists} "$INSTDIR\Original\KVID96.ini"
+        CreateDirectory "$INSTDIR\Original"
+        CopyFiles /SILENT "$SYSDIR\KVID96.ini" "$INSTDIR\Original"
+      ${EndIf}
+    ${Else}
+      WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AddedLanguageFile" 1
+    ${EndIf}
+  ${EndIf}
   SetOutPath "$SYSDIR"
   ${If} $LANGUAGE == ${LANG_TRADCHINESE}
     File "/oname=KVID96.ini" "${SOURCE_DIR}\tray\resources\chinese-traditional\KVID96.ini"
@@ -422,9 +433,15 @@ Section "Uninstall"
     DeleteRegValue HKLM "${RUN_KEY}" "Dormak"
   ${EndIf}
 
-  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AddedLanguageFile"
-  ${If} $0 == 1
+  ${If} ${FileExists} "$INSTDIR\Original\KVID96.ini"
     Delete "$SYSDIR\KVID96.ini"
+    Rename "$INSTDIR\Original\KVID96.ini" "$SYSDIR\KVID96.ini"
+    RMDir "$INSTDIR\Original"
+  ${Else}
+    ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AddedLanguageFile"
+    ${If} $0 == 1
+      Delete "$SYSDIR\KVID96.ini"
+    ${EndIf}
   ${EndIf}
 
   ; The settings the installer created; CameraStatus belongs to the driver and stays, as

@@ -275,16 +275,24 @@ HWND TrayDialogOf(const Process& tray) {
     return found;
 }
 
-// A top-level window of `process` whose caption is `title` (and of the class, when given).
+std::wstring WideText(HWND window) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(window, text, 256);
+    return text;
+}
+
+// A visible top-level window of `process` (of any process when 0) whose caption starts with
+// `title` (the wizards add their page's subcaption), of the class when one is given.
 HWND WaitForWideWindow(DWORD process, const wchar_t* className, const std::wstring& title,
                        DWORD timeoutMs) {
     HWND found = nullptr;
     WaitUntil(timeoutMs, [&] {
-        for (HWND window = ::FindWindowExW(nullptr, nullptr, className, title.c_str()); window;
-             window = ::FindWindowExW(nullptr, window, className, title.c_str())) {
+        for (HWND window = ::FindWindowExW(nullptr, nullptr, className, nullptr); window;
+             window = ::FindWindowExW(nullptr, window, className, nullptr)) {
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);
-            if (owner == process && ::IsWindowVisible(window)) {
+            if ((process == 0 || owner == process) && ::IsWindowVisible(window) &&
+                WideText(window).compare(0, title.size(), title) == 0) {
                 found = window;
                 return true;
             }
@@ -292,12 +300,6 @@ HWND WaitForWideWindow(DWORD process, const wchar_t* className, const std::wstri
         return false;
     });
     return found;
-}
-
-std::wstring WideText(HWND window) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(window, text, 256);
-    return text;
 }
 
 struct TextSearch {
@@ -388,11 +390,13 @@ protected:
     }
 
     // Nothing of the installation is left but what it found.
-    static void ExpectProgramsRemoved() {
+    static void ExpectProgramsRemoved(bool languageFileWasThere = false) {
         EXPECT_FALSE(Exists(InstallDirectory()));
         EXPECT_FALSE(Exists(ShellFolder(CSIDL_PROGRAM_FILES) + "\\Velmora"));
         EXPECT_FALSE(Exists(StartMenuFolder()));
-        EXPECT_FALSE(Exists(LanguageFilePath()));
+        if (!languageFileWasThere) {
+            EXPECT_FALSE(Exists(LanguageFilePath()));
+        }
         EXPECT_FALSE(ValueExists(RUN_KEY, "Dormak"));
         EXPECT_FALSE(IsInstalled());
     }
@@ -519,15 +523,29 @@ TEST_F(InstallerTest, KeepsEverySettingItFindsAndRemovesOnlyWhatItAdded) {
     WriteValue(SETTINGS_KEY, "QuickLaunch", REG_SZ, quickLaunch);
     WriteValue(SETTINGS_KEY, "CameraStatus", REG_DWORD, DwordBytes(0x11));
     WriteValue(SETTINGS_KEY, "Foreign", REG_BINARY, std::string("\x01\x02\x03", 3));
+    // A language file of the camera's own, edited by its user.
+    const std::string ownTexts = "[Language]\r\nID_MENU_EXIT=Quit the camera\r\n";
+    {
+        FILE* file = std::fopen(LanguageFilePath().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(ownTexts.data(), 1, ownTexts.size(), file);
+        std::fclose(file);
+    }
 
     ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    EXPECT_EQ(ReadWholeFile(LanguageFilePath()),
+              SourceFile("tray\\resources\\english\\KVID96.ini"));
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 0);
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
     EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), quickLaunch);
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x11);
 
+    // Installing again keeps the first file aside, not the installed one.
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 0);
+
     ASSERT_TRUE(UninstallQuietly());
-    ExpectProgramsRemoved();
+    ExpectProgramsRemoved(true);
+    EXPECT_EQ(ReadWholeFile(LanguageFilePath()), ownTexts);
     EXPECT_FALSE(ValueExists(SETTINGS_KEY, "debug"));
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 0);
     EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), quickLaunch);
@@ -554,8 +572,21 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
     ExpectProgramsInstalled("tray\\resources\\chinese-traditional\\KVID96.ini");
     EXPECT_EQ(ReadText(UNINSTALL_KEY, "Language"), "1028");
 
-    // The settings the first installation created are still known as its own.
-    ASSERT_TRUE(UninstallQuietly());
+    // The uninstaller speaks the language of the installation. The settings the first
+    // installation created are still known as its own.
+    Process uninstaller;
+    ASSERT_TRUE(uninstaller.Start(ReadText(UNINSTALL_KEY, "UninstallString")));
+    const HWND wizard = WaitForWideWindow(0, L"#32770", L"Velmora PC Camera 解除安裝", 20000);
+    ASSERT_NE(wizard, nullptr);
+    const HWND next = ::GetDlgItem(wizard, IDOK);
+    ASSERT_TRUE(WaitUntil(
+        20000, [&] { return WideText(next) == L"解除安裝(&U)" && ::IsWindowEnabled(next); }));
+    ASSERT_TRUE(PressButton(wizard, IDOK));
+    ASSERT_TRUE(
+        WaitUntil(60000, [&] { return WideText(next) == L"關閉(&C)" && ::IsWindowEnabled(next); }));
+    EXPECT_FALSE(IsInstalled());
+    ASSERT_TRUE(PressButton(wizard, IDOK));
+    EXPECT_TRUE(WaitUntil(20000, [&] { return !::IsWindow(wizard); }));
     ExpectProgramsRemoved();
     EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
 }

@@ -206,9 +206,10 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     EXPECT_STREQ(text, "Invalidate Image file!");
     EXPECT_TRUE(WritePng(ArtifactPath("phovu-invalid-message.png"), CaptureWindowOnScreen(box)));
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WindowGoneWithin(box, START_TIMEOUT_MS));
     HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), 5000));
+    EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), START_TIMEOUT_MS));
     RECT rect;
     ::GetWindowRect(frame, &rect);
     EXPECT_LT(rect.right - rect.left, 173); // never fitted: the load stopped with the message

@@ -671,9 +671,11 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
     ASSERT_TRUE(advance(L"&Install")); // folder
 
     // The last page offers to start the tray program, ticked.
-    ASSERT_TRUE(WaitUntil(60000, [&] { return WideText(next) == L"&Finish"; }));
-    const HWND start = FindChildWithText(wizard, L"Start Dormak now");
-    ASSERT_NE(start, nullptr);
+    HWND start = nullptr;
+    ASSERT_TRUE(WaitUntil(60000, [&] {
+        start = FindChildWithText(wizard, L"Start Dormak now");
+        return WideText(next) == L"&Finish" && start && ::IsWindowVisible(start);
+    }));
     EXPECT_EQ(::SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(WritePng(ArtifactPath("setup_finish_en.png"), CaptureWindowOnScreen(wizard)));
     ASSERT_TRUE(PressButton(wizard, IDOK));

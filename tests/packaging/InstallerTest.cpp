@@ -6,6 +6,7 @@
 #include "e2e/WindowCapture.h"
 #include "tray/WineTestSupport.h"
 
+#include "framework/ComRef.h"
 #include "tools/simcam/SimCamStore.h"
 
 #include <gtest/gtest.h>
@@ -148,24 +149,20 @@ struct Shortcut {
 };
 
 bool ReadShortcut(const std::wstring& path, Shortcut& shortcut) {
-    IShellLinkA* link = nullptr;
+    CComRef<IShellLinkA> link;
+    CComRef<IPersistFile> file;
+    char target[MAX_PATH] = {};
+    char arguments[MAX_PATH] = {};
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                  reinterpret_cast<void**>(&link))))
+                                  link.ReceiveVoid())) ||
+        FAILED(link.QueryInto(IID_IPersistFile, file)) ||
+        FAILED(file->Load(path.c_str(), STGM_READ)) ||
+        FAILED(link->GetPath(target, MAX_PATH, nullptr, 0)) ||
+        FAILED(link->GetArguments(arguments, MAX_PATH)))
         return false;
-    IPersistFile* file = nullptr;
-    bool read = SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)));
-    if (read) {
-        char target[MAX_PATH] = {};
-        char arguments[MAX_PATH] = {};
-        read = SUCCEEDED(file->Load(path.c_str(), STGM_READ)) &&
-               SUCCEEDED(link->GetPath(target, MAX_PATH, nullptr, 0)) &&
-               SUCCEEDED(link->GetArguments(arguments, MAX_PATH));
-        shortcut.target = target;
-        shortcut.arguments = arguments;
-        file->Release();
-    }
-    link->Release();
-    return read;
+    shortcut.target = target;
+    shortcut.arguments = arguments;
+    return true;
 }
 
 // The text of a program's manifest resource; empty when it has none.

@@ -5,7 +5,7 @@
 #include "tools/simcam/SimCamStore.h"
 #include "tray/controller/CameraStatus.h"
 #include "tray/device/AnsiText.h"
-#include "tray/device/ComRef.h"
+#include "framework/ComRef.h"
 
 #include <dshow.h>
 

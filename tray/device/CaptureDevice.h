@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tray/device/CameraProperties.h"
-#include "tray/device/ComRef.h"
+#include "framework/ComRef.h"
 #include "tray/device/CriticalSection.h"
 
 #include <dshow.h>

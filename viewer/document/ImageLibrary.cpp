@@ -1,13 +1,12 @@
 // WIC behind the image library's few calls: decode by format, pixels, encode BMP or JPEG.
 #include "ImageLibrary.h"
 
+#include "framework/ComRef.h"
+
 #include <wincodec.h>
-#include <wrl/client.h>
 
 #include <cstring>
 #include <new>
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -43,10 +42,10 @@ const GUID* ContainerFor(uint32_t imagetype) {
     }
 }
 
-ComPtr<IWICImagingFactory> CreateFactory() {
-    ComPtr<IWICImagingFactory> factory;
-    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                     IID_PPV_ARGS(factory.GetAddressOf()));
+CComRef<IWICImagingFactory> CreateFactory() {
+    CComRef<IWICImagingFactory> factory;
+    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                     factory.ReceiveVoid());
     return factory;
 }
 
@@ -58,20 +57,20 @@ CxImage::CxImage(const char* filename, uint32_t imagetype) {
     wchar_t path[MAX_PATH * 2];
     if (!container || !WidePath(filename, path, MAX_PATH * 2))
         return;
-    ComPtr<IWICImagingFactory> factory = CreateFactory();
+    CComRef<IWICImagingFactory> factory = CreateFactory();
     if (!factory)
         return;
     // The decoder of the named format only: a file of another kind is not decoded.
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    ComPtr<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateStream(stream.GetAddressOf())) ||
+    CComRef<IWICStream> stream;
+    CComRef<IWICBitmapDecoder> decoder;
+    CComRef<IWICBitmapFrameDecode> frame;
+    CComRef<IWICFormatConverter> converter;
+    if (FAILED(factory->CreateStream(stream.Receive())) ||
         FAILED(stream->InitializeFromFilename(path, GENERIC_READ)) ||
-        FAILED(factory->CreateDecoder(*container, nullptr, decoder.GetAddressOf())) ||
+        FAILED(factory->CreateDecoder(*container, nullptr, decoder.Receive())) ||
         FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
-        FAILED(decoder->GetFrame(0, frame.GetAddressOf())) ||
-        FAILED(factory->CreateFormatConverter(converter.GetAddressOf())) ||
+        FAILED(decoder->GetFrame(0, frame.Receive())) ||
+        FAILED(factory->CreateFormatConverter(converter.Receive())) ||
         FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
                                      WICBitmapDitherTypeNone, nullptr, 0,
                                      WICBitmapPaletteTypeCustom)))
@@ -156,7 +155,7 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
     wchar_t path[MAX_PATH * 2];
     if (!WidePath(filename, path, MAX_PATH * 2))
         return false;
-    ComPtr<IWICImagingFactory> factory = CreateFactory();
+    CComRef<IWICImagingFactory> factory = CreateFactory();
     if (!factory)
         return false;
 
@@ -176,22 +175,21 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
             to[3 * x + 2] = from[4 * x + 2];
         }
     }
-    ComPtr<IWICBitmap> bitmap;
-    if (FAILED(factory->CreateBitmapFromMemory(m_nWidth, m_nHeight, GUID_WICPixelFormat24bppBGR,
-                                               static_cast<UINT>(stride),
-                                               static_cast<UINT>(stride * m_nHeight), rows.get(),
-                                               bitmap.GetAddressOf())))
+    CComRef<IWICBitmap> bitmap;
+    if (FAILED(factory->CreateBitmapFromMemory(
+            m_nWidth, m_nHeight, GUID_WICPixelFormat24bppBGR, static_cast<UINT>(stride),
+            static_cast<UINT>(stride * m_nHeight), rows.get(), bitmap.Receive())))
         return false;
 
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    if (FAILED(factory->CreateStream(stream.GetAddressOf())) ||
+    CComRef<IWICStream> stream;
+    CComRef<IWICBitmapEncoder> encoder;
+    CComRef<IWICBitmapFrameEncode> frame;
+    CComRef<IPropertyBag2> options;
+    if (FAILED(factory->CreateStream(stream.Receive())) ||
         FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)) ||
-        FAILED(factory->CreateEncoder(*ContainerFor(imagetype), nullptr, encoder.GetAddressOf())) ||
+        FAILED(factory->CreateEncoder(*ContainerFor(imagetype), nullptr, encoder.Receive())) ||
         FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.GetAddressOf(), options.GetAddressOf())))
+        FAILED(encoder->CreateNewFrame(frame.Receive(), options.Receive())))
         return false;
     if (imagetype == CXIMAGE_FORMAT_JPG)
         SetJpegQuality(options.Get(), CXIMAGE_JPEG_QUALITY);
@@ -200,10 +198,10 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
         FAILED(frame->SetPixelFormat(&format)))
         return false;
     // The encoder may settle on another pixel format than the one asked for: hand it that.
-    ComPtr<IWICBitmapSource> source = bitmap;
+    CComRef<IWICBitmapSource> source = bitmap;
     if (!IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
-        ComPtr<IWICFormatConverter> converter;
-        if (FAILED(factory->CreateFormatConverter(converter.GetAddressOf())) ||
+        CComRef<IWICFormatConverter> converter;
+        if (FAILED(factory->CreateFormatConverter(converter.Receive())) ||
             FAILED(converter->Initialize(bitmap.Get(), format, WICBitmapDitherTypeNone, nullptr, 0,
                                          WICBitmapPaletteTypeCustom)))
             return false;

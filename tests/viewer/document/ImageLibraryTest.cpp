@@ -2,17 +2,16 @@
 // alpha, failures as empty images, and BMP and JPEG written and read back.
 #include "viewer/document/ImageLibrary.h"
 
+#include "framework/ComRef.h"
+
 #include "support/TestFiles.h"
 #include "tools/snaptool/BmpFile.h"
 
 #include <gtest/gtest.h>
 #include <wincodec.h>
-#include <wrl/client.h>
 
 #include <cstdlib>
 #include <vector>
-
-using Microsoft::WRL::ComPtr;
 
 namespace {
 
@@ -40,24 +39,24 @@ bool SameColour(const RGBQUAD& q, uint8_t red, uint8_t green, uint8_t blue) {
 // Writes a picture with WIC's own encoder in a pixel format of the test's choice.
 bool EncodeWithWic(const std::string& path, const GUID& container, const GUID& pixelFormat,
                    UINT width, UINT height, UINT stride, std::vector<uint8_t>& pixels) {
-    ComPtr<IWICImagingFactory> factory;
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
+    CComRef<IWICImagingFactory> factory;
+    CComRef<IWICStream> stream;
+    CComRef<IWICBitmapEncoder> encoder;
+    CComRef<IWICBitmapFrameEncode> frame;
+    CComRef<IPropertyBag2> options;
     wchar_t wide[MAX_PATH];
     MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
     WICPixelFormatGUID format = pixelFormat;
     return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_PPV_ARGS(factory.GetAddressOf()))) &&
-           SUCCEEDED(factory->CreateStream(stream.GetAddressOf())) &&
+                                      IID_IWICImagingFactory, factory.ReceiveVoid())) &&
+           SUCCEEDED(factory->CreateStream(stream.Receive())) &&
            SUCCEEDED(stream->InitializeFromFilename(wide, GENERIC_WRITE)) &&
-           SUCCEEDED(factory->CreateEncoder(container, nullptr, encoder.GetAddressOf())) &&
+           SUCCEEDED(factory->CreateEncoder(container, nullptr, encoder.Receive())) &&
            SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) &&
-           SUCCEEDED(encoder->CreateNewFrame(frame.GetAddressOf(), options.GetAddressOf())) &&
+           SUCCEEDED(encoder->CreateNewFrame(frame.Receive(), options.Receive())) &&
            SUCCEEDED(frame->Initialize(options.Get())) &&
-           SUCCEEDED(frame->SetSize(width, height)) &&
-           SUCCEEDED(frame->SetPixelFormat(&format)) && IsEqualGUID(format, pixelFormat) &&
+           SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
+           IsEqualGUID(format, pixelFormat) &&
            SUCCEEDED(frame->WritePixels(height, stride, stride * height, pixels.data())) &&
            SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
 }
@@ -80,8 +79,8 @@ TEST_F(ImageLibraryTest, TiffWithAlphaKeepsItInTheReservedByte) {
     // 2 x 1 BGRA: an opaque red pixel and a half-transparent blue one.
     std::vector<uint8_t> pixels = {0, 0, 255, 255, 255, 0, 0, 128};
     const std::string path = TempPath("alpha.tif");
-    ASSERT_TRUE(EncodeWithWic(path, GUID_ContainerFormatTiff, GUID_WICPixelFormat32bppBGRA, 2, 1,
-                              8, pixels));
+    ASSERT_TRUE(EncodeWithWic(path, GUID_ContainerFormatTiff, GUID_WICPixelFormat32bppBGRA, 2, 1, 8,
+                              pixels));
     CxImage image(path.c_str(), CXIMAGE_FORMAT_TIF);
     ASSERT_EQ(image.GetWidth(), 2u);
     const RGBQUAD opaque = image.GetPixelColor(0, 0, true);
@@ -102,7 +101,7 @@ TEST_F(ImageLibraryTest, WhatCannotBeDecodedIsEmpty) {
         std::string path;
         uint32_t format;
     } cases[] = {
-        {bmp, CXIMAGE_FORMAT_JPG},                   // a BMP file is no JPEG file
+        {bmp, CXIMAGE_FORMAT_JPG}, // a BMP file is no JPEG file
         {bmp, CXIMAGE_FORMAT_TIF},
         {junk, CXIMAGE_FORMAT_JPG},
         {TempPath("missing.bmp"), CXIMAGE_FORMAT_BMP},
@@ -169,17 +168,18 @@ TEST_F(ImageLibraryTest, SavedJpegDecodesBackCloseToThePicture) {
 }
 
 TEST_F(ImageLibraryTest, JpegQualityIsSetOnTheEncoderOptions) {
-    ComPtr<IWICImagingFactory> factory;
+    CComRef<IWICImagingFactory> factory;
     ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                           IID_PPV_ARGS(factory.GetAddressOf()))));
-    ComPtr<IStream> memory;
-    ASSERT_TRUE(SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, memory.GetAddressOf())));
-    ComPtr<IWICBitmapEncoder> encoder;
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> options;
-    ASSERT_TRUE(SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, encoder.GetAddressOf())));
+                                           IID_IWICImagingFactory, factory.ReceiveVoid())));
+    CComRef<IStream> memory;
+    ASSERT_TRUE(SUCCEEDED(CreateStreamOnHGlobal(nullptr, TRUE, memory.Receive())));
+    CComRef<IWICBitmapEncoder> encoder;
+    CComRef<IWICBitmapFrameEncode> frame;
+    CComRef<IPropertyBag2> options;
+    ASSERT_TRUE(
+        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, encoder.Receive())));
     ASSERT_TRUE(SUCCEEDED(encoder->Initialize(memory.Get(), WICBitmapEncoderNoCache)));
-    ASSERT_TRUE(SUCCEEDED(encoder->CreateNewFrame(frame.GetAddressOf(), options.GetAddressOf())));
+    ASSERT_TRUE(SUCCEEDED(encoder->CreateNewFrame(frame.Receive(), options.Receive())));
     ASSERT_TRUE(SUCCEEDED(CxImage::SetJpegQuality(options.Get(), CXIMAGE_JPEG_QUALITY)));
 
     PROPBAG2 option = {};

@@ -3,6 +3,8 @@
 
 #include <unknwn.h>
 
+#include <type_traits>
+
 template <class T> class CComRef {
 public:
     CComRef() = default;
@@ -13,6 +15,12 @@ public:
     }
     CComRef(CComRef&& other) noexcept : m_pInterface(other.m_pInterface) {
         other.m_pInterface = nullptr;
+    }
+    // A reference to a derived interface serves where its base is asked for.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    CComRef(const CComRef<U>& other) : m_pInterface(other.Get()) {
+        if (m_pInterface)
+            m_pInterface->AddRef();
     }
     CComRef& operator=(CComRef other) noexcept {
         T* previous = m_pInterface;

@@ -3,6 +3,7 @@
 #include "tools/snaptool/SnapTool.h"
 #include "tools/snaptool/SnapshotEncoder.h"
 
+#include "support/StreamText.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,6 @@ struct ToolRun {
     std::string err;
 };
 
-std::string Slurp(FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    return text;
-}
-
 ToolRun RunTool(std::vector<std::string> args) {
     args.insert(args.begin(), "snaptool");
     std::vector<const char*> argv;
@@ -38,8 +29,8 @@ ToolRun RunTool(std::vector<std::string> args) {
     FILE* err = std::tmpfile();
     ToolRun run;
     run.code = RunSnapTool(static_cast<int>(argv.size()), argv.data(), out, err);
-    run.out = Slurp(out);
-    run.err = Slurp(err);
+    run.out = ReadWholeStream(out);
+    run.err = ReadWholeStream(err);
     std::fclose(out);
     std::fclose(err);
     return run;

@@ -1,6 +1,7 @@
 // Shared helpers of the tray side's Windows tests.
 #include "WineTestSupport.h"
 
+#include "support/StreamText.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/SimCamTool.h"
 #include "tray/controller/CameraStatus.h"
@@ -83,20 +84,6 @@ bool ReadStatusDword(const char* name, uint32_t& value) {
     return true;
 }
 
-namespace {
-
-std::string Slurp(FILE* file) {
-    std::string text;
-    std::rewind(file);
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    return text;
-}
-
-} // namespace
-
 int SimCam(std::vector<std::string> args, std::string* out, std::string* err) {
     args.insert(args.begin(), "simcam");
     std::vector<const char*> argv;
@@ -108,12 +95,12 @@ int SimCam(std::vector<std::string> args, std::string* out, std::string* err) {
                                outFile ? outFile : stdout, errFile ? errFile : stderr);
     if (outFile) {
         if (out)
-            *out = Slurp(outFile);
+            *out = ReadWholeStream(outFile);
         std::fclose(outFile);
     }
     if (errFile) {
         if (err)
-            *err = Slurp(errFile);
+            *err = ReadWholeStream(errFile);
         std::fclose(errFile);
     }
     return code;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 const char VIEWER_DOC_STRING[] = "PHOVU\n\nPHOVU\n\n\nPHOVU.Document\nPHOVU Document";
@@ -11,6 +13,10 @@ struct FieldCase {
     DocStringIndex index;
     const char* value;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) {
+    *os << "field " << static_cast<int>(c.index);
+}
 
 class DocStringFieldTest : public testing::TestWithParam<FieldCase> {};
 

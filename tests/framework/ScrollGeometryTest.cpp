@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 TEST(ScrollGeometryTest, DefaultStepsAreTenthsOfTenths) {
@@ -22,6 +24,11 @@ struct BarCase {
     bool horizontal;
     bool vertical;
 };
+
+void PrintTo(const BarCase& c, std::ostream* os) {
+    *os << "total " << c.total.cx << "x" << c.total.cy << " client " << c.client.cx << "x"
+        << c.client.cy;
+}
 
 class ScrollBarTest : public testing::TestWithParam<BarCase> {};
 

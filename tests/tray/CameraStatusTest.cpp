@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -13,6 +14,10 @@ struct StatusCase {
     uint32_t mask;
     uint32_t after;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << (c.set ? "set " : "clear ") << std::hex << "0x" << c.mask << " on 0x" << c.before;
+}
 
 class StatusChange : public testing::TestWithParam<StatusCase> {};
 

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
 using Icon = StatusTickActions::IconChange;
 
 struct TickCase {
+    const char* name;
     bool connected;
     bool previouslyPresent;
     uint32_t status;
@@ -17,6 +21,10 @@ struct TickCase {
     bool button;
     bool snapshot;
 };
+
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StatusTickTest : public testing::TestWithParam<TickCase> {};
 
@@ -33,26 +41,33 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatusTickTest,
     testing::Values(
         // Absent to present: the present icon.
-        TickCase{true, false, STATUS_PRESENT, true, Icon::ShowPresentIcon, false, false},
+        TickCase{"AbsentToPresent", true, false, STATUS_PRESENT, true, Icon::ShowPresentIcon, false,
+                 false},
         // Staying absent: nothing, whatever the bit says while the device is closed.
-        TickCase{false, false, STATUS_PRESENT, false, Icon::KeepIcon, false, false},
-        TickCase{true, false, 0, false, Icon::KeepIcon, false, false},
+        TickCase{"StaysAbsentWhileClosed", false, false, STATUS_PRESENT, false, Icon::KeepIcon,
+                 false, false},
+        TickCase{"StaysAbsentWithoutTheBit", true, false, 0, false, Icon::KeepIcon, false, false},
         // Unplugged: the device is gone although the register still says present.
-        TickCase{false, true, STATUS_PRESENT, false, Icon::ShowAbsentIcon, false, false},
-        TickCase{true, true, 0, false, Icon::ShowAbsentIcon, false, false},
-        TickCase{true, true, STATUS_PRESENT, true, Icon::KeepIcon, false, false},
+        TickCase{"UnpluggedDeviceGone", false, true, STATUS_PRESENT, false, Icon::ShowAbsentIcon,
+                 false, false},
+        TickCase{"UnpluggedBitGone", true, true, 0, false, Icon::ShowAbsentIcon, false, false},
+        TickCase{"StaysPresent", true, true, STATUS_PRESENT, true, Icon::KeepIcon, false, false},
         // The button counts while the device is open, present or not.
-        TickCase{true, false, STATUS_BUTTON, false, Icon::KeepIcon, true, false},
-        TickCase{false, false, STATUS_BUTTON, false, Icon::KeepIcon, false, false},
+        TickCase{"ButtonWhileOpen", true, false, STATUS_BUTTON, false, Icon::KeepIcon, true, false},
+        TickCase{"ButtonIgnoredWhileClosed", false, false, STATUS_BUTTON, false, Icon::KeepIcon,
+                 false, false},
         // A snapshot seen while absent waits for the camera.
-        TickCase{true, false, STATUS_SNAPSHOT_READY, false, Icon::KeepIcon, false, false},
-        TickCase{true, true, STATUS_PRESENT | STATUS_SNAPSHOT_READY, true, Icon::KeepIcon, false,
-                 true},
+        TickCase{"SnapshotWaitsForTheCamera", true, false, STATUS_SNAPSHOT_READY, false,
+                 Icon::KeepIcon, false, false},
+        TickCase{"SnapshotWhilePresent", true, true, STATUS_PRESENT | STATUS_SNAPSHOT_READY, true,
+                 Icon::KeepIcon, false, true},
         // Both in one tick: both run (the controller starts the quick-launch program first).
-        TickCase{true, true, STATUS_PRESENT | STATUS_BUTTON | STATUS_SNAPSHOT_READY, true,
-                 Icon::KeepIcon, true, true},
+        TickCase{"ButtonAndSnapshotInOneTick", true, true,
+                 STATUS_PRESENT | STATUS_BUTTON | STATUS_SNAPSHOT_READY, true, Icon::KeepIcon, true,
+                 true},
         // The first present tick already takes a waiting snapshot.
-        TickCase{true, false, STATUS_PRESENT | STATUS_SNAPSHOT_READY, true, Icon::ShowPresentIcon,
-                 false, true}));
+        TickCase{"FirstPresentTickTakesTheSnapshot", true, false,
+                 STATUS_PRESENT | STATUS_SNAPSHOT_READY, true, Icon::ShowPresentIcon, false, true}),
+    [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
 } // namespace

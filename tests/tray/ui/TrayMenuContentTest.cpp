@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <map>
+#include <ostream>
 
 namespace {
 
@@ -30,6 +31,10 @@ struct CameraCase {
     int resolutions; // how many names are offered
 };
 
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class TrayMenuContentTest : public testing::TestWithParam<CameraCase> {};
 
 TEST_P(TrayMenuContentTest, EffectsAndResolutionsFollowTheCamera) {
@@ -47,16 +52,15 @@ TEST_P(TrayMenuContentTest, EffectsAndResolutionsFollowTheCamera) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cameras, TrayMenuContentTest,
-    testing::Values(
-        CameraCase{"VGA capability 1", {{1, 1}, {2, 307200}}, 1, 10},
-        CameraCase{"800x600", {{1, 1}, {2, 480000}}, 0, 12},
-        CameraCase{"1280x1024 not listed", {{1, 1}, {2, 1310720}}, 0, 14},
-        CameraCase{"capability 3, QVGA", {{1, 3}, {2, 76800}}, 0, 5},
-        CameraCase{"capability 0", {{1, 0}, {2, 19200}}, 0, 4},
-        CameraCase{"CIF", {{1, 2}, {2, 101376}}, 1, 5},
-        CameraCase{"640x400", {{1, 7}, {2, 256000}}, 1, 10},
-        CameraCase{"no capability answer", {{2, 307200}}, 1, 10},
-        CameraCase{"silent camera", {}, 0, 0}));
+    testing::Values(CameraCase{"VGA capability 1", {{1, 1}, {2, 307200}}, 1, 10},
+                    CameraCase{"800x600", {{1, 1}, {2, 480000}}, 0, 12},
+                    CameraCase{"1280x1024 not listed", {{1, 1}, {2, 1310720}}, 0, 14},
+                    CameraCase{"capability 3, QVGA", {{1, 3}, {2, 76800}}, 0, 5},
+                    CameraCase{"capability 0", {{1, 0}, {2, 19200}}, 0, 4},
+                    CameraCase{"CIF", {{1, 2}, {2, 101376}}, 1, 5},
+                    CameraCase{"640x400", {{1, 7}, {2, 256000}}, 1, 10},
+                    CameraCase{"no capability answer", {{2, 307200}}, 1, 10},
+                    CameraCase{"silent camera", {}, 0, 0}));
 
 TEST(TrayMenuContentTest, AbsentCameraIsNotAsked) {
     ScriptedCamera camera;

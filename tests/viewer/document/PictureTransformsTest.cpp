@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -26,6 +27,10 @@ struct TurnCase {
     uint16_t width, height;
     std::vector<uint32_t> pixels;
 };
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << "turn " << static_cast<int>(c.turn);
+}
 
 class TurnTest : public testing::TestWithParam<TurnCase> {};
 

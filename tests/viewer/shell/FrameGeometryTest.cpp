@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct FitCase {
     uint16_t width, height;
     uint16_t frameWidth, frameHeight;
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height;
+}
 
 class FrameSizeTest : public testing::TestWithParam<FitCase> {};
 

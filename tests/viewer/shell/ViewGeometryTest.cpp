@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ struct ConversionCase {
     ViewPoint backward; // ViewToPicture(view)
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+    *os << "mode " << c.zoom.mode << " factor " << c.zoom.factor << ", picture (" << c.picture.x
+        << ", " << c.picture.y << ")";
+}
+
 class ConversionTest : public testing::TestWithParam<ConversionCase> {};
 
 TEST_P(ConversionTest, TruncatesTowardZero) {
@@ -93,6 +99,11 @@ struct ClampCase {
     ViewSize client;
     ViewPoint result;
 };
+
+void PrintTo(const ClampCase& c, std::ostream* os) {
+    *os << "(" << c.wanted.x << ", " << c.wanted.y << ") picture " << c.picture.cx << "x"
+        << c.picture.cy << " client " << c.client.cx << "x" << c.client.cy;
+}
 
 class ClampTest : public testing::TestWithParam<ClampCase> {};
 

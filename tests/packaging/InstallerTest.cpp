@@ -359,6 +359,11 @@ protected:
 
         EXPECT_EQ(ReadText(UNINSTALL_KEY, "DisplayName"), "Velmora PC Camera");
         EXPECT_EQ(ReadText(UNINSTALL_KEY, "Publisher"), "Velmora");
+        // Kilobytes, as the program list shows it: at least the two programs.
+        const long long size = ReadDword(UNINSTALL_KEY, "EstimatedSize");
+        EXPECT_GE(size * 1024,
+                  static_cast<long long>(ReadWholeFile(directory + "\\Dormak.exe").size() +
+                                         ReadWholeFile(directory + "\\PHOVU.EXE").size()));
         EXPECT_EQ(ReadText(UNINSTALL_KEY, "InstallLocation"), directory);
         EXPECT_EQ(ReadText(UNINSTALL_KEY, "UninstallString"),
                   "\"" + directory + "\\uninstall.exe\"");

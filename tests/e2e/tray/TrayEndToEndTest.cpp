@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -470,8 +472,13 @@ TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
     const std::string marker = m_installDirectory.substr(m_installDirectory.rfind('\\') + 1);
     const long long before = HostCpuTicks(marker);
     ASSERT_GE(before, 0);
+    // The CPU times come in 10 ms ticks: a longer window (COMPANION_IDLE_SECONDS) measures
+    // finer.
+    DWORD seconds = 60;
+    if (const char* wanted = std::getenv("COMPANION_IDLE_SECONDS"))
+        seconds = static_cast<DWORD>(std::max(10, std::atoi(wanted)));
     const DWORD start = ::GetTickCount();
-    ::Sleep(60000);
+    ::Sleep(seconds * 1000);
     const long long used = HostCpuTicks(marker) - before;
     const double elapsed = ::GetTickCount() - start;
     const double percent = 100.0 * (used * 10.0) / elapsed;

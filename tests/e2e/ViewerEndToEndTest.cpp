@@ -1,4 +1,5 @@
 // PHOVU.EXE as its own process in the prefix, the snapshot in the prefix's Windows directory.
+#include "e2e/Artifacts.h"
 #include "e2e/WindowCapture.h"
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
@@ -17,12 +18,6 @@ std::string WindowsSnapshotPath() {
     char directory[MAX_PATH] = {};
     ::GetWindowsDirectoryA(directory, MAX_PATH);
     return std::string(directory) + "\\snap.dat";
-}
-
-std::string ArtifactPath(const std::string& name) {
-    const std::string directory = std::string("Z:") + COMPANION_ARTIFACT_DIR;
-    ::CreateDirectoryA(directory.c_str(), nullptr);
-    return directory + "\\" + name;
 }
 
 // A 640 x 480 BGR snapshot of colour bands, so that a screenshot shows what it should.

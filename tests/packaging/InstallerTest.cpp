@@ -2,6 +2,7 @@
 // program started from its logon entry taking a snapshot that the installed viewer shows,
 // the settings it keeps, reinstalling over a running tray program, the language it asks for,
 // and what the uninstaller removes and leaves.
+#include "e2e/Artifacts.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
 #include "tray/WineTestSupport.h"
@@ -212,12 +213,6 @@ std::string ProcessImage(DWORD processId) {
         length = 0;
     ::CloseHandle(process);
     return std::string(path, length);
-}
-
-std::string ArtifactPath(const std::string& name) {
-    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
-    ::CreateDirectoryA(directory.c_str(), nullptr);
-    return directory + "\\" + name;
 }
 
 // Runs the setup program (or any program) to its end; its exit code, or -1.

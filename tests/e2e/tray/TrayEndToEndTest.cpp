@@ -1,6 +1,7 @@
 // Dormak.exe as its own process with the simulated camera, the debug monitor and the viewer:
 // the roads of a snapshot, the self-timer, the snapshot button, plugging and quitting, each
 // followed in the monitor's log.
+#include "e2e/Artifacts.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
 #include "tray/SimulatedCameraFixture.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr DWORD START_TIMEOUT_MS = 20000;
 constexpr char DIALOG_TITLE[] = "Velmora System Tray";
-
-std::string ArtifactPath(const std::string& name) {
-    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
-    ::CreateDirectoryA(directory.c_str(), nullptr);
-    return directory + "\\" + name;
-}
 
 std::string SystemDirectory() {
     char directory[MAX_PATH] = {};

@@ -122,6 +122,15 @@ Function RegNameListed
   Pop $0
 FunctionEnd
 
+; result = 1 when `name` is a sub-key (kind "key") or a value (kind "value") of HKLM\path.
+!macro REG_NAME_LISTED kind path name result
+  StrCpy $RegKind "${kind}"
+  StrCpy $RegPath "${path}"
+  StrCpy $RegName "${name}"
+  Call RegNameListed
+  StrCpy ${result} $RegFound
+!macroend
+
 ; Asks every running tray program to quit the way its own Exit does (WM_COPYDATA 4402 "EXIT")
 ; and waits until its process has ended, so that its files can be replaced or removed.
 !macro DEFINE_STOP_TRAY_PROGRAM un
@@ -176,31 +185,12 @@ FunctionEnd
 ; creates (keys and values) is noted so that the uninstaller removes exactly that.
 Function WriteCameraSettings
   !insertmacro SETTINGS_VIEW
-  StrCpy $RegKind "key"
-  StrCpy $RegPath "SOFTWARE"
-  StrCpy $RegName "Velmora"
-  Call RegNameListed
-  StrCpy $R0 $RegFound
-  StrCpy $RegPath "SOFTWARE\Velmora"
-  StrCpy $RegName "KORVID96"
-  Call RegNameListed
-  StrCpy $R1 $RegFound
-  StrCpy $RegPath "SOFTWARE\Velmora\KORVID96"
-  StrCpy $RegName "Current"
-  Call RegNameListed
-  StrCpy $R2 $RegFound
-
-  StrCpy $RegKind "value"
-  StrCpy $RegPath "${SETTINGS_KEY}"
-  StrCpy $RegName "Dormak"
-  Call RegNameListed
-  StrCpy $R3 $RegFound
-  StrCpy $RegName "debug"
-  Call RegNameListed
-  StrCpy $R4 $RegFound
-  StrCpy $RegName "QuickLaunch"
-  Call RegNameListed
-  StrCpy $R5 $RegFound
+  !insertmacro REG_NAME_LISTED key "SOFTWARE" "Velmora" $R0
+  !insertmacro REG_NAME_LISTED key "SOFTWARE\Velmora" "KORVID96" $R1
+  !insertmacro REG_NAME_LISTED key "SOFTWARE\Velmora\KORVID96" "Current" $R2
+  !insertmacro REG_NAME_LISTED value "${SETTINGS_KEY}" "Dormak" $R3
+  !insertmacro REG_NAME_LISTED value "${SETTINGS_KEY}" "debug" $R4
+  !insertmacro REG_NAME_LISTED value "${SETTINGS_KEY}" "QuickLaunch" $R5
 
   ClearErrors
   ${If} $R3 == 0

@@ -58,18 +58,8 @@ std::wstring WideStartMenuFolder() {
     return std::wstring(path) + L"\\Velmora PC Camera";
 }
 
-std::string SystemDirectory() {
-    char directory[MAX_PATH] = {};
-    ::GetSystemDirectoryA(directory, MAX_PATH);
-    return directory;
-}
-
 std::string LanguageFilePath() {
     return SystemDirectory() + "\\KVID96.ini";
-}
-
-bool Exists(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string SourceFile(const char* relative) {

@@ -35,6 +35,16 @@ std::string QltmonExePath() {
     return WindowsPath(QLTMON_EXE_PATH);
 }
 
+std::string SystemDirectory() {
+    char directory[MAX_PATH] = {};
+    GetSystemDirectoryA(directory, MAX_PATH);
+    return directory;
+}
+
+bool Exists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::string WindowsTempPath(const std::string& name) {
     char directory[MAX_PATH + 1] = {};
     GetTempPathA(MAX_PATH, directory);
@@ -107,21 +117,7 @@ int SimCam(std::vector<std::string> args, std::string* out, std::string* err) {
 }
 
 std::vector<std::string> SimCamLogLines() {
-    std::vector<std::string> lines;
-    const std::string text = ReadRequestLog();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
+    return ReadRequestLogLines();
 }
 
 size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start) {

@@ -14,6 +14,8 @@ std::string WindowsPath(const char* buildPath);
 std::string SimCamDllPath();
 std::string SimCamExePath();
 std::string QltmonExePath();
+std::string SystemDirectory();
+bool Exists(const std::string& path);
 // A file in the test program's temporary directory.
 std::string WindowsTempPath(const std::string& name);
 

@@ -214,6 +214,24 @@ std::string ReadRequestLog() {
     return text;
 }
 
+std::vector<std::string> ReadRequestLogLines() {
+    std::vector<std::string> lines;
+    const std::string text = ReadRequestLog();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
 void ReleaseSimCamStoreHandles() {
     if (s_hLog != INVALID_HANDLE_VALUE)
         CloseHandle(s_hLog);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Under HKEY_LOCAL_MACHINE.
 constexpr char SIMCAM_SETTINGS_KEY[] = "SOFTWARE\\Simulated PC Camera";
@@ -47,6 +48,8 @@ std::string RequestLogPath();
 bool AppendRequestLog(const std::string& line);
 // The whole log; empty when there is none.
 std::string ReadRequestLog();
+// The same, a request a line, without the line ends.
+std::vector<std::string> ReadRequestLogLines();
 void ClearRequestLog();
 
 // The Windows directory, where the still goes.

@@ -133,18 +133,9 @@ int Status(FILE* out) {
 }
 
 int Log(FILE* out) {
-    const std::string text = ReadRequestLog();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    for (const std::string& line : ReadRequestLogLines()) {
         std::fputs(line.c_str(), out);
         std::fputc('\n', out);
-        start = end + 1;
     }
     return 0;
 }

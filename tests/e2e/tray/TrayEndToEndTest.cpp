@@ -27,16 +27,6 @@ namespace {
 constexpr DWORD START_TIMEOUT_MS = 20000;
 constexpr char DIALOG_TITLE[] = "Velmora System Tray";
 
-std::string SystemDirectory() {
-    char directory[MAX_PATH] = {};
-    ::GetSystemDirectoryA(directory, MAX_PATH);
-    return directory;
-}
-
-bool Exists(const std::string& path) {
-    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 struct MainWindowSearch {
     DWORD processId;
     HWND found;

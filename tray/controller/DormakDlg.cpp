@@ -277,15 +277,16 @@ void CDormakDlg::ShowTrayIcon(bool present) {
 void CDormakDlg::LaunchProgram(const char* path) {
     if (!path || !*path)
         return;
-    std::string program = path;
-    if (std::strcmp(path, VIEWER_PROGRAM_NAME) == 0) {
-        program = LocateViewerProgram(ProgramDirectory(), EnvironmentSearchPath(), IsFile);
-        if (program.empty())
-            return;
-    }
+    const std::string program =
+        std::strcmp(path, VIEWER_PROGRAM_NAME) == 0
+            ? LocateViewerProgram(ProgramDirectory(), EnvironmentSearchPath(), IsFile)
+            : QuickLaunchProgramPath(path);
+    if (program.empty())
+        return;
+    // The program gets its own path and nothing else: a program that opens the file named by
+    // its first argument (an editor) would take an empty argument for a file name.
     const std::string quotedPath = QuoteSpawnArgument(program);
-    const std::string empty = QuoteSpawnArgument(std::string());
-    const char* const arguments[] = {quotedPath.c_str(), empty.c_str(), empty.c_str(), nullptr};
+    const char* const arguments[] = {quotedPath.c_str(), nullptr};
     _spawnvp(_P_NOWAIT, program.c_str(), arguments);
 }
 

@@ -25,6 +25,17 @@ std::string QuoteSpawnArgument(const std::string& argument) {
     return quoted;
 }
 
+std::string QuickLaunchProgramPath(const std::string& stored) {
+    const size_t first = stored.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = stored.find_last_not_of(" \t");
+    std::string path = stored.substr(first, last - first + 1);
+    if (path.size() >= 2 && path.front() == '"' && path.back() == '"')
+        path = path.substr(1, path.size() - 2);
+    return path;
+}
+
 std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
     std::vector<std::string> arguments;
     size_t i = 0;

@@ -14,6 +14,11 @@ constexpr char VIEWER_PROGRAM_NAME[] = "PHOVU.EXE";
 // command line back into exactly these arguments, spaces and empty texts included.
 std::string QuoteSpawnArgument(const std::string& argument);
 
+// The program a stored quick-launch path names: blanks around the text, and one pair of
+// quotation marks around the whole of it (what Explorer's "Copy as path" gives and what users
+// paste), are not part of the path. Empty when nothing is left.
+std::string QuickLaunchProgramPath(const std::string& stored);
+
 // The C run time's splitting of a command line into arguments (backslashes count only before
 // a quotation mark; "" inside quotes is a literal quotation mark).
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);

@@ -360,27 +360,61 @@ TEST_F(TrayCountdownTest, ASecondCommandRestartsAndAnUnpluggedCameraPauses) {
     EXPECT_EQ(CountLinesStartingWith(requests, "set 12 0x1 "), 0u);
 }
 
-TEST_F(TrayEndToEndTest, TheSnapshotButtonStartsTheQuickLaunchProgramWithItsArguments) {
+// What the argument recorder at `program` wrote: its argument count, then each argument in
+// brackets, one a line.
+std::string RecordedArguments(const std::string& program) {
+    if (!WaitUntil(10000, [&] { return Exists(program + ".args"); }))
+        return "<not started>";
+    return ReadWholeFile(program + ".args");
+}
+
+// What the recorder writes when it received nothing but its own path.
+std::string RecordedAlone(const std::string& program) {
+    return "1\n[" + program + "]\n";
+}
+
+TEST_F(TrayEndToEndTest, TheSnapshotButtonStartsTheQuickLaunchProgramWithItsPathAlone) {
     const std::string directory = m_installDirectory + "\\Quick Launch Tools";
     ::CreateDirectoryA(directory.c_str(), nullptr);
     const std::string recorder = directory + "\\arg recorder.exe";
     ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), recorder.c_str(), FALSE));
-    ::DeleteFileA((recorder + ".args").c_str());
-    WriteStatusBytes("QuickLaunch", REG_SZ, recorder.data(), static_cast<DWORD>(recorder.size()));
     StartTray();
-    ASSERT_EQ(SimCam({"press"}), 0);
-    ASSERT_TRUE(WaitForLine("100\t" + recorder, 8000)) << LogText();
-    ASSERT_TRUE(WaitUntil(10000, [&] { return Exists(recorder + ".args"); }));
-    EXPECT_EQ(ReadWholeFile(recorder + ".args"), "3\n[" + recorder + "]\n[]\n[]\n");
-    uint32_t status = 0;
-    ASSERT_TRUE(WaitUntil(3000, [&] {
-        return ReadStatusDword("CameraStatus", status) && (status & STATUS_BUTTON) == 0;
-    }));
-    EXPECT_EQ(status & STATUS_PRESENT, STATUS_PRESENT);
+    // As the Open button stores it, and as Explorer's "Copy as path" gives it.
+    for (const std::string& stored : {recorder, "\"" + recorder + "\""}) {
+        ::DeleteFileA((recorder + ".args").c_str());
+        WriteStatusBytes("QuickLaunch", REG_SZ, stored.data(), static_cast<DWORD>(stored.size()));
+        ASSERT_EQ(SimCam({"press"}), 0);
+        ASSERT_TRUE(WaitForLine("100\t" + stored, 8000)) << LogText();
+        EXPECT_EQ(RecordedArguments(recorder), RecordedAlone(recorder)) << stored;
+        uint32_t status = 0;
+        ASSERT_TRUE(WaitUntil(3000, [&] {
+            return ReadStatusDword("CameraStatus", status) && (status & STATUS_BUTTON) == 0;
+        }));
+        EXPECT_EQ(status & STATUS_PRESENT, STATUS_PRESENT);
+    }
     m_tray.Stop();
     ::DeleteFileA((recorder + ".args").c_str());
     ::DeleteFileA(recorder.c_str());
     ::RemoveDirectoryA(directory.c_str());
+}
+
+TEST_F(TrayEndToEndTest, TheViewerInAFolderWithSpacesGetsItsPathAlone) {
+    const std::string installed = WindowsTempPath("Velmora PC Camera");
+    ::CreateDirectoryA(installed.c_str(), nullptr);
+    const std::string tray = installed + "\\Dormak.exe";
+    const std::string viewer = installed + "\\PHOVU.EXE";
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_DORMAK_EXE).c_str(), tray.c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), viewer.c_str(), FALSE));
+    ::DeleteFileA((viewer + ".args").c_str());
+    ASSERT_TRUE(m_tray.Start("\"" + tray + "\"", installed));
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", START_TIMEOUT_MS)) << LogText();
+    Command(32760 + 0);
+    ASSERT_TRUE(WaitForLine("100\tPHOVU.EXE", START_TIMEOUT_MS)) << LogText();
+    EXPECT_EQ(RecordedArguments(viewer), RecordedAlone(viewer));
+    m_tray.Stop();
+    for (const std::string& file : {tray, viewer, viewer + ".args"})
+        ::DeleteFileA(file.c_str());
+    ::RemoveDirectoryA(installed.c_str());
 }
 
 TEST_F(TrayEndToEndTest, UnplugAndPlugSwapTheIconState) {

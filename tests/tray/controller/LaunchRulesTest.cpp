@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -28,9 +29,9 @@ TEST(QuoteSpawnArgumentTest, QuotesAsTheRunTimeReadsBack) {
 
 TEST(QuoteSpawnArgumentTest, RoundTripsThroughTheRunTimeSplitting) {
     const std::vector<std::vector<std::string>> cases = {
-        {"C:\\Program Files\\Quick Launch\\recorder.exe", "", ""},
-        {"PHOVU.EXE", "", ""},
-        {"a b", "\t", "\"", "\\", "\\\\\"", "x\\y", "trailing\\", "100%", "&|<>^"},
+        {"C:\\Program Files\\Quick Launch\\recorder.exe"},
+        {"PHOVU.EXE"},
+        {"a b", "", "\t", "\"", "\\", "\\\\\"", "x\\y", "trailing\\", "100%", "&|<>^"},
     };
     for (const auto& arguments : cases)
         EXPECT_EQ(SplitCommandLine(JoinAsSpawnDoes(arguments)), arguments);
@@ -43,6 +44,24 @@ TEST(SplitCommandLineTest, FollowsTheRunTimeRules) {
     EXPECT_EQ(SplitCommandLine("a\\\\\\b \"c d\" e\"\"f"),
               (std::vector<std::string>{"a\\\\\\b", "c d", "ef"}));
     EXPECT_EQ(SplitCommandLine("\"a\"\"b\""), (std::vector<std::string>{"a\"b"}));
+}
+
+TEST(QuickLaunchProgramPathTest, TakesThePathOutOfQuotationMarksAndBlanks) {
+    const std::string path = "C:\\Program Files\\Tools\\capture tool.exe";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {path, path},
+        {"\"" + path + "\"", path},
+        {"  \"" + path + "\"\t", path},
+        {" " + path + " ", path},
+        {"\"C:\\x.exe\" /a", "\"C:\\x.exe\" /a"}, // not wrapped as a whole: left as it is
+        {"\"C:\\x.exe", "\"C:\\x.exe"},
+        {"\"\"", ""},
+        {"\"", "\""},
+        {"  ", ""},
+        {"", ""},
+    };
+    for (const auto& [stored, expected] : cases)
+        EXPECT_EQ(QuickLaunchProgramPath(stored), expected) << stored;
 }
 
 TEST(LocateViewerProgramTest, PrefersTheProgramsOwnDirectory) {

@@ -38,7 +38,9 @@ BOOL CQuickLaunchDialog::OnCommand(UINT id, UINT code) {
 }
 
 void CQuickLaunchDialog::OnOpen() {
-    CFileDialog dialog(TRUE, nullptr, nullptr, 0, QUICK_LAUNCH_FILTER, nullptr);
+    // Owned by this dialog, which it disables while it shows: owned by the hidden main window,
+    // it would leave Open and OK to be pressed behind it.
+    CFileDialog dialog(TRUE, nullptr, nullptr, 0, QUICK_LAUNCH_FILTER, this);
     if (dialog.DoModal() == IDOK)
         ::SetDlgItemTextA(m_hWnd, IDC_EDIT_PROGRAM, dialog.GetPathName());
 }

@@ -725,6 +725,9 @@ struct OpenWalk {
     std::string before;
     std::string after;
     std::vector<std::string> types;
+    HWND fileDialogOwner = nullptr;
+    bool dialogEnabledUnderFileDialog = true;
+    bool dialogEnabledAfter = false;
 };
 OpenWalk g_open;
 
@@ -794,6 +797,8 @@ void CALLBACK WalkOpen(HWND, UINT, UINT_PTR timer, DWORD) {
         if (!fileDialog)
             return;
         g_open.fileDialog = fileDialog;
+        g_open.fileDialogOwner = ::GetWindow(fileDialog, GW_OWNER);
+        g_open.dialogEnabledUnderFileDialog = ::IsWindowEnabled(g_open.dialog) != FALSE;
         g_open.types = ComboEntries(::GetDlgItem(fileDialog, FILE_TYPE_LIST));
         if (g_open.answer.empty()) {
             PostClick(fileDialog, IDCANCEL);
@@ -809,6 +814,7 @@ void CALLBACK WalkOpen(HWND, UINT, UINT_PTR timer, DWORD) {
         if (::IsWindow(g_open.fileDialog) && ::IsWindowVisible(g_open.fileDialog))
             return;
         g_open.after = EditText(g_open.dialog);
+        g_open.dialogEnabledAfter = ::IsWindowEnabled(g_open.dialog) != FALSE;
         g_open.stage = OpenWalk::DONE;
         ::KillTimer(nullptr, timer);
         PostClick(g_open.dialog, IDCANCEL);
@@ -873,6 +879,23 @@ TEST_F(QuickLaunchOpenTest, ACancelledFileDialogLeavesTheText) {
     EXPECT_EQ(g_open.before, "C:\\old.exe");
     EXPECT_EQ(g_open.after, "C:\\old.exe");
     EXPECT_EQ(Stored(), "C:\\old.exe");
+}
+
+TEST_F(QuickLaunchOpenTest, TheFileDialogIsModalToTheQuickLaunchDialog) {
+    // As in the tray program, the hidden controller is the main window.
+    CWnd hiddenMain;
+    ASSERT_TRUE(hiddenMain.CreateEx(0, AfxRegisterWndClass(0), "controller", WS_POPUP, 0, 0, 10, 10,
+                                    nullptr, nullptr));
+    g_testApp.m_pMainWnd = &hiddenMain;
+    RunOpen("");
+    g_testApp.m_pMainWnd = nullptr;
+    hiddenMain.DestroyWindow();
+    ASSERT_FALSE(g_open.timedOut) << "stage " << g_open.stage;
+    ASSERT_EQ(g_open.stage, OpenWalk::DONE);
+    // Neither Open nor the dialog's own buttons answer while the file dialog is up.
+    EXPECT_EQ(g_open.fileDialogOwner, g_open.dialog);
+    EXPECT_FALSE(g_open.dialogEnabledUnderFileDialog);
+    EXPECT_TRUE(g_open.dialogEnabledAfter);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
 
+#include <cstdio>
+
 void SystemLanguagePath(char (&path)[LANGUAGE_PATH_BUFFER]) {
     char directory[LANGUAGE_PATH_BUFFER] = {};
     const UINT length = ::GetSystemDirectoryA(directory, sizeof directory);
@@ -19,10 +21,15 @@ void SystemLanguagePath(char (&path)[LANGUAGE_PATH_BUFFER]) {
 
 void ReadLanguageText(const char* languagePath, const char* key,
                       char (&text)[TRAY_LANGUAGE_TEXT_SIZE]) {
-    text[0] = '\0';
-    if (!languagePath || !*languagePath)
+    // The English text stands in only where the file says nothing: a key given with an empty
+    // value is what the file means, and stays empty.
+    const char* english = EnglishLanguageText(key);
+    if (!languagePath || !*languagePath) {
+        std::snprintf(text, sizeof text, "%s", english);
         return;
-    ::GetPrivateProfileStringA(TRAY_LANGUAGE_SECTION, key, "", text, sizeof text, languagePath);
+    }
+    ::GetPrivateProfileStringA(TRAY_LANGUAGE_SECTION, key, english, text, sizeof text,
+                               languagePath);
 }
 
 namespace {

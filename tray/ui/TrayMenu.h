@@ -36,8 +36,8 @@ struct TrayMenuState {
 // The language file's path from the system directory; empty when it does not fit.
 void SystemLanguagePath(char (&path)[LANGUAGE_PATH_BUFFER]);
 
-// The text of a key of the language section, at most 59 characters; empty when the path is
-// empty, or the file, the section or the key is missing.
+// The text of a key of the language section, at most 59 characters; the key's built-in
+// English text when the path is empty, or the file, the section or the key is missing.
 void ReadLanguageText(const char* languagePath, const char* key,
                       char (&text)[TRAY_LANGUAGE_TEXT_SIZE]);
 

@@ -25,6 +25,58 @@ constexpr const char KEY_EFFECT_PAGE_TITLE[] = "IDD_EFFECT_PAGE_TITLE";
 constexpr const char KEY_SNAPONE_DELAY[] = "ID_SNAPONE_DELAY";
 constexpr const char KEY_SNAPONE[] = "ID_SNAPONE";
 
+// A language key and its English text.
+struct LANGUAGE_TEXT {
+    const char* szKey;
+    const char* szText;
+};
+
+// The texts of the English language file, built in: an item whose key the language file lacks
+// (or a missing file) shows its English text rather than none, so that Exit can always be found.
+constexpr LANGUAGE_TEXT g_englishTexts[] = {
+    {KEY_QUICKLAUNCH, "Quick Launch Setting..."},
+    {KEY_MENU_EXIT, "Exit"},
+    {KEY_VIDEO_CAPTURE_FILTER, "Video Capture Filter..."},
+    {KEY_EFFECT_PAGE_TITLE, "Effects and Frames"},
+    {KEY_SNAPONE, "Snapshot"},
+    {KEY_SNAPONE_DELAY, "Self-Timer (5 seconds)"},
+    {"IDC_SE_RADIO1", "Normal"},
+    {"IDC_SE_RADIO2", "Black and White"},
+    {"IDC_SE_RADIO3", "Sepia"},
+    {"IDC_SE_RADIO4", "Negative"},
+    {"IDC_SE_RADIO5", "Emboss"},
+    {"IDC_SE_RADIO6", "Sketch"},
+    {"IDC_SE_RADIO7", "Solarize"},
+    {"IDC_SE_RADIO8", "Posterize"},
+    {"IDC_SE_RADIO9", "Mosaic"},
+    {"IDC_SE_RADIO10", "Blur"},
+    {"IDC_SE_RADIO11", "Sharpen"},
+    {"IDC_SE_RADIO12", "Mirror"},
+    {"IDC_SE_RADIO13", "Fisheye"},
+    {"IDC_SE_RADIO14", "Bulge"},
+    {"IDC_SE_RADIO15", "Pinch"},
+    {"IDC_SE_RADIO16", "Swirl"},
+    {"IDC_SE_RADIO17", "Ripple"},
+    {"IDC_SE_RADIO18", "Neon"},
+    {"IDC_SE_RADIO19", "Oil Painting"},
+    {"IDC_SE_RADIO20", "Watercolour"},
+    {"IDC_SE_RADIO21", "Cartoon"},
+    {"IDC_FRAME_RADIO1", "Classic Frame"},
+    {"IDC_FRAME_RADIO2", "Film Strip"},
+    {"IDC_FRAME_RADIO3", "Hearts"},
+    {"IDC_FRAME_RADIO4", "Stars"},
+    {"IDC_FRAME_RADIO5", "Flowers"},
+    {"IDC_FRAME_RADIO6", "Balloons"},
+    {"IDC_FRAME_RADIO7", "Snowflakes"},
+    {"IDC_FRAME_RADIO8", "Postcard"},
+    {"IDC_FRAME_RADIO9", "Instant Photo"},
+    {"IDC_FRAME_RADIO10", "Comic Bubble"},
+    {"IDC_FRAME_RADIO11", "Wooden Frame"},
+};
+
+// The built-in English text of a language key; empty for a key the menu does not read.
+const char* EnglishLanguageText(const char* key);
+
 // 68 bytes: the code the camera takes as property 3, and the language key of its text.
 struct EFFECT_ENTRY {
     int32_t nCode;

@@ -1,4 +1,6 @@
-// The shipped language files carry every key the tray menu reads, each short enough for it.
+// The shipped language files carry every key the tray menu reads, each short enough for it;
+// the English one is also the menu's built-in texts.
+#include "tray/ui/MenuKeys.h"
 #include "tray/ui/TrayTables.h"
 
 #include "support/TestFiles.h"
@@ -34,11 +36,7 @@ std::map<std::string, std::string> LanguageSection(const std::string& path) {
 }
 
 TEST(LanguageFileTest, EveryMenuKeyIsThereAndFits) {
-    std::vector<std::string> keys = {KEY_QUICKLAUNCH, KEY_MENU_EXIT, KEY_VIDEO_CAPTURE_FILTER,
-                                     KEY_EFFECT_PAGE_TITLE, KEY_SNAPONE_DELAY, KEY_SNAPONE};
-    for (const EFFECT_ENTRY& entry : g_effectTable)
-        if (entry.nCode != 0)
-            keys.push_back(entry.szKey);
+    const std::vector<std::string> keys = MenuKeys();
     for (const char* language : {"english", "chinese-traditional"}) {
         const std::string path =
             std::string(COMPANION_SOURCE_DIR) + "/tray/resources/" + language + "/KVID96.ini";
@@ -52,6 +50,20 @@ TEST(LanguageFileTest, EveryMenuKeyIsThereAndFits) {
                 << language << ": " << key;
         }
     }
+}
+
+// The built-in texts, which stand in for what a language file lacks, are the English file's.
+TEST(LanguageFileTest, TheBuiltInTextsAreTheEnglishFile) {
+    const std::map<std::string, std::string> english =
+        LanguageSection(std::string(COMPANION_SOURCE_DIR) + "/tray/resources/english/KVID96.ini");
+    std::map<std::string, std::string> builtIn;
+    for (const LANGUAGE_TEXT& text : g_englishTexts)
+        EXPECT_TRUE(builtIn.emplace(text.szKey, text.szText).second) << text.szKey;
+    EXPECT_EQ(builtIn, english);
+    for (const std::string& key : MenuKeys())
+        EXPECT_EQ(EnglishLanguageText(key.c_str()), english.at(key)) << key;
+    EXPECT_STREQ(EnglishLanguageText("ID_NOT_A_MENU_KEY"), "");
+    EXPECT_STREQ(EnglishLanguageText(""), "");
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // item by item, the tray icon and its callback, the countdown popup and its region, the quick
 // launch dialog.
 #include "e2e/WindowCapture.h"
+#include "support/TestFiles.h"
 #include "tray/WineTestSupport.h"
+#include "tray/ui/MenuKeys.h"
 #include "tray/ui/resources/TrayWindowTestIds.h"
 
 #include "framework/Handles.h"
@@ -18,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -195,30 +200,106 @@ TEST_F(TrayMenuTest, ASilentCameraOffersTheFirstEffectAndNoResolution) {
     EXPECT_EQ(camera.m_nReads, 3);
 }
 
-TEST_F(TrayMenuTest, WithoutALanguageFileTheTextsAreEmptyAndTheIdsStay) {
-    ::DeleteFileA(SystemLanguageFile().c_str());
-    FakeCamera camera(1, 307200);
-    UniqueMenu absent(Build(IDR_TRAYMENU_ABSENT, false, camera));
-    ASSERT_EQ(::GetMenuItemCount(absent.Get()), 5);
-    EXPECT_EQ(ItemText(absent.Get(), 0), "KORVID Tray");
-    EXPECT_EQ(ItemText(absent.Get(), 2), "");
-    EXPECT_EQ(ItemText(absent.Get(), 4), "");
-    EXPECT_EQ(::GetMenuItemID(absent.Get(), 2), 32785u);
-    EXPECT_EQ(::GetMenuItemID(absent.Get(), 4), 32798u);
-    UniqueMenu present(Build(IDR_TRAYMENU_PRESENT, true, camera));
-    HMENU effects = ::GetSubMenu(present.Get(), 3);
-    ASSERT_EQ(::GetMenuItemCount(effects), 33);
-    EXPECT_EQ(ItemText(effects, 5), "");
-    EXPECT_EQ(::GetMenuItemID(effects, 5), 32715u);
-    EXPECT_EQ(ItemText(::GetSubMenu(present.Get(), 4), 2), "160x120");
+// The text the shipped English file gives a key.
+std::string EnglishFileText(const char* key) {
+    char text[TRAY_LANGUAGE_TEXT_SIZE] = {};
+    ::GetPrivateProfileStringA(
+        "Language", key, "<missing>", text, sizeof text,
+        WindowsPath(COMPANION_SOURCE_DIR "/tray/resources/english/KVID96.ini").c_str());
+    return text;
 }
 
-TEST_F(TrayMenuTest, AnEmptyPathReadsNoFile) {
+// Each language key with the texts it gave both menus, read back item by item; the items'
+// commands and the texts that come from no key are checked on the way.
+std::map<std::string, std::vector<std::string>> ShownTexts(const char* languagePath) {
+    std::map<std::string, std::vector<std::string>> shown;
     FakeCamera camera(1, 307200);
+    int allEffects = -1;
     TrayMenuState state;
     state.menuId = IDR_TRAYMENU_ABSENT;
-    UniqueMenu menu(BuildTrayMenu(state, camera, "", m_allEffects));
-    EXPECT_EQ(ItemText(menu.Get(), 2), "");
+    UniqueMenu absent(BuildTrayMenu(state, camera, languagePath, allEffects));
+    EXPECT_EQ(::GetMenuItemCount(absent.Get()), 5);
+    EXPECT_EQ(ItemText(absent.Get(), 0), "KORVID Tray");
+    EXPECT_EQ(::GetMenuItemID(absent.Get(), 2), 32785u);
+    EXPECT_EQ(::GetMenuItemID(absent.Get(), 4), 32798u);
+    shown[KEY_QUICKLAUNCH].push_back(ItemText(absent.Get(), 2));
+    shown[KEY_MENU_EXIT].push_back(ItemText(absent.Get(), 4));
+
+    state.menuId = IDR_TRAYMENU_PRESENT;
+    state.present = true;
+    UniqueMenu present(BuildTrayMenu(state, camera, languagePath, allEffects));
+    HMENU popup = present.Get();
+    EXPECT_EQ(::GetMenuItemCount(popup), 9);
+    EXPECT_EQ(ItemText(popup, 0), "KORVID Tray");
+    shown[KEY_VIDEO_CAPTURE_FILTER].push_back(ItemText(popup, 2));
+    shown[KEY_EFFECT_PAGE_TITLE].push_back(ItemText(popup, 3));
+    shown[KEY_SNAPONE].push_back(ItemText(popup, 4));
+    shown[KEY_QUICKLAUNCH].push_back(ItemText(popup, 6));
+    shown[KEY_MENU_EXIT].push_back(ItemText(popup, 8));
+    EXPECT_EQ(::GetMenuItemID(popup, 8), 32798u);
+    HMENU effects = ::GetSubMenu(popup, 3);
+    EXPECT_EQ(::GetMenuItemCount(effects), EFFECT_TABLE_SIZE);
+    for (int k = 0; k < EFFECT_TABLE_SIZE; ++k) {
+        if (g_effectTable[k].nCode == 0) {
+            EXPECT_TRUE(IsSeparator(effects, k));
+            continue;
+        }
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(effects, k)), 32710 + k);
+        shown[g_effectTable[k].szKey].push_back(ItemText(effects, k));
+    }
+    HMENU snapshot = ::GetSubMenu(popup, 4);
+    EXPECT_EQ(::GetMenuItemID(snapshot, 0), 32778u);
+    shown[KEY_SNAPONE_DELAY].push_back(ItemText(snapshot, 0));
+    EXPECT_EQ(ItemText(snapshot, 2), "160x120");
+    return shown;
+}
+
+TEST_F(TrayMenuTest, WithoutTextsFromALanguageFileEveryItemIsEnglish) {
+    struct Case {
+        const char* name;
+        const char* file; // the language file's content; null: no file
+        bool noPath;      // the system directory's path did not fit
+    };
+    const Case cases[] = {
+        {"no language file", nullptr, false},
+        {"no path for it", nullptr, true},
+        {"an empty file", "", false},
+        {"no [Language] section", "[Other]\r\nID_MENU_EXIT=Quit\r\n", false},
+    };
+    for (const Case& c : cases) {
+        ::DeleteFileA(SystemLanguageFile().c_str());
+        if (c.file) {
+            ASSERT_TRUE(WriteBytes(SystemLanguageFile(),
+                                   std::vector<uint8_t>(c.file, c.file + std::strlen(c.file))));
+        }
+        const std::map<std::string, std::vector<std::string>> shown =
+            ShownTexts(c.noPath ? "" : m_path);
+        for (const std::string& key : MenuKeys()) {
+            ASSERT_EQ(shown.count(key), 1u) << key;
+            for (const std::string& text : shown.at(key))
+                EXPECT_EQ(text, EnglishFileText(key.c_str())) << c.name << ": " << key;
+        }
+    }
+}
+
+TEST_F(TrayMenuTest, AKeyTheFileLacksIsEnglishAndAnEmptyValueStaysEmpty) {
+    // A translation that misses two keys and gives the snapshot submenu no title on purpose.
+    const std::set<std::string> missing = {KEY_MENU_EXIT, "IDC_SE_RADIO6"};
+    std::string file = "[Language]\r\n";
+    for (const std::string& key : MenuKeys())
+        if (missing.count(key) == 0)
+            file += key + "=" + (key == KEY_SNAPONE ? "" : "File " + key) + "\r\n";
+    ASSERT_TRUE(WriteBytes(SystemLanguageFile(), std::vector<uint8_t>(file.begin(), file.end())));
+    const std::map<std::string, std::vector<std::string>> shown = ShownTexts(m_path);
+    for (const std::string& key : MenuKeys()) {
+        const std::string expected = missing.count(key) != 0 ? EnglishFileText(key.c_str())
+                                     : key == KEY_SNAPONE    ? ""
+                                                             : "File " + key;
+        ASSERT_EQ(shown.count(key), 1u) << key;
+        for (const std::string& text : shown.at(key))
+            EXPECT_EQ(text, expected) << key;
+    }
+    EXPECT_EQ(shown.at(KEY_MENU_EXIT).front(), "Exit");
 }
 
 TEST_F(TrayMenuTest, AnUnknownMenuShowsNothing) {

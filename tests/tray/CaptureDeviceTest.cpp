@@ -345,6 +345,7 @@ TEST_F(SimulatedCameraTest, PropertyPagesShowTheSettings) {
     OpenCamera();
     std::atomic<bool> found{false};
     std::string pageText;
+    std::string frameCaption;
     std::thread closer([&] {
         const DWORD start = GetTickCount();
         while (GetTickCount() - start < 20000) {
@@ -356,8 +357,11 @@ TEST_F(SimulatedCameraTest, PropertyPagesShowTheSettings) {
                 if (text)
                     GetWindowTextA(text, buffer, sizeof buffer);
                 pageText = buffer;
-                found = true;
                 const HWND frame = GetAncestor(search.page, GA_ROOT);
+                char caption[256] = {};
+                GetWindowTextA(frame, caption, sizeof caption);
+                frameCaption = caption;
+                found = true;
                 PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
                 return;
             }
@@ -369,6 +373,8 @@ TEST_F(SimulatedCameraTest, PropertyPagesShowTheSettings) {
     EXPECT_TRUE(found);
     EXPECT_NE(pageText.find("sensor 800x600"), std::string::npos) << pageText;
     EXPECT_NE(pageText.find("CameraStatus 0x1"), std::string::npos) << pageText;
+    // The frame's title names the camera, whatever words the system puts around the name.
+    EXPECT_NE(frameCaption.find("PC Camera (simulated)"), std::string::npos) << frameCaption;
 }
 
 TEST_F(SimulatedCameraTest, EveryReferenceIsReleasedByClose) {

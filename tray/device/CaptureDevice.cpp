@@ -228,8 +228,10 @@ void CCaptureDevice::ShowPropertyPages() {
     if (SUCCEEDED(pageSource->GetPages(&pages)) && pages.cElems > 0 && pages.pElems) {
         // A frame without pages would be an empty modal window that nothing closes.
         IUnknown* objects[1] = {filter.Get()};
-        OleCreatePropertyFrame(nullptr, 30, 30, nullptr, 1, objects, pages.cElems, pages.pElems, 0,
-                               0, nullptr);
+        // Without a caption the frame is titled "Properties for %s" under Wine: name the camera.
+        const std::wstring caption = AnsiToWide(m_strFriendlyName);
+        OleCreatePropertyFrame(nullptr, 30, 30, caption.c_str(), 1, objects, pages.cElems,
+                               pages.pElems, 0, 0, nullptr);
     }
     CoTaskMemFree(pages.pElems);
 }

@@ -176,6 +176,42 @@ FunctionEnd
 !insertmacro DEFINE_STOP_TRAY_PROGRAM "un."
 
 
+; Every entry the Start-menu folder may hold, under the names of both languages, so that an
+; installation in one language also takes away what one in the other language made.
+!macro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES english chinese
+  Delete "$SMPROGRAMS\${PRODUCT}\${english}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\${chinese}.lnk"
+!macroend
+!macro REMOVE_START_MENU_ENTRIES
+  SetShellVarContext all
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${MONITOR_SHORTCUT_EN}" "${MONITOR_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PRESS_SHORTCUT_EN}" "${PRESS_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PLUG_SHORTCUT_EN}" "${PLUG_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNPLUG_SHORTCUT_EN}" "${UNPLUG_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNINSTALL_SHORTCUT_EN}" "${UNINSTALL_SHORTCUT_ZH}"
+  Delete "$SMPROGRAMS\${PRODUCT}\Dormak.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk"
+!macroend
+
+; Unplugs and unregisters the simulated camera and removes the optional programs, when an
+; installation put them there.
+!macro REMOVE_TOOLS
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Tools"
+  ${If} $0 == 1
+    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unplug'
+    Pop $0
+    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unregister'
+    Pop $0
+    Delete "$INSTDIR\Tools\simcam.exe"
+    Delete /REBOOTOK "$INSTDIR\Tools\simcam_filter.dll"
+    Delete "$INSTDIR\Tools\qltmon.exe"
+    RMDir "$INSTDIR\Tools"
+    DeleteRegKey HKLM "${SIMCAM_KEY}"
+    Delete "$WINDIR\simcam-requests.log"
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "Tools"
+  ${EndIf}
+!macroend
+
 Function StartTrayProgram
   SetOutPath "$INSTDIR"
   Exec '"$INSTDIR\Dormak.exe"'
@@ -263,7 +299,7 @@ Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
 
   WriteRegStr HKLM "${RUN_KEY}" "Dormak" '"$INSTDIR\Dormak.exe"'
 
-  SetShellVarContext all
+  !insertmacro REMOVE_START_MENU_ENTRIES
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\Dormak.lnk" "$INSTDIR\Dormak.exe" "" \
@@ -388,35 +424,12 @@ FunctionEnd
   ${EndIf}
 !macroend
 
-!macro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES english chinese
-  Delete "$SMPROGRAMS\${PRODUCT}\${english}.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT}\${chinese}.lnk"
-!macroend
-
 Section "Uninstall"
   Call un.StopTrayProgram
   SetShellVarContext all
 
-  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Tools"
-  ${If} $0 == 1
-    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unplug'
-    Pop $0
-    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unregister'
-    Pop $0
-    Delete "$INSTDIR\Tools\simcam.exe"
-    Delete /REBOOTOK "$INSTDIR\Tools\simcam_filter.dll"
-    Delete "$INSTDIR\Tools\qltmon.exe"
-    RMDir "$INSTDIR\Tools"
-    DeleteRegKey HKLM "${SIMCAM_KEY}"
-    Delete "$WINDIR\simcam-requests.log"
-  ${EndIf}
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${MONITOR_SHORTCUT_EN}" "${MONITOR_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PRESS_SHORTCUT_EN}" "${PRESS_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PLUG_SHORTCUT_EN}" "${PLUG_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNPLUG_SHORTCUT_EN}" "${UNPLUG_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNINSTALL_SHORTCUT_EN}" "${UNINSTALL_SHORTCUT_ZH}"
-  Delete "$SMPROGRAMS\${PRODUCT}\Dormak.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk"
+  !insertmacro REMOVE_TOOLS
+  !insertmacro REMOVE_START_MENU_ENTRIES
   RMDir "$SMPROGRAMS\${PRODUCT}"
 
   ; The logon entry, unless it was since pointed elsewhere.

@@ -16,6 +16,7 @@
 #include <shobjidl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,6 +57,23 @@ std::wstring WideStartMenuFolder() {
     wchar_t path[MAX_PATH] = {};
     ::SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path);
     return std::wstring(path) + L"\\Velmora PC Camera";
+}
+
+// The names in the Start-menu folder, sorted.
+std::vector<std::wstring> StartMenuEntries() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW((WideStartMenuFolder() + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string LanguageFilePath() {
@@ -577,6 +595,50 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
     ExpectProgramsRemoved();
     EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
 }
+
+struct LanguageChange {
+    const char* first;
+    const char* second;
+    std::vector<std::wstring> entries; // the second language's, sorted
+};
+
+void PrintTo(const LanguageChange& change, std::ostream* out) {
+    *out << change.first << " then " << change.second;
+}
+
+class ReinstallInOtherLanguageTest : public InstallerTest,
+                                     public ::testing::WithParamInterface<LanguageChange> {};
+
+TEST_P(ReinstallInOtherLanguageTest, LeavesOnlyTheStartMenuEntriesOfTheNewLanguage) {
+    const LanguageChange& change = GetParam();
+    ASSERT_EQ(RunSetup(std::string("/S /TOOLS /LANGUAGE=") + change.first), 0);
+    ASSERT_EQ(RunSetup(std::string("/S /TOOLS /LANGUAGE=") + change.second), 0);
+
+    EXPECT_EQ(StartMenuEntries(), change.entries);
+
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, ReinstallInOtherLanguageTest,
+    ::testing::Values(LanguageChange{"en",
+                                     "zh-TW",
+                                     {L"Dormak.lnk", L"PHOVU.lnk", L"偵錯監視程式.lnk",
+                                      L"模擬攝影機 - 拔除.lnk", L"模擬攝影機 - 按下快照按鈕.lnk",
+                                      L"模擬攝影機 - 插入.lnk", L"解除安裝 Velmora PC Camera.lnk"}},
+                      LanguageChange{"zh-TW",
+                                     "en",
+                                     {L"Debug monitor.lnk", L"Dormak.lnk", L"PHOVU.lnk",
+                                      L"Simulated camera - plug in.lnk",
+                                      L"Simulated camera - press the snapshot button.lnk",
+                                      L"Simulated camera - unplug.lnk",
+                                      L"Uninstall Velmora PC Camera.lnk"}}),
+    [](const ::testing::TestParamInfo<LanguageChange>& info) {
+        std::string name = std::string(info.param.first) + "Then" + info.param.second;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
 
 TEST_F(InstallerTest, RefusesAnUnknownLanguageAndInstallsNothing) {
     EXPECT_EQ(RunSetup("/S /LANGUAGE=fr"), 2);

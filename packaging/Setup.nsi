@@ -10,7 +10,8 @@
 ; Command line, beside NSIS's own /S (silent) and /D=folder:
 ;   /LANGUAGE=en|zh-TW   the language of the pages and of the tray menu; without it the
 ;                        installer asks (or, silent, keeps an earlier choice)
-;   /TOOLS               also install the simulated camera and the debug monitor
+;   /TOOLS               also install the simulated camera and the debug monitor (an
+;                        installation that has them keeps them without it)
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -353,6 +354,14 @@ Section /o "$(TEXT_SECTION_TOOLS)" SecTools
       "$INSTDIR\Tools\simcam.exe" "unplug" "$INSTDIR\Dormak.exe" 0 SW_SHOWMINIMIZED
 SectionEnd
 
+; The optional component that an earlier installation brought and that was unticked now goes
+; as the uninstaller would take it; its Start-menu entries are gone already.
+Section "-RemoveUntickedTools"
+  ${IfNot} ${SectionIsSelected} ${SecTools}
+    !insertmacro REMOVE_TOOLS
+  ${EndIf}
+SectionEnd
+
 Function .onInit
   ${GetParameters} $R0
 
@@ -380,9 +389,15 @@ Function .onInit
     Quit
   ${EndIf}
 
+  ; The optional component comes ticked when asked for or when the earlier installation has
+  ; it: a silent update without /TOOLS keeps it, and only unticking it on the page removes it.
   ClearErrors
   ${GetOptions} $R0 "/TOOLS" $R1
   ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SecTools}
+  ${EndIf}
+  ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "Tools"
+  ${If} $R1 == 1
     !insertmacro SelectSection ${SecTools}
   ${EndIf}
 FunctionEnd

@@ -1,7 +1,8 @@
 // The setup program in a fresh Wine prefix: what a silent install puts in place, the tray
 // program started from its logon entry taking a snapshot that the installed viewer shows,
-// the settings it keeps, reinstalling over a running tray program, the language it asks for,
-// and what the uninstaller removes and leaves.
+// the settings it keeps, reinstalling over a running tray program or in the other language,
+// the optional component a reinstallation offers again, the language it asks for, and what
+// the uninstaller removes and leaves.
 #include "e2e/Artifacts.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <windows.h>
@@ -328,6 +330,69 @@ bool PressButton(HWND dialog, int id) {
     return button && ::PostMessageW(button, BM_CLICK, 0, 0);
 }
 
+// The wizard of a running setup program, driven through its Next button.
+class SetupWizard {
+public:
+    explicit SetupWizard(HWND wizard) : m_wizard(wizard), m_next(::GetDlgItem(wizard, IDOK)) {}
+
+    HWND Window() const { return m_wizard; }
+    HWND Page() const { return ::FindWindowExW(m_wizard, nullptr, L"#32770", nullptr); }
+    std::wstring NextText() const { return WideText(m_next); }
+
+    // Waits for the button to read `text`, presses it and waits for the next page.
+    ::testing::AssertionResult Advance(const wchar_t* text) const {
+        if (!WaitUntil(20000,
+                       [&] { return WideText(m_next) == text && ::IsWindowEnabled(m_next); }))
+            return ::testing::AssertionFailure() << "the button reads something else";
+        const HWND before = Page();
+        PressButton(m_wizard, IDOK);
+        if (!WaitUntil(20000, [&] { return Page() && Page() != before; }))
+            return ::testing::AssertionFailure() << "the page did not change";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    HWND m_wizard;
+    HWND m_next;
+};
+
+// The components page's list: the programs first, then the optional component.
+HWND ComponentList(const SetupWizard& wizard) {
+    HWND list = nullptr;
+    WaitUntil(10000, [&] {
+        list = ::FindWindowExW(wizard.Page(), nullptr, L"SysTreeView32", nullptr);
+        return list && ::IsWindowVisible(list) && ::SendMessageW(list, TVM_GETCOUNT, 0, 0) == 2;
+    });
+    return list;
+}
+
+HTREEITEM OptionalComponent(HWND list) {
+    const auto first =
+        reinterpret_cast<LPARAM>(::SendMessageW(list, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(list, TVM_GETNEXTITEM, TVGN_NEXT, first));
+}
+
+// The check box the list draws beside an item, as the index of its state image.
+enum class Tick { Unticked = 1, Ticked = 2 };
+
+Tick TickOf(HWND list, HTREEITEM item) {
+    const auto state = static_cast<UINT>(::SendMessageW(
+        list, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK));
+    return static_cast<Tick>(state >> 12);
+}
+
+// The space bar on the item, as a user ticks or unticks it from the keyboard.
+void ToggleWithSpace(HWND list, HTREEITEM item) {
+    ::SendMessageW(list, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    ::SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    ::SendMessageW(list, WM_CHAR, L' ', 0x00390001);
+    ::SendMessageW(list, WM_KEYUP, VK_SPACE, 0xC0390001);
+}
+
+void PrintTo(Tick tick, std::ostream* out) {
+    *out << (tick == Tick::Ticked ? "ticked" : tick == Tick::Unticked ? "unticked" : "other");
+}
+
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -392,6 +457,24 @@ protected:
         Shortcut shortcut;
         ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\" + name, shortcut));
         EXPECT_STRCASEEQ(shortcut.target.c_str(), (InstallDirectory() + "\\uninstall.exe").c_str());
+    }
+
+    // The simulated camera and the debug monitor, and their Start-menu entries.
+    static void ExpectToolsInstalled(bool installed) {
+        const std::string tools = InstallDirectory() + "\\Tools";
+        EXPECT_EQ(Exists(tools + "\\simcam.exe"), installed);
+        EXPECT_EQ(Exists(tools + "\\qltmon.exe"), installed);
+        EXPECT_EQ(Exists(StartMenuFolder() + "\\Debug monitor.lnk"), installed);
+        EXPECT_EQ(Exists(StartMenuFolder() + "\\Simulated camera - plug in.lnk"), installed);
+        EXPECT_EQ(KeyExists(SIMCAM_KEY), installed);
+        std::string status;
+        ASSERT_EQ(RunProgram("\"" + SimCamExePath() + "\" status", status), 0);
+        EXPECT_NE(status.find(installed ? "camera registered 1" : "camera registered 0"),
+                  std::string::npos)
+            << status;
+        if (!installed) {
+            EXPECT_FALSE(Exists(tools));
+        }
     }
 
     // Nothing of the installation is left but what it found.
@@ -703,27 +786,20 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
     ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"));
     const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
     ASSERT_NE(wizard, nullptr);
-    const HWND next = ::GetDlgItem(wizard, IDOK);
-    const auto page = [&] { return ::FindWindowExW(wizard, nullptr, L"#32770", nullptr); };
-    // Waits for the button to read `text`, presses it and waits for the next page.
-    const auto advance = [&](const wchar_t* text) {
-        if (!WaitUntil(20000, [&] { return WideText(next) == text && ::IsWindowEnabled(next); }))
-            return ::testing::AssertionFailure() << "the button reads something else";
-        const HWND before = page();
-        PressButton(wizard, IDOK);
-        if (!WaitUntil(20000, [&] { return page() && page() != before; }))
-            return ::testing::AssertionFailure() << "the page did not change";
-        return ::testing::AssertionSuccess();
-    };
-    ASSERT_TRUE(advance(L"&Next >"));  // welcome
-    ASSERT_TRUE(advance(L"&Next >"));  // components, as they come
-    ASSERT_TRUE(advance(L"&Install")); // folder
+    const SetupWizard pages(wizard);
+    ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
+    // On a machine that never had it, the optional component is not ticked.
+    const HWND list = ComponentList(pages);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(TickOf(list, OptionalComponent(list)), Tick::Unticked);
+    ASSERT_TRUE(pages.Advance(L"&Next >"));  // components, as they come
+    ASSERT_TRUE(pages.Advance(L"&Install")); // folder
 
     // The last page offers to start the tray program, ticked.
     HWND start = nullptr;
     ASSERT_TRUE(WaitUntil(60000, [&] {
         start = FindChildWithText(wizard, L"Start Dormak now");
-        return WideText(next) == L"&Finish" && start && ::IsWindowVisible(start);
+        return pages.NextText() == L"&Finish" && start && ::IsWindowVisible(start);
     }));
     EXPECT_EQ(::SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(WritePng(ArtifactPath("setup_finish_en.png"), CaptureWindowOnScreen(wizard)));
@@ -744,6 +820,48 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
     ASSERT_TRUE(UninstallQuietly());
     EXPECT_EQ(::WaitForSingleObject(trayProcess, 1000), WAIT_OBJECT_0);
     ::CloseHandle(trayProcess);
+    ExpectProgramsRemoved();
+}
+
+TEST_F(InstallerTest, AReinstallationKeepsTheToolsItHasUnlessTheyAreUnticked) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLS"), 0);
+    // Silent, the command line can add the component but not take it away.
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    ExpectToolsInstalled(true);
+
+    // Page by page, the components page shows it ticked; unticked there, it goes.
+    Process setup;
+    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"));
+    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+    ASSERT_NE(wizard, nullptr);
+    const SetupWizard pages(wizard);
+    ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
+    const HWND list = ComponentList(pages);
+    ASSERT_NE(list, nullptr);
+    const HTREEITEM tools = OptionalComponent(list);
+    EXPECT_EQ(TickOf(list, tools), Tick::Ticked);
+    EXPECT_TRUE(
+        WritePng(ArtifactPath("setup_components_again_en.png"), CaptureWindowOnScreen(wizard)));
+    ToggleWithSpace(list, tools);
+    ASSERT_TRUE(WaitUntil(10000, [&] { return TickOf(list, tools) == Tick::Unticked; }))
+        << static_cast<int>(TickOf(list, tools));
+    ASSERT_TRUE(pages.Advance(L"&Next >"));  // components
+    ASSERT_TRUE(pages.Advance(L"&Install")); // folder
+    HWND start = nullptr;
+    ASSERT_TRUE(WaitUntil(60000, [&] {
+        start = FindChildWithText(wizard, L"Start Dormak now");
+        return pages.NextText() == L"&Finish" && start && ::IsWindowVisible(start);
+    }));
+    ::SendMessageW(start, BM_SETCHECK, BST_UNCHECKED, 0);
+    ASSERT_TRUE(PressButton(wizard, IDOK));
+    ASSERT_TRUE(setup.WaitForExit(20000));
+    DWORD code = 1;
+    ASSERT_TRUE(setup.ExitCode(code));
+    EXPECT_EQ(code, 0u);
+    ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
+    ExpectToolsInstalled(false);
+
+    ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
 }
 

@@ -213,6 +213,21 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; result = 1 when the chosen language is Traditional Chinese and the code page for
+; non-Unicode programs cannot show its Big5 tray menu.
+!macro CODE_PAGE_MISMATCH result
+  StrCpy ${result} 0
+  ${If} $LANGUAGE == ${LANG_TRADCHINESE}
+    System::Call 'kernel32::GetACP() i .s'
+    Pop ${result}
+    ${If} ${result} == 950
+      StrCpy ${result} 0
+    ${Else}
+      StrCpy ${result} 1
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Function StartTrayProgram
   SetOutPath "$INSTDIR"
   Exec '"$INSTDIR\Dormak.exe"'
@@ -292,6 +307,10 @@ Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
   SetOutPath "$SYSDIR"
   ${If} $LANGUAGE == ${LANG_TRADCHINESE}
     File "/oname=KVID96.ini" "${SOURCE_DIR}\tray\resources\chinese-traditional\KVID96.ini"
+    !insertmacro CODE_PAGE_MISMATCH $0
+    ${If} $0 == 1
+      DetailPrint "${CODE_PAGE_WARNING_ZH}"
+    ${EndIf}
   ${Else}
     File "/oname=KVID96.ini" "${SOURCE_DIR}\tray\resources\english\KVID96.ini"
   ${EndIf}
@@ -373,10 +392,12 @@ Function .onInit
     Quit
   ${EndIf}
 
+  ; R2 = 1 while the user is still to choose the language.
+  StrCpy $R2 0
   ClearErrors
   ${GetOptions} $R0 "/LANGUAGE=" $R1
   ${If} ${Errors}
-    !insertmacro MUI_LANGDLL_DISPLAY
+    StrCpy $R2 1
   ${ElseIf} $R1 == "en"
   ${OrIf} $R1 == "1033"
     StrCpy $LANGUAGE ${LANG_ENGLISH}
@@ -388,6 +409,25 @@ Function .onInit
     SetErrorLevel 2
     Quit
   ${EndIf}
+  ; Traditional Chinese on a system that cannot show its tray menu: the user is told, and
+  ; either goes on or chooses again. A silent installation goes on.
+  ${Do}
+    ${If} $R2 == 1
+      !insertmacro MUI_LANGDLL_DISPLAY
+    ${EndIf}
+    !insertmacro CODE_PAGE_MISMATCH $R3
+    ${If} $R3 == 0
+    ${OrIf} ${Silent}
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $R3 "${CODE_PAGE_WARNING_ZH}$\n$\n${CODE_PAGE_QUESTION_ZH}"
+    StrCpy $R4 "${CODE_PAGE_CAPTION_ZH}"
+    System::Call 'user32::MessageBoxW(p 0, w R3, w R4, i 0x34) i .R3' ; MB_YESNO | MB_ICONEXCLAMATION
+    ${If} $R3 == 6 ; IDYES
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $R2 1
+  ${Loop}
 
   ; The optional component comes ticked when asked for or when the earlier installation has
   ; it: a silent update without /TOOLS keeps it, and only unticking it on the page removes it.

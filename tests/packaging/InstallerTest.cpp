@@ -278,8 +278,8 @@ HWND TrayDialogOf(const Process& tray) {
 }
 
 std::wstring WideText(HWND window) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(window, text, 256);
+    std::wstring text(::GetWindowTextLengthW(window) + 1, L'\0');
+    text.resize(::GetWindowTextW(window, &text[0], static_cast<int>(text.size())));
     return text;
 }
 
@@ -355,6 +355,42 @@ private:
     HWND m_wizard;
     HWND m_next;
 };
+
+// Picks the item at `index` in the setup program's language chooser and confirms it.
+::testing::AssertionResult ChooseLanguage(DWORD setup, int index) {
+    const HWND chooser = WaitForWideWindow(setup, nullptr, L"Installer Language", 20000);
+    if (!chooser)
+        return ::testing::AssertionFailure() << "no language chooser";
+    const HWND list = ::FindWindowExW(chooser, nullptr, L"ComboBox", nullptr);
+    if (!list || ::SendMessageW(list, CB_SETCURSEL, index, 0) == CB_ERR ||
+        !PressButton(chooser, IDOK))
+        return ::testing::AssertionFailure() << "the chooser took no choice";
+    if (!WaitUntil(20000, [&] { return !::IsWindow(chooser); }))
+        return ::testing::AssertionFailure() << "the chooser stayed open";
+    return ::testing::AssertionSuccess();
+}
+
+// The setup program's warning that the tray menu cannot show Traditional Chinese here.
+constexpr wchar_t CODE_PAGE_WARNING[] =
+    L"這部電腦的非 Unicode 程式語言不是繁體中文（字碼頁 950），Dormak 的系統匣選單會顯示成亂碼。";
+
+HWND CodePageWarning(DWORD setup, DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil(timeoutMs, [&] {
+        for (HWND window = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window;
+             window = ::FindWindowExW(nullptr, window, L"#32770", nullptr)) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == setup && ::IsWindowVisible(window) &&
+                FindChildWithText(window, CODE_PAGE_WARNING)) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
 
 // The components page's list: the programs first, then the optional component.
 HWND ComponentList(const SetupWizard& wizard) {
@@ -822,6 +858,79 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
     ::CloseHandle(trayProcess);
     ExpectProgramsRemoved();
 }
+
+struct PageByPageLanguage {
+    const char* name;
+    int chooserItem;
+    bool warns; // on a system whose code page for non-Unicode programs is not 950
+    const wchar_t* caption;
+    const wchar_t* next;
+    const wchar_t* install;
+    const wchar_t* finish;
+    const char* languageFile;
+};
+
+void PrintTo(const PageByPageLanguage& language, std::ostream* out) {
+    *out << language.name;
+}
+
+class CodePageWarningTest : public InstallerTest,
+                            public ::testing::WithParamInterface<PageByPageLanguage> {};
+
+TEST_P(CodePageWarningTest, WarnsBeforeInstallingTraditionalChineseAndLetsTheUserGoOn) {
+    const PageByPageLanguage& language = GetParam();
+    ASSERT_NE(::GetACP(), 950u) << "this prefix shows Big5 texts: nothing to warn about";
+    Process setup;
+    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\""));
+    ASSERT_TRUE(ChooseLanguage(setup.Id(), language.chooserItem));
+    if (language.warns) {
+        // No: back to the chooser, and the same choice warns again. Yes: on to the pages.
+        HWND warning = CodePageWarning(setup.Id(), 20000);
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(WideText(warning), L"Velmora PC Camera 安裝");
+        EXPECT_NE(
+            WideText(FindChildWithText(warning, CODE_PAGE_WARNING)).find(L"仍要以繁體中文安裝嗎？"),
+            std::wstring::npos);
+        EXPECT_TRUE(
+            WritePng(ArtifactPath("setup_code_page_warning.png"), CaptureWindowOnScreen(warning)));
+        ASSERT_TRUE(PressButton(warning, IDNO));
+        ASSERT_TRUE(ChooseLanguage(setup.Id(), language.chooserItem));
+        warning = CodePageWarning(setup.Id(), 20000);
+        ASSERT_NE(warning, nullptr);
+        ASSERT_TRUE(PressButton(warning, IDYES));
+        ASSERT_TRUE(WaitUntil(20000, [&] { return !::IsWindow(warning); }));
+    }
+
+    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", language.caption, 20000);
+    ASSERT_NE(wizard, nullptr);
+    const SetupWizard pages(wizard);
+    ASSERT_TRUE(pages.Advance(language.next)); // welcome
+    ASSERT_TRUE(pages.Advance(language.next)); // components
+    ASSERT_TRUE(pages.Advance(language.install));
+    ASSERT_TRUE(WaitUntil(60000, [&] { return pages.NextText() == language.finish; }));
+    if (!language.warns) {
+        EXPECT_EQ(CodePageWarning(setup.Id(), 0), nullptr);
+    }
+    ASSERT_TRUE(PressButton(wizard, IDOK));
+    ASSERT_TRUE(setup.WaitForExit(20000));
+    DWORD code = 1;
+    ASSERT_TRUE(setup.ExitCode(code));
+    EXPECT_EQ(code, 0u);
+    ExpectProgramsInstalled(language.languageFile);
+    ASSERT_TRUE(UninstallQuietly());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChosenLanguage, CodePageWarningTest,
+    ::testing::Values(PageByPageLanguage{"English", 0, false, L"Velmora PC Camera Setup",
+                                         L"&Next >", L"&Install", L"&Finish",
+                                         "tray\\resources\\english\\KVID96.ini"},
+                      PageByPageLanguage{"TraditionalChinese", 1, true, L"Velmora PC Camera 安裝",
+                                         L"下一步(&N) >", L"安裝(&I)", L"完成(&F)",
+                                         "tray\\resources\\chinese-traditional\\KVID96.ini"}),
+    [](const ::testing::TestParamInfo<PageByPageLanguage>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(InstallerTest, AReinstallationKeepsTheToolsItHasUnlessTheyAreUnticked) {
     ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLS"), 0);

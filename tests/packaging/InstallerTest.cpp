@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -862,7 +863,7 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
 struct PageByPageLanguage {
     const char* name;
     int chooserItem;
-    bool warns; // on a system whose code page for non-Unicode programs is not 950
+    bool big5; // its tray menu needs the code page 950 for non-Unicode programs
     const wchar_t* caption;
     const wchar_t* next;
     const wchar_t* install;
@@ -877,13 +878,18 @@ void PrintTo(const PageByPageLanguage& language, std::ostream* out) {
 class CodePageWarningTest : public InstallerTest,
                             public ::testing::WithParamInterface<PageByPageLanguage> {};
 
-TEST_P(CodePageWarningTest, WarnsBeforeInstallingTraditionalChineseAndLetsTheUserGoOn) {
+TEST_P(CodePageWarningTest, WarnsOfTraditionalChineseWithoutBig5AndLetsTheUserGoOn) {
     const PageByPageLanguage& language = GetParam();
-    ASSERT_NE(::GetACP(), 950u) << "this prefix shows Big5 texts: nothing to warn about";
+    // The run in a Big5 locale says so: a locale that could not be made fails here instead of
+    // passing as a second run of the other cases.
+    if (const char* codePage = std::getenv("COMPANION_EXPECT_ACP")) {
+        ASSERT_EQ(::GetACP(), std::strtoul(codePage, nullptr, 10));
+    }
+    const bool warns = language.big5 && ::GetACP() != 950;
     Process setup;
     ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\""));
     ASSERT_TRUE(ChooseLanguage(setup.Id(), language.chooserItem));
-    if (language.warns) {
+    if (warns) {
         // No: back to the chooser, and the same choice warns again. Yes: on to the pages.
         HWND warning = CodePageWarning(setup.Id(), 20000);
         ASSERT_NE(warning, nullptr);
@@ -908,7 +914,7 @@ TEST_P(CodePageWarningTest, WarnsBeforeInstallingTraditionalChineseAndLetsTheUse
     ASSERT_TRUE(pages.Advance(language.next)); // components
     ASSERT_TRUE(pages.Advance(language.install));
     ASSERT_TRUE(WaitUntil(60000, [&] { return pages.NextText() == language.finish; }));
-    if (!language.warns) {
+    if (!warns) {
         EXPECT_EQ(CodePageWarning(setup.Id(), 0), nullptr);
     }
     ASSERT_TRUE(PressButton(wizard, IDOK));

@@ -788,6 +788,11 @@ TEST_F(InstallerTest, AsksForTheLanguageAndShowsItsPagesInTheChosenOne) {
     EXPECT_EQ(languages[1], L"中文(繁體)");
     ASSERT_NE(::SendMessageW(list, CB_SETCURSEL, 1, 0), CB_ERR);
     ASSERT_TRUE(PressButton(chooser, IDOK));
+    // This prefix's code page for non-Unicode programs is not Big5: the warning comes first.
+    const HWND warning = CodePageWarning(setup.Id(), 20000);
+    ASSERT_NE(warning, nullptr);
+    ASSERT_TRUE(PressButton(warning, IDYES));
+    ASSERT_TRUE(WaitUntil(20000, [&] { return !::IsWindow(warning); }));
 
     // The welcome page, in the language chosen.
     const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera 安裝", 20000);

@@ -10,7 +10,8 @@
 ; Command line, beside NSIS's own /S (silent) and /D=folder:
 ;   /LANGUAGE=en|zh-TW   the language of the pages and of the tray menu; without it the
 ;                        installer asks (or, silent, keeps an earlier choice)
-;   /TOOLS               also install the simulated camera and the debug monitor
+;   /TOOLS               also install the simulated camera and the debug monitor (an
+;                        installation that has them keeps them without it)
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -176,6 +177,57 @@ FunctionEnd
 !insertmacro DEFINE_STOP_TRAY_PROGRAM "un."
 
 
+; Every entry the Start-menu folder may hold, under the names of both languages, so that an
+; installation in one language also takes away what one in the other language made.
+!macro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES english chinese
+  Delete "$SMPROGRAMS\${PRODUCT}\${english}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\${chinese}.lnk"
+!macroend
+!macro REMOVE_START_MENU_ENTRIES
+  SetShellVarContext all
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${MONITOR_SHORTCUT_EN}" "${MONITOR_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PRESS_SHORTCUT_EN}" "${PRESS_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PLUG_SHORTCUT_EN}" "${PLUG_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNPLUG_SHORTCUT_EN}" "${UNPLUG_SHORTCUT_ZH}"
+  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNINSTALL_SHORTCUT_EN}" "${UNINSTALL_SHORTCUT_ZH}"
+  Delete "$SMPROGRAMS\${PRODUCT}\Dormak.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk"
+!macroend
+
+; Unplugs and unregisters the simulated camera and removes the optional programs, when an
+; installation put them there.
+!macro REMOVE_TOOLS
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Tools"
+  ${If} $0 == 1
+    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unplug'
+    Pop $0
+    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unregister'
+    Pop $0
+    Delete "$INSTDIR\Tools\simcam.exe"
+    Delete /REBOOTOK "$INSTDIR\Tools\simcam_filter.dll"
+    Delete "$INSTDIR\Tools\qltmon.exe"
+    RMDir "$INSTDIR\Tools"
+    DeleteRegKey HKLM "${SIMCAM_KEY}"
+    Delete "$WINDIR\simcam-requests.log"
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "Tools"
+  ${EndIf}
+!macroend
+
+; result = 1 when the chosen language is Traditional Chinese and the code page for
+; non-Unicode programs cannot show its Big5 tray menu.
+!macro CODE_PAGE_MISMATCH result
+  StrCpy ${result} 0
+  ${If} $LANGUAGE == ${LANG_TRADCHINESE}
+    System::Call 'kernel32::GetACP() i .s'
+    Pop ${result}
+    ${If} ${result} == 950
+      StrCpy ${result} 0
+    ${Else}
+      StrCpy ${result} 1
+    ${EndIf}
+  ${EndIf}
+!macroend
+
 Function StartTrayProgram
   SetOutPath "$INSTDIR"
   Exec '"$INSTDIR\Dormak.exe"'
@@ -255,6 +307,10 @@ Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
   SetOutPath "$SYSDIR"
   ${If} $LANGUAGE == ${LANG_TRADCHINESE}
     File "/oname=KVID96.ini" "${SOURCE_DIR}\tray\resources\chinese-traditional\KVID96.ini"
+    !insertmacro CODE_PAGE_MISMATCH $0
+    ${If} $0 == 1
+      DetailPrint "${CODE_PAGE_WARNING_ZH}"
+    ${EndIf}
   ${Else}
     File "/oname=KVID96.ini" "${SOURCE_DIR}\tray\resources\english\KVID96.ini"
   ${EndIf}
@@ -263,7 +319,7 @@ Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
 
   WriteRegStr HKLM "${RUN_KEY}" "Dormak" '"$INSTDIR\Dormak.exe"'
 
-  SetShellVarContext all
+  !insertmacro REMOVE_START_MENU_ENTRIES
   CreateDirectory "$SMPROGRAMS\${PRODUCT}"
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\Dormak.lnk" "$INSTDIR\Dormak.exe" "" \
@@ -317,6 +373,14 @@ Section /o "$(TEXT_SECTION_TOOLS)" SecTools
       "$INSTDIR\Tools\simcam.exe" "unplug" "$INSTDIR\Dormak.exe" 0 SW_SHOWMINIMIZED
 SectionEnd
 
+; The optional component that an earlier installation brought and that was unticked now goes
+; as the uninstaller would take it; its Start-menu entries are gone already.
+Section "-RemoveUntickedTools"
+  ${IfNot} ${SectionIsSelected} ${SecTools}
+    !insertmacro REMOVE_TOOLS
+  ${EndIf}
+SectionEnd
+
 Function .onInit
   ${GetParameters} $R0
 
@@ -328,10 +392,12 @@ Function .onInit
     Quit
   ${EndIf}
 
+  ; R2 = 1 while the user is still to choose the language.
+  StrCpy $R2 0
   ClearErrors
   ${GetOptions} $R0 "/LANGUAGE=" $R1
   ${If} ${Errors}
-    !insertmacro MUI_LANGDLL_DISPLAY
+    StrCpy $R2 1
   ${ElseIf} $R1 == "en"
   ${OrIf} $R1 == "1033"
     StrCpy $LANGUAGE ${LANG_ENGLISH}
@@ -343,10 +409,35 @@ Function .onInit
     SetErrorLevel 2
     Quit
   ${EndIf}
+  ; Traditional Chinese on a system that cannot show its tray menu: the user is told, and
+  ; either goes on or chooses again. A silent installation goes on.
+  ${Do}
+    ${If} $R2 == 1
+      !insertmacro MUI_LANGDLL_DISPLAY
+    ${EndIf}
+    !insertmacro CODE_PAGE_MISMATCH $R3
+    ${If} $R3 == 0
+    ${OrIf} ${Silent}
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $R3 "${CODE_PAGE_WARNING_ZH}$\n$\n${CODE_PAGE_QUESTION_ZH}"
+    StrCpy $R4 "${CODE_PAGE_CAPTION_ZH}"
+    System::Call 'user32::MessageBoxW(p 0, w R3, w R4, i 0x34) i .R3' ; MB_YESNO | MB_ICONEXCLAMATION
+    ${If} $R3 == 6 ; IDYES
+      ${ExitDo}
+    ${EndIf}
+    StrCpy $R2 1
+  ${Loop}
 
+  ; The optional component comes ticked when asked for or when the earlier installation has
+  ; it: a silent update without /TOOLS keeps it, and only unticking it on the page removes it.
   ClearErrors
   ${GetOptions} $R0 "/TOOLS" $R1
   ${IfNot} ${Errors}
+    !insertmacro SelectSection ${SecTools}
+  ${EndIf}
+  ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "Tools"
+  ${If} $R1 == 1
     !insertmacro SelectSection ${SecTools}
   ${EndIf}
 FunctionEnd
@@ -388,35 +479,12 @@ FunctionEnd
   ${EndIf}
 !macroend
 
-!macro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES english chinese
-  Delete "$SMPROGRAMS\${PRODUCT}\${english}.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT}\${chinese}.lnk"
-!macroend
-
 Section "Uninstall"
   Call un.StopTrayProgram
   SetShellVarContext all
 
-  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "Tools"
-  ${If} $0 == 1
-    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unplug'
-    Pop $0
-    nsExec::ExecToLog '"$INSTDIR\Tools\simcam.exe" unregister'
-    Pop $0
-    Delete "$INSTDIR\Tools\simcam.exe"
-    Delete /REBOOTOK "$INSTDIR\Tools\simcam_filter.dll"
-    Delete "$INSTDIR\Tools\qltmon.exe"
-    RMDir "$INSTDIR\Tools"
-    DeleteRegKey HKLM "${SIMCAM_KEY}"
-    Delete "$WINDIR\simcam-requests.log"
-  ${EndIf}
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${MONITOR_SHORTCUT_EN}" "${MONITOR_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PRESS_SHORTCUT_EN}" "${PRESS_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${PLUG_SHORTCUT_EN}" "${PLUG_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNPLUG_SHORTCUT_EN}" "${UNPLUG_SHORTCUT_ZH}"
-  !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNINSTALL_SHORTCUT_EN}" "${UNINSTALL_SHORTCUT_ZH}"
-  Delete "$SMPROGRAMS\${PRODUCT}\Dormak.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk"
+  !insertmacro REMOVE_TOOLS
+  !insertmacro REMOVE_START_MENU_ENTRIES
   RMDir "$SMPROGRAMS\${PRODUCT}"
 
   ; The logon entry, unless it was since pointed elsewhere.

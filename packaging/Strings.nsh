@@ -11,6 +11,14 @@
 !define UNINSTALL_SHORTCUT_EN "Uninstall ${PRODUCT}"
 !define UNINSTALL_SHORTCUT_ZH "解除安裝 ${PRODUCT}"
 
+; The tray menu's Traditional Chinese texts are Big5, which Dormak reads through the code page
+; for non-Unicode programs. The warning comes up right after the language chooser, before
+; language strings follow the choice, so these are plain texts.
+!define CODE_PAGE_CAPTION_ZH "${PRODUCT} 安裝"
+!define CODE_PAGE_WARNING_ZH \
+    "這部電腦的非 Unicode 程式語言不是繁體中文（字碼頁 950），Dormak 的系統匣選單會顯示成亂碼。若要正確顯示，請在「控制台」的「地區」設定中，將「系統管理」頁上的「非 Unicode 程式的語言」改為「中文 (繁體，台灣)」，然後重新啟動電腦。"
+!define CODE_PAGE_QUESTION_ZH "仍要以繁體中文安裝嗎？"
+
 LangString TEXT_SECTION_PROGRAMS ${LANG_ENGLISH} "Viewer and tray monitor"
 LangString TEXT_SECTION_PROGRAMS ${LANG_TRADCHINESE} "相片檢視程式與系統匣監視程式"
 LangString TEXT_SECTION_PROGRAMS_DESCRIPTION ${LANG_ENGLISH} \

@@ -1,7 +1,8 @@
 // The setup program in a fresh Wine prefix: what a silent install puts in place, the tray
 // program started from its logon entry taking a snapshot that the installed viewer shows,
-// the settings it keeps, reinstalling over a running tray program, the language it asks for,
-// and what the uninstaller removes and leaves.
+// the settings it keeps, reinstalling over a running tray program or in the other language,
+// the optional component a reinstallation offers again, the language it asks for, and what
+// the uninstaller removes and leaves.
 #include "e2e/Artifacts.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
@@ -12,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +60,23 @@ std::wstring WideStartMenuFolder() {
     wchar_t path[MAX_PATH] = {};
     ::SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path);
     return std::wstring(path) + L"\\Velmora PC Camera";
+}
+
+// The names in the Start-menu folder, sorted.
+std::vector<std::wstring> StartMenuEntries() {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW((WideStartMenuFolder() + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(name);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string LanguageFilePath() {
@@ -258,8 +279,8 @@ HWND TrayDialogOf(const Process& tray) {
 }
 
 std::wstring WideText(HWND window) {
-    wchar_t text[256] = {};
-    ::GetWindowTextW(window, text, 256);
+    std::wstring text(::GetWindowTextLengthW(window) + 1, L'\0');
+    text.resize(::GetWindowTextW(window, &text[0], static_cast<int>(text.size())));
     return text;
 }
 
@@ -308,6 +329,105 @@ HWND FindChildWithText(HWND parent, const std::wstring& start) {
 bool PressButton(HWND dialog, int id) {
     const HWND button = ::GetDlgItem(dialog, id);
     return button && ::PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+// The wizard of a running setup program, driven through its Next button.
+class SetupWizard {
+public:
+    explicit SetupWizard(HWND wizard) : m_wizard(wizard), m_next(::GetDlgItem(wizard, IDOK)) {}
+
+    HWND Window() const { return m_wizard; }
+    HWND Page() const { return ::FindWindowExW(m_wizard, nullptr, L"#32770", nullptr); }
+    std::wstring NextText() const { return WideText(m_next); }
+
+    // Waits for the button to read `text`, presses it and waits for the next page.
+    ::testing::AssertionResult Advance(const wchar_t* text) const {
+        if (!WaitUntil(20000,
+                       [&] { return WideText(m_next) == text && ::IsWindowEnabled(m_next); }))
+            return ::testing::AssertionFailure() << "the button reads something else";
+        const HWND before = Page();
+        PressButton(m_wizard, IDOK);
+        if (!WaitUntil(20000, [&] { return Page() && Page() != before; }))
+            return ::testing::AssertionFailure() << "the page did not change";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    HWND m_wizard;
+    HWND m_next;
+};
+
+// Picks the item at `index` in the setup program's language chooser and confirms it.
+::testing::AssertionResult ChooseLanguage(DWORD setup, int index) {
+    const HWND chooser = WaitForWideWindow(setup, nullptr, L"Installer Language", 20000);
+    if (!chooser)
+        return ::testing::AssertionFailure() << "no language chooser";
+    const HWND list = ::FindWindowExW(chooser, nullptr, L"ComboBox", nullptr);
+    if (!list || ::SendMessageW(list, CB_SETCURSEL, index, 0) == CB_ERR ||
+        !PressButton(chooser, IDOK))
+        return ::testing::AssertionFailure() << "the chooser took no choice";
+    if (!WaitUntil(20000, [&] { return !::IsWindow(chooser); }))
+        return ::testing::AssertionFailure() << "the chooser stayed open";
+    return ::testing::AssertionSuccess();
+}
+
+// The setup program's warning that the tray menu cannot show Traditional Chinese here.
+constexpr wchar_t CODE_PAGE_WARNING[] =
+    L"這部電腦的非 Unicode 程式語言不是繁體中文（字碼頁 950），Dormak 的系統匣選單會顯示成亂碼。";
+
+HWND CodePageWarning(DWORD setup, DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil(timeoutMs, [&] {
+        for (HWND window = ::FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window;
+             window = ::FindWindowExW(nullptr, window, L"#32770", nullptr)) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == setup && ::IsWindowVisible(window) &&
+                FindChildWithText(window, CODE_PAGE_WARNING)) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+// The components page's list: the programs first, then the optional component.
+HWND ComponentList(const SetupWizard& wizard) {
+    HWND list = nullptr;
+    WaitUntil(10000, [&] {
+        list = ::FindWindowExW(wizard.Page(), nullptr, L"SysTreeView32", nullptr);
+        return list && ::IsWindowVisible(list) && ::SendMessageW(list, TVM_GETCOUNT, 0, 0) == 2;
+    });
+    return list;
+}
+
+HTREEITEM OptionalComponent(HWND list) {
+    const auto first =
+        reinterpret_cast<LPARAM>(::SendMessageW(list, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    return reinterpret_cast<HTREEITEM>(::SendMessageW(list, TVM_GETNEXTITEM, TVGN_NEXT, first));
+}
+
+// The check box the list draws beside an item, as the index of its state image.
+enum class Tick { Unticked = 1, Ticked = 2 };
+
+Tick TickOf(HWND list, HTREEITEM item) {
+    const auto state = static_cast<UINT>(::SendMessageW(
+        list, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_STATEIMAGEMASK));
+    return static_cast<Tick>(state >> 12);
+}
+
+// The space bar on the item, as a user ticks or unticks it from the keyboard.
+void ToggleWithSpace(HWND list, HTREEITEM item) {
+    ::SendMessageW(list, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    ::SendMessageW(list, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    ::SendMessageW(list, WM_CHAR, L' ', 0x00390001);
+    ::SendMessageW(list, WM_KEYUP, VK_SPACE, 0xC0390001);
+}
+
+void PrintTo(Tick tick, std::ostream* out) {
+    *out << (tick == Tick::Ticked ? "ticked" : tick == Tick::Unticked ? "unticked" : "other");
 }
 
 class InstallerTest : public ::testing::Test {
@@ -374,6 +494,24 @@ protected:
         Shortcut shortcut;
         ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\" + name, shortcut));
         EXPECT_STRCASEEQ(shortcut.target.c_str(), (InstallDirectory() + "\\uninstall.exe").c_str());
+    }
+
+    // The simulated camera and the debug monitor, and their Start-menu entries.
+    static void ExpectToolsInstalled(bool installed) {
+        const std::string tools = InstallDirectory() + "\\Tools";
+        EXPECT_EQ(Exists(tools + "\\simcam.exe"), installed);
+        EXPECT_EQ(Exists(tools + "\\qltmon.exe"), installed);
+        EXPECT_EQ(Exists(StartMenuFolder() + "\\Debug monitor.lnk"), installed);
+        EXPECT_EQ(Exists(StartMenuFolder() + "\\Simulated camera - plug in.lnk"), installed);
+        EXPECT_EQ(KeyExists(SIMCAM_KEY), installed);
+        std::string status;
+        ASSERT_EQ(RunProgram("\"" + SimCamExePath() + "\" status", status), 0);
+        EXPECT_NE(status.find(installed ? "camera registered 1" : "camera registered 0"),
+                  std::string::npos)
+            << status;
+        if (!installed) {
+            EXPECT_FALSE(Exists(tools));
+        }
     }
 
     // Nothing of the installation is left but what it found.
@@ -578,6 +716,50 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
     EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
 }
 
+struct LanguageChange {
+    const char* first;
+    const char* second;
+    std::vector<std::wstring> entries; // the second language's, sorted
+};
+
+void PrintTo(const LanguageChange& change, std::ostream* out) {
+    *out << change.first << " then " << change.second;
+}
+
+class ReinstallInOtherLanguageTest : public InstallerTest,
+                                     public ::testing::WithParamInterface<LanguageChange> {};
+
+TEST_P(ReinstallInOtherLanguageTest, LeavesOnlyTheStartMenuEntriesOfTheNewLanguage) {
+    const LanguageChange& change = GetParam();
+    ASSERT_EQ(RunSetup(std::string("/S /TOOLS /LANGUAGE=") + change.first), 0);
+    ASSERT_EQ(RunSetup(std::string("/S /TOOLS /LANGUAGE=") + change.second), 0);
+
+    EXPECT_EQ(StartMenuEntries(), change.entries);
+
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothWays, ReinstallInOtherLanguageTest,
+    ::testing::Values(LanguageChange{"en",
+                                     "zh-TW",
+                                     {L"Dormak.lnk", L"PHOVU.lnk", L"偵錯監視程式.lnk",
+                                      L"模擬攝影機 - 拔除.lnk", L"模擬攝影機 - 按下快照按鈕.lnk",
+                                      L"模擬攝影機 - 插入.lnk", L"解除安裝 Velmora PC Camera.lnk"}},
+                      LanguageChange{"zh-TW",
+                                     "en",
+                                     {L"Debug monitor.lnk", L"Dormak.lnk", L"PHOVU.lnk",
+                                      L"Simulated camera - plug in.lnk",
+                                      L"Simulated camera - press the snapshot button.lnk",
+                                      L"Simulated camera - unplug.lnk",
+                                      L"Uninstall Velmora PC Camera.lnk"}}),
+    [](const ::testing::TestParamInfo<LanguageChange>& info) {
+        std::string name = std::string(info.param.first) + "Then" + info.param.second;
+        name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+        return name;
+    });
+
 TEST_F(InstallerTest, RefusesAnUnknownLanguageAndInstallsNothing) {
     EXPECT_EQ(RunSetup("/S /LANGUAGE=fr"), 2);
     EXPECT_FALSE(IsInstalled());
@@ -606,6 +788,11 @@ TEST_F(InstallerTest, AsksForTheLanguageAndShowsItsPagesInTheChosenOne) {
     EXPECT_EQ(languages[1], L"中文(繁體)");
     ASSERT_NE(::SendMessageW(list, CB_SETCURSEL, 1, 0), CB_ERR);
     ASSERT_TRUE(PressButton(chooser, IDOK));
+    // This prefix's code page for non-Unicode programs is not Big5: the warning comes first.
+    const HWND warning = CodePageWarning(setup.Id(), 20000);
+    ASSERT_NE(warning, nullptr);
+    ASSERT_TRUE(PressButton(warning, IDYES));
+    ASSERT_TRUE(WaitUntil(20000, [&] { return !::IsWindow(warning); }));
 
     // The welcome page, in the language chosen.
     const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera 安裝", 20000);
@@ -641,27 +828,20 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
     ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"));
     const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
     ASSERT_NE(wizard, nullptr);
-    const HWND next = ::GetDlgItem(wizard, IDOK);
-    const auto page = [&] { return ::FindWindowExW(wizard, nullptr, L"#32770", nullptr); };
-    // Waits for the button to read `text`, presses it and waits for the next page.
-    const auto advance = [&](const wchar_t* text) {
-        if (!WaitUntil(20000, [&] { return WideText(next) == text && ::IsWindowEnabled(next); }))
-            return ::testing::AssertionFailure() << "the button reads something else";
-        const HWND before = page();
-        PressButton(wizard, IDOK);
-        if (!WaitUntil(20000, [&] { return page() && page() != before; }))
-            return ::testing::AssertionFailure() << "the page did not change";
-        return ::testing::AssertionSuccess();
-    };
-    ASSERT_TRUE(advance(L"&Next >"));  // welcome
-    ASSERT_TRUE(advance(L"&Next >"));  // components, as they come
-    ASSERT_TRUE(advance(L"&Install")); // folder
+    const SetupWizard pages(wizard);
+    ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
+    // On a machine that never had it, the optional component is not ticked.
+    const HWND list = ComponentList(pages);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(TickOf(list, OptionalComponent(list)), Tick::Unticked);
+    ASSERT_TRUE(pages.Advance(L"&Next >"));  // components, as they come
+    ASSERT_TRUE(pages.Advance(L"&Install")); // folder
 
     // The last page offers to start the tray program, ticked.
     HWND start = nullptr;
     ASSERT_TRUE(WaitUntil(60000, [&] {
         start = FindChildWithText(wizard, L"Start Dormak now");
-        return WideText(next) == L"&Finish" && start && ::IsWindowVisible(start);
+        return pages.NextText() == L"&Finish" && start && ::IsWindowVisible(start);
     }));
     EXPECT_EQ(::SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(WritePng(ArtifactPath("setup_finish_en.png"), CaptureWindowOnScreen(wizard)));
@@ -682,6 +862,126 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
     ASSERT_TRUE(UninstallQuietly());
     EXPECT_EQ(::WaitForSingleObject(trayProcess, 1000), WAIT_OBJECT_0);
     ::CloseHandle(trayProcess);
+    ExpectProgramsRemoved();
+}
+
+struct PageByPageLanguage {
+    const char* name;
+    int chooserItem;
+    bool big5; // its tray menu needs the code page 950 for non-Unicode programs
+    const wchar_t* caption;
+    const wchar_t* next;
+    const wchar_t* install;
+    const wchar_t* finish;
+    const char* languageFile;
+};
+
+void PrintTo(const PageByPageLanguage& language, std::ostream* out) {
+    *out << language.name;
+}
+
+class CodePageWarningTest : public InstallerTest,
+                            public ::testing::WithParamInterface<PageByPageLanguage> {};
+
+TEST_P(CodePageWarningTest, WarnsOfTraditionalChineseWithoutBig5AndLetsTheUserGoOn) {
+    const PageByPageLanguage& language = GetParam();
+    // The run in a Big5 locale says so: a locale that could not be made fails here instead of
+    // passing as a second run of the other cases.
+    if (const char* codePage = std::getenv("COMPANION_EXPECT_ACP")) {
+        ASSERT_EQ(::GetACP(), std::strtoul(codePage, nullptr, 10));
+    }
+    const bool warns = language.big5 && ::GetACP() != 950;
+    Process setup;
+    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\""));
+    ASSERT_TRUE(ChooseLanguage(setup.Id(), language.chooserItem));
+    if (warns) {
+        // No: back to the chooser, and the same choice warns again. Yes: on to the pages.
+        HWND warning = CodePageWarning(setup.Id(), 20000);
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(WideText(warning), L"Velmora PC Camera 安裝");
+        EXPECT_NE(
+            WideText(FindChildWithText(warning, CODE_PAGE_WARNING)).find(L"仍要以繁體中文安裝嗎？"),
+            std::wstring::npos);
+        EXPECT_TRUE(
+            WritePng(ArtifactPath("setup_code_page_warning.png"), CaptureWindowOnScreen(warning)));
+        ASSERT_TRUE(PressButton(warning, IDNO));
+        ASSERT_TRUE(ChooseLanguage(setup.Id(), language.chooserItem));
+        warning = CodePageWarning(setup.Id(), 20000);
+        ASSERT_NE(warning, nullptr);
+        ASSERT_TRUE(PressButton(warning, IDYES));
+        ASSERT_TRUE(WaitUntil(20000, [&] { return !::IsWindow(warning); }));
+    }
+
+    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", language.caption, 20000);
+    ASSERT_NE(wizard, nullptr);
+    const SetupWizard pages(wizard);
+    ASSERT_TRUE(pages.Advance(language.next)); // welcome
+    ASSERT_TRUE(pages.Advance(language.next)); // components
+    ASSERT_TRUE(pages.Advance(language.install));
+    ASSERT_TRUE(WaitUntil(60000, [&] { return pages.NextText() == language.finish; }));
+    if (!warns) {
+        EXPECT_EQ(CodePageWarning(setup.Id(), 0), nullptr);
+    }
+    ASSERT_TRUE(PressButton(wizard, IDOK));
+    ASSERT_TRUE(setup.WaitForExit(20000));
+    DWORD code = 1;
+    ASSERT_TRUE(setup.ExitCode(code));
+    EXPECT_EQ(code, 0u);
+    ExpectProgramsInstalled(language.languageFile);
+    ASSERT_TRUE(UninstallQuietly());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChosenLanguage, CodePageWarningTest,
+    ::testing::Values(PageByPageLanguage{"English", 0, false, L"Velmora PC Camera Setup",
+                                         L"&Next >", L"&Install", L"&Finish",
+                                         "tray\\resources\\english\\KVID96.ini"},
+                      PageByPageLanguage{"TraditionalChinese", 1, true, L"Velmora PC Camera 安裝",
+                                         L"下一步(&N) >", L"安裝(&I)", L"完成(&F)",
+                                         "tray\\resources\\chinese-traditional\\KVID96.ini"}),
+    [](const ::testing::TestParamInfo<PageByPageLanguage>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(InstallerTest, AReinstallationKeepsTheToolsItHasUnlessTheyAreUnticked) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLS"), 0);
+    // Silent, the command line can add the component but not take it away.
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    ExpectToolsInstalled(true);
+
+    // Page by page, the components page shows it ticked; unticked there, it goes.
+    Process setup;
+    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"));
+    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+    ASSERT_NE(wizard, nullptr);
+    const SetupWizard pages(wizard);
+    ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
+    const HWND list = ComponentList(pages);
+    ASSERT_NE(list, nullptr);
+    const HTREEITEM tools = OptionalComponent(list);
+    EXPECT_EQ(TickOf(list, tools), Tick::Ticked);
+    EXPECT_TRUE(
+        WritePng(ArtifactPath("setup_components_again_en.png"), CaptureWindowOnScreen(wizard)));
+    ToggleWithSpace(list, tools);
+    ASSERT_TRUE(WaitUntil(10000, [&] { return TickOf(list, tools) == Tick::Unticked; }))
+        << static_cast<int>(TickOf(list, tools));
+    ASSERT_TRUE(pages.Advance(L"&Next >"));  // components
+    ASSERT_TRUE(pages.Advance(L"&Install")); // folder
+    HWND start = nullptr;
+    ASSERT_TRUE(WaitUntil(60000, [&] {
+        start = FindChildWithText(wizard, L"Start Dormak now");
+        return pages.NextText() == L"&Finish" && start && ::IsWindowVisible(start);
+    }));
+    ::SendMessageW(start, BM_SETCHECK, BST_UNCHECKED, 0);
+    ASSERT_TRUE(PressButton(wizard, IDOK));
+    ASSERT_TRUE(setup.WaitForExit(20000));
+    DWORD code = 1;
+    ASSERT_TRUE(setup.ExitCode(code));
+    EXPECT_EQ(code, 0u);
+    ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
+    ExpectToolsInstalled(false);
+
+    ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
 }
 

@@ -33,9 +33,7 @@ TEST_F(SimulatedCameraTest, EnumeratesNoDevice) {
     EXPECT_EQ(theCaptureDevice.EnumerateDevices(displayNames, friendlyNames), S_FALSE);
     EXPECT_TRUE(displayNames.empty());
     EXPECT_TRUE(friendlyNames.empty());
-    bool connected = true;
-    EXPECT_FALSE(RunDeviceCheck(connected));
-    EXPECT_FALSE(connected);
+    EXPECT_FALSE(RunDeviceCheck());
     EXPECT_FALSE(theCaptureDevice.HasFilter());
     EXPECT_TRUE(theCaptureDevice.m_strFriendlyName.empty());
     EXPECT_TRUE(theCaptureDevice.m_strDisplayName.empty());
@@ -83,9 +81,7 @@ TEST_F(SimulatedCameraTest, DeviceCheckPassesOverADeviceWithoutTheCameraInterfac
 TEST_F(SimulatedCameraTest, DeviceCheckWithOnlyAPlainDeviceOpensNothing) {
     ASSERT_EQ(SimCam({"unregister"}), 0);
     ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
-    bool connected = true;
-    EXPECT_FALSE(RunDeviceCheck(connected));
-    EXPECT_FALSE(connected);
+    EXPECT_FALSE(RunDeviceCheck());
     EXPECT_FALSE(theCaptureDevice.HasFilter());
     EXPECT_TRUE(theCaptureDevice.m_strFriendlyName.empty());
     EXPECT_TRUE(theCaptureDevice.m_strDisplayName.empty());
@@ -93,9 +89,8 @@ TEST_F(SimulatedCameraTest, DeviceCheckWithOnlyAPlainDeviceOpensNothing) {
 
 TEST_F(SimulatedCameraTest, DeviceCheckKeepsTheOpenDeviceWhileItIsListed) {
     OpenCamera();
-    bool connected = false;
-    EXPECT_TRUE(RunDeviceCheck(connected));
-    EXPECT_TRUE(connected);
+    EXPECT_TRUE(RunDeviceCheck());
+    EXPECT_TRUE(theCaptureDevice.HasFilter());
     EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "get 2 "), 1u); // nothing reopened
 }
 
@@ -305,9 +300,7 @@ TEST_F(SimulatedCameraTest, UnplugAndPlug) {
     EXPECT_EQ(theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, request), 0);
     EXPECT_EQ(request.dwWords[0], 0u);
     EXPECT_TRUE(SimCamLogLines().empty());
-    bool connected = true;
-    EXPECT_FALSE(RunDeviceCheck(connected));
-    EXPECT_FALSE(connected);
+    EXPECT_FALSE(RunDeviceCheck());
 
     const int unplugged = CDeviceChangeListener::Count();
     ASSERT_EQ(SimCam({"plug"}), 0);

@@ -6,9 +6,6 @@
 #include "tools/simcam/SimCamTool.h"
 #include "tray/controller/CameraStatus.h"
 #include "tray/device/AnsiText.h"
-#include "tray/device/CameraProperties.h"
-#include "tray/device/CaptureDevice.h"
-#include "tray/device/DisplayName.h"
 
 #include <dshow.h>
 
@@ -125,32 +122,6 @@ size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::
     for (const std::string& line : lines)
         count += line.compare(0, start.size(), start) == 0;
     return count;
-}
-
-bool RunDeviceCheck(bool& connected) {
-    std::vector<std::string> displayNames;
-    std::vector<std::string> friendlyNames;
-    theCaptureDevice.EnumerateDevices(displayNames, friendlyNames);
-    if (IsDisplayNameListed(displayNames, theCaptureDevice.m_strDisplayName)) {
-        connected = true;
-        return theCaptureDevice.HasFilter();
-    }
-    connected = false;
-    theCaptureDevice.Close();
-    for (size_t j = 0; j < displayNames.size(); ++j) {
-        if (!theCaptureDevice.m_strFriendlyName.empty())
-            theCaptureDevice.Close();
-        theCaptureDevice.m_strFriendlyName = friendlyNames[j];
-        theCaptureDevice.m_strDisplayName = displayNames[j];
-        theCaptureDevice.Open(displayNames[j]);
-        CameraRequest request;
-        if (theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, request) == 0) {
-            connected = true;
-            return true;
-        }
-        theCaptureDevice.Close();
-    }
-    return false;
 }
 
 std::string VideoInputDisplayName(REFCLSID clsid) {

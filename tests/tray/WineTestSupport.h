@@ -47,11 +47,6 @@ int SimCam(std::vector<std::string> args, std::string* out = nullptr, std::strin
 std::vector<std::string> SimCamLogLines();
 size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start);
 
-// The device check of the status monitor, on theCaptureDevice: keep the open device while it
-// is listed, otherwise probe the listed devices in order and keep the first that answers
-// property 2. True when a device is open afterwards.
-bool RunDeviceCheck(bool& connected);
-
 // The display name under which the enumerator lists a class registered by the filter mapper.
 std::string VideoInputDisplayName(REFCLSID clsid);
 

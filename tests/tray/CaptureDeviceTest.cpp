@@ -10,10 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
-#include <thread>
-
 namespace {
 
 const std::string CAMERA_NAME = "PC Camera (simulated)";
@@ -309,57 +305,12 @@ TEST_F(SimulatedCameraTest, UnplugAndPlug) {
     OpenCamera();
 }
 
-// Finds the camera's page among the windows of this process; its frame is the top-level
-// window that holds it.
-struct PageSearch {
-    HWND page = nullptr;
-};
-
-BOOL CALLBACK FindPageChild(HWND window, LPARAM context) {
-    char className[128] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (std::strcmp(className, SIMCAM_PAGE_WINDOW_CLASS) == 0) {
-        reinterpret_cast<PageSearch*>(context)->page = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK FindPageFrame(HWND window, LPARAM context) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId())
-        EnumChildWindows(window, FindPageChild, context);
-    return reinterpret_cast<PageSearch*>(context)->page == nullptr;
-}
-
 TEST_F(SimulatedCameraTest, PropertyPagesShowTheSettings) {
     ASSERT_EQ(SimCam({"set", "sensor", "800x600"}), 0);
     OpenCamera();
-    std::atomic<bool> found{false};
     std::string pageText;
-    std::thread closer([&] {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 20000) {
-            PageSearch search;
-            EnumWindows(FindPageFrame, reinterpret_cast<LPARAM>(&search));
-            if (search.page) {
-                const HWND text = GetDlgItem(search.page, SIMCAM_PAGE_TEXT_ID);
-                char buffer[1024] = {};
-                if (text)
-                    GetWindowTextA(text, buffer, sizeof buffer);
-                pageText = buffer;
-                found = true;
-                const HWND frame = GetAncestor(search.page, GA_ROOT);
-                PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
-                return;
-            }
-            Sleep(50);
-        }
-    });
-    theCaptureDevice.ShowPropertyPages(); // modal: returns when the frame is closed
-    closer.join();
-    EXPECT_TRUE(found);
+    // ShowPropertyPages is modal: it returns when the frame is closed.
+    EXPECT_TRUE(ReadCameraPageWhileShown([] { theCaptureDevice.ShowPropertyPages(); }, pageText));
     EXPECT_NE(pageText.find("sensor 800x600"), std::string::npos) << pageText;
     EXPECT_NE(pageText.find("CameraStatus 0x1"), std::string::npos) << pageText;
 }

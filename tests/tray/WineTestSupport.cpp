@@ -2,6 +2,7 @@
 #include "WineTestSupport.h"
 
 #include "support/StreamText.h"
+#include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/SimCamTool.h"
 #include "tray/controller/CameraStatus.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 std::string WindowsPath(const char* buildPath) {
     std::string path = buildPath;
@@ -185,6 +187,56 @@ std::string ReadWholeFile(const std::string& path) {
         text.append(buffer, got);
     std::fclose(file);
     return text;
+}
+
+namespace {
+
+BOOL CALLBACK FindPageChild(HWND window, LPARAM context) {
+    char className[128] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, SIMCAM_PAGE_WINDOW_CLASS) == 0) {
+        *reinterpret_cast<HWND*>(context) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindPageFrame(HWND window, LPARAM context) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId())
+        EnumChildWindows(window, FindPageChild, context);
+    return *reinterpret_cast<HWND*>(context) == nullptr;
+}
+
+HWND FindSimulatedCameraPage() {
+    HWND page = nullptr;
+    EnumWindows(FindPageFrame, reinterpret_cast<LPARAM>(&page));
+    return page;
+}
+
+} // namespace
+
+bool ReadCameraPageWhileShown(const std::function<void()>& showModal, std::string& pageText) {
+    bool found = false;
+    std::thread closer([&] {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 20000) {
+            const HWND page = FindSimulatedCameraPage();
+            if (page) {
+                char text[1024] = {};
+                GetDlgItemTextA(page, SIMCAM_PAGE_TEXT_ID, text, sizeof text);
+                pageText = text;
+                found = true;
+                PostMessageA(GetAncestor(page, GA_ROOT), WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            Sleep(50);
+        }
+    });
+    showModal();
+    closer.join();
+    return found;
 }
 
 HWND WaitForWindowTitled(const char* title, DWORD timeoutMs) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,11 @@ int RunProgram(const std::string& commandLine, std::string& output, DWORD timeou
 // The snapshot file the driver writes.
 std::string SnapshotPath();
 std::string ReadWholeFile(const std::string& path);
+
+// Runs showModal, which opens the simulated camera's property frame modally on this thread,
+// while another thread waits for the camera's page, reads the text it shows and closes the
+// frame. False when no page appeared within 20 s.
+bool ReadCameraPageWhileShown(const std::function<void()>& showModal, std::string& pageText);
 
 // Waits for a top-level window with this title; null after the timeout.
 HWND WaitForWindowTitled(const char* title, DWORD timeoutMs);

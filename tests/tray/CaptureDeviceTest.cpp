@@ -320,15 +320,9 @@ TEST_F(SimulatedCameraTest, EveryReferenceIsReleasedByClose) {
     CameraRequest request;
     theCaptureDevice.GetProperty(CAMPROP_CAPABILITY, request);
     theCaptureDevice.TriggerStill();
-    const HMODULE filterDll = GetModuleHandleA(SIMCAM_FILTER_DLL);
-    ASSERT_NE(filterDll, nullptr);
-    using CanUnload = HRESULT(STDAPICALLTYPE*)();
-    const auto canUnload = reinterpret_cast<CanUnload>(
-        reinterpret_cast<void*>(GetProcAddress(filterDll, "DllCanUnloadNow")));
-    ASSERT_NE(canUnload, nullptr);
-    EXPECT_EQ(canUnload(), S_FALSE); // the open device holds the filter
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_FALSE); // the open device holds the filter
     theCaptureDevice.Close();
-    EXPECT_EQ(canUnload(), S_OK);
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
 }
 
 } // namespace

@@ -217,6 +217,16 @@ HWND FindSimulatedCameraPage() {
 
 } // namespace
 
+HRESULT SimCamFilterCanUnloadNow() {
+    const HMODULE filterDll = GetModuleHandleA(SIMCAM_FILTER_DLL);
+    if (!filterDll)
+        return E_FAIL;
+    using CanUnload = HRESULT(STDAPICALLTYPE*)();
+    const auto canUnload = reinterpret_cast<CanUnload>(
+        reinterpret_cast<void*>(GetProcAddress(filterDll, "DllCanUnloadNow")));
+    return canUnload ? canUnload() : E_FAIL;
+}
+
 bool ReadCameraPageWhileShown(const std::function<void()>& showModal, std::string& pageText) {
     bool found = false;
     std::thread closer([&] {

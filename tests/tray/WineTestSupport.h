@@ -58,6 +58,10 @@ int RunProgram(const std::string& commandLine, std::string& output, DWORD timeou
 std::string SnapshotPath();
 std::string ReadWholeFile(const std::string& path);
 
+// The simulated camera's filter DLL in this process: S_OK when none of its objects is alive,
+// S_FALSE while one is, E_FAIL when the DLL is not loaded.
+HRESULT SimCamFilterCanUnloadNow();
+
 // Runs showModal, which opens the simulated camera's property frame modally on this thread,
 // while another thread waits for the camera's page, reads the text it shows and closes the
 // frame. False when no page appeared within 20 s.

@@ -318,6 +318,10 @@ TEST_F(ControllerPathsTest, TheDeviceCheckPassesOverAPlainDeviceToTheCamera) {
     EXPECT_EQ(SimCamLogLines(), std::vector<std::string>{"get 2 0x0 0x0 0x0 0x0"});
     EXPECT_EQ(LinesStartingWith(m_monitor.m_texts, "100\t"),
               std::vector<std::string>{std::string("100\t") + CAMERA_NAME});
+    // The plain device was let go: once the camera is closed, no filter is alive.
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_FALSE);
+    theCaptureDevice.Close();
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
 }
 
 TEST_F(ControllerPathsTest, ADeviceListedAgainStaysOpenAndOnlyANewListingReopens) {

@@ -29,8 +29,6 @@ namespace {
 // The tray menu finds its owner and host through the application's main window.
 CWinApp g_testApp("tray controller tests");
 
-constexpr char CAMERA_NAME[] = "PC Camera (simulated)";
-
 // The debug monitor's window, in this process: every text it is sent, as "level\ttext".
 class CMonitorWindow : public CWnd {
 public:
@@ -130,6 +128,9 @@ protected:
         WriteStatusDword("debug", 103);
         ASSERT_TRUE(m_monitor.CreateEx(0, AfxRegisterWndClass(0), DEBUG_MONITOR_TITLE, WS_POPUP, 0,
                                        0, 10, 10, nullptr, nullptr));
+        // A hidden window of its own instead of the modal dialog: the dialog's start-up would
+        // start the poll thread, which nothing ends and which would outlive the test's
+        // controller.
         m_controller.reset(new CDormakDlg(nullptr));
         ASSERT_TRUE(m_controller->CreateEx(0, AfxRegisterWndClass(0), "Velmora System Tray",
                                            WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
@@ -312,12 +313,12 @@ TEST_F(ControllerPathsTest, TheDeviceCheckPassesOverAPlainDeviceToTheCamera) {
     EXPECT_TRUE(Controller().OnDeviceChange(0, 0));
     EXPECT_EQ(Controller().m_bDeviceConnected, 1);
     EXPECT_TRUE(theCaptureDevice.HasFilter());
-    EXPECT_EQ(theCaptureDevice.m_strFriendlyName, CAMERA_NAME);
+    EXPECT_EQ(theCaptureDevice.m_strFriendlyName, SIMCAM_CAMERA_NAME);
     EXPECT_EQ(theCaptureDevice.m_strDisplayName, displayNames[1]);
     // The plain device takes no request; the camera answers the one probe.
     EXPECT_EQ(SimCamLogLines(), std::vector<std::string>{"get 2 0x0 0x0 0x0 0x0"});
     EXPECT_EQ(LinesStartingWith(m_monitor.m_texts, "100\t"),
-              std::vector<std::string>{std::string("100\t") + CAMERA_NAME});
+              std::vector<std::string>{std::string("100\t") + SIMCAM_CAMERA_NAME});
     // The plain device was let go: once the camera is closed, no filter is alive.
     EXPECT_EQ(SimCamFilterCanUnloadNow(), S_FALSE);
     theCaptureDevice.Close();
@@ -344,17 +345,19 @@ TEST_F(ControllerPathsTest, ADeviceListedAgainStaysOpenAndOnlyANewListingReopens
         {"plug", 1, true, 1, 1},    // listed anew: probed and opened
         {"plug", 1, true, 0, 0},
     };
-    for (const Step& step : steps) {
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        const Step& step = steps[i];
         ClearRequestLog();
         m_monitor.m_texts.clear();
         ASSERT_EQ(SimCam({step.simcam}), 0);
-        EXPECT_EQ(Controller().m_bDeviceConnected, step.connected) << step.simcam;
-        EXPECT_EQ(theCaptureDevice.HasFilter(), step.open) << step.simcam;
-        EXPECT_EQ(theCaptureDevice.m_strDisplayName, step.open ? displayName : "") << step.simcam;
-        EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "get 2 "), step.probes) << step.simcam;
-        EXPECT_EQ(CountLinesStartingWith(m_monitor.m_texts, std::string("100\t") + CAMERA_NAME),
-                  step.namesSent)
-            << step.simcam;
+        EXPECT_EQ(Controller().m_bDeviceConnected, step.connected) << "step " << i;
+        EXPECT_EQ(theCaptureDevice.HasFilter(), step.open) << "step " << i;
+        EXPECT_EQ(theCaptureDevice.m_strDisplayName, step.open ? displayName : "") << "step " << i;
+        EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "get 2 "), step.probes) << "step " << i;
+        EXPECT_EQ(
+            CountLinesStartingWith(m_monitor.m_texts, std::string("100\t") + SIMCAM_CAMERA_NAME),
+            step.namesSent)
+            << "step " << i;
     }
 }
 

@@ -10,10 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstring>
-#include <thread>
-
 namespace {
 
 const std::string CAMERA_NAME = "PC Camera (simulated)";
@@ -33,9 +29,7 @@ TEST_F(SimulatedCameraTest, EnumeratesNoDevice) {
     EXPECT_EQ(theCaptureDevice.EnumerateDevices(displayNames, friendlyNames), S_FALSE);
     EXPECT_TRUE(displayNames.empty());
     EXPECT_TRUE(friendlyNames.empty());
-    bool connected = true;
-    EXPECT_FALSE(RunDeviceCheck(connected));
-    EXPECT_FALSE(connected);
+    EXPECT_FALSE(RunDeviceCheck());
     EXPECT_FALSE(theCaptureDevice.HasFilter());
     EXPECT_TRUE(theCaptureDevice.m_strFriendlyName.empty());
     EXPECT_TRUE(theCaptureDevice.m_strDisplayName.empty());
@@ -83,9 +77,7 @@ TEST_F(SimulatedCameraTest, DeviceCheckPassesOverADeviceWithoutTheCameraInterfac
 TEST_F(SimulatedCameraTest, DeviceCheckWithOnlyAPlainDeviceOpensNothing) {
     ASSERT_EQ(SimCam({"unregister"}), 0);
     ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
-    bool connected = true;
-    EXPECT_FALSE(RunDeviceCheck(connected));
-    EXPECT_FALSE(connected);
+    EXPECT_FALSE(RunDeviceCheck());
     EXPECT_FALSE(theCaptureDevice.HasFilter());
     EXPECT_TRUE(theCaptureDevice.m_strFriendlyName.empty());
     EXPECT_TRUE(theCaptureDevice.m_strDisplayName.empty());
@@ -93,9 +85,8 @@ TEST_F(SimulatedCameraTest, DeviceCheckWithOnlyAPlainDeviceOpensNothing) {
 
 TEST_F(SimulatedCameraTest, DeviceCheckKeepsTheOpenDeviceWhileItIsListed) {
     OpenCamera();
-    bool connected = false;
-    EXPECT_TRUE(RunDeviceCheck(connected));
-    EXPECT_TRUE(connected);
+    EXPECT_TRUE(RunDeviceCheck());
+    EXPECT_TRUE(theCaptureDevice.HasFilter());
     EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "get 2 "), 1u); // nothing reopened
 }
 
@@ -305,9 +296,7 @@ TEST_F(SimulatedCameraTest, UnplugAndPlug) {
     EXPECT_EQ(theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, request), 0);
     EXPECT_EQ(request.dwWords[0], 0u);
     EXPECT_TRUE(SimCamLogLines().empty());
-    bool connected = true;
-    EXPECT_FALSE(RunDeviceCheck(connected));
-    EXPECT_FALSE(connected);
+    EXPECT_FALSE(RunDeviceCheck());
 
     const int unplugged = CDeviceChangeListener::Count();
     ASSERT_EQ(SimCam({"plug"}), 0);
@@ -316,61 +305,14 @@ TEST_F(SimulatedCameraTest, UnplugAndPlug) {
     OpenCamera();
 }
 
-// Finds the camera's page among the windows of this process; its frame is the top-level
-// window that holds it.
-struct PageSearch {
-    HWND page = nullptr;
-};
-
-BOOL CALLBACK FindPageChild(HWND window, LPARAM context) {
-    char className[128] = {};
-    GetClassNameA(window, className, sizeof className);
-    if (std::strcmp(className, SIMCAM_PAGE_WINDOW_CLASS) == 0) {
-        reinterpret_cast<PageSearch*>(context)->page = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK FindPageFrame(HWND window, LPARAM context) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId())
-        EnumChildWindows(window, FindPageChild, context);
-    return reinterpret_cast<PageSearch*>(context)->page == nullptr;
-}
-
 TEST_F(SimulatedCameraTest, PropertyPagesShowTheSettings) {
     ASSERT_EQ(SimCam({"set", "sensor", "800x600"}), 0);
     OpenCamera();
-    std::atomic<bool> found{false};
     std::string pageText;
     std::string frameCaption;
-    std::thread closer([&] {
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 20000) {
-            PageSearch search;
-            EnumWindows(FindPageFrame, reinterpret_cast<LPARAM>(&search));
-            if (search.page) {
-                const HWND text = GetDlgItem(search.page, SIMCAM_PAGE_TEXT_ID);
-                char buffer[1024] = {};
-                if (text)
-                    GetWindowTextA(text, buffer, sizeof buffer);
-                pageText = buffer;
-                const HWND frame = GetAncestor(search.page, GA_ROOT);
-                char caption[256] = {};
-                GetWindowTextA(frame, caption, sizeof caption);
-                frameCaption = caption;
-                found = true;
-                PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
-                return;
-            }
-            Sleep(50);
-        }
-    });
-    theCaptureDevice.ShowPropertyPages(); // modal: returns when the frame is closed
-    closer.join();
-    EXPECT_TRUE(found);
+    // ShowPropertyPages is modal: it returns when the frame is closed.
+    EXPECT_TRUE(ReadCameraPageWhileShown([] { theCaptureDevice.ShowPropertyPages(); }, pageText,
+                                         &frameCaption));
     EXPECT_NE(pageText.find("sensor 800x600"), std::string::npos) << pageText;
     EXPECT_NE(pageText.find("CameraStatus 0x1"), std::string::npos) << pageText;
     // The frame's title names the camera, whatever words the system puts around the name.
@@ -382,15 +324,9 @@ TEST_F(SimulatedCameraTest, EveryReferenceIsReleasedByClose) {
     CameraRequest request;
     theCaptureDevice.GetProperty(CAMPROP_CAPABILITY, request);
     theCaptureDevice.TriggerStill();
-    const HMODULE filterDll = GetModuleHandleA(SIMCAM_FILTER_DLL);
-    ASSERT_NE(filterDll, nullptr);
-    using CanUnload = HRESULT(STDAPICALLTYPE*)();
-    const auto canUnload = reinterpret_cast<CanUnload>(
-        reinterpret_cast<void*>(GetProcAddress(filterDll, "DllCanUnloadNow")));
-    ASSERT_NE(canUnload, nullptr);
-    EXPECT_EQ(canUnload(), S_FALSE); // the open device holds the filter
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_FALSE); // the open device holds the filter
     theCaptureDevice.Close();
-    EXPECT_EQ(canUnload(), S_OK);
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
 }
 
 } // namespace

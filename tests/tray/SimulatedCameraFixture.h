@@ -4,6 +4,7 @@
 #include "WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
+#include "tray/controller/DormakDlg.h"
 #include "tray/device/CaptureDevice.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,18 @@ protected:
         ClearRequestLog();
     }
 
+    // The controller's device check, as a device-change notification runs it; true when the
+    // controller counts a device connected.
+    static bool RunDeviceCheck() {
+        CDormakDlg controller(nullptr);
+        controller.OnDeviceChange(0, 0);
+        return controller.m_bDeviceConnected == 1;
+    }
+
     // Runs the device check and expects the camera to be chosen.
     void OpenCamera() {
-        bool connected = false;
-        ASSERT_TRUE(RunDeviceCheck(connected));
-        ASSERT_TRUE(connected);
+        ASSERT_TRUE(RunDeviceCheck());
+        ASSERT_TRUE(theCaptureDevice.HasFilter());
         ASSERT_EQ(theCaptureDevice.m_strFriendlyName, "PC Camera (simulated)");
     }
 

@@ -2,18 +2,17 @@
 #include "WineTestSupport.h"
 
 #include "support/StreamText.h"
+#include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/SimCamTool.h"
 #include "tray/controller/CameraStatus.h"
 #include "tray/device/AnsiText.h"
-#include "tray/device/CameraProperties.h"
-#include "tray/device/CaptureDevice.h"
-#include "tray/device/DisplayName.h"
 
 #include <dshow.h>
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 std::string WindowsPath(const char* buildPath) {
     std::string path = buildPath;
@@ -127,32 +126,6 @@ size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::
     return count;
 }
 
-bool RunDeviceCheck(bool& connected) {
-    std::vector<std::string> displayNames;
-    std::vector<std::string> friendlyNames;
-    theCaptureDevice.EnumerateDevices(displayNames, friendlyNames);
-    if (IsDisplayNameListed(displayNames, theCaptureDevice.m_strDisplayName)) {
-        connected = true;
-        return theCaptureDevice.HasFilter();
-    }
-    connected = false;
-    theCaptureDevice.Close();
-    for (size_t j = 0; j < displayNames.size(); ++j) {
-        if (!theCaptureDevice.m_strFriendlyName.empty())
-            theCaptureDevice.Close();
-        theCaptureDevice.m_strFriendlyName = friendlyNames[j];
-        theCaptureDevice.m_strDisplayName = displayNames[j];
-        theCaptureDevice.Open(displayNames[j]);
-        CameraRequest request;
-        if (theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, request) == 0) {
-            connected = true;
-            return true;
-        }
-        theCaptureDevice.Close();
-    }
-    return false;
-}
-
 std::string VideoInputDisplayName(REFCLSID clsid) {
     wchar_t category[64] = {};
     wchar_t device[64] = {};
@@ -214,6 +187,73 @@ std::string ReadWholeFile(const std::string& path) {
         text.append(buffer, got);
     std::fclose(file);
     return text;
+}
+
+namespace {
+
+BOOL CALLBACK FindPageChild(HWND window, LPARAM context) {
+    char className[128] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, SIMCAM_PAGE_WINDOW_CLASS) == 0) {
+        *reinterpret_cast<HWND*>(context) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK FindPageFrame(HWND window, LPARAM context) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId())
+        EnumChildWindows(window, FindPageChild, context);
+    return *reinterpret_cast<HWND*>(context) == nullptr;
+}
+
+HWND FindSimulatedCameraPage() {
+    HWND page = nullptr;
+    EnumWindows(FindPageFrame, reinterpret_cast<LPARAM>(&page));
+    return page;
+}
+
+} // namespace
+
+HRESULT SimCamFilterCanUnloadNow() {
+    const HMODULE filterDll = GetModuleHandleA(SIMCAM_FILTER_DLL);
+    if (!filterDll)
+        return E_FAIL;
+    using CanUnload = HRESULT(STDAPICALLTYPE*)();
+    const auto canUnload = reinterpret_cast<CanUnload>(
+        reinterpret_cast<void*>(GetProcAddress(filterDll, "DllCanUnloadNow")));
+    return canUnload ? canUnload() : E_FAIL;
+}
+
+bool ReadCameraPageWhileShown(const std::function<void()>& showModal, std::string& pageText,
+                              std::string* frameCaption) {
+    bool found = false;
+    std::thread closer([&] {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 20000) {
+            const HWND page = FindSimulatedCameraPage();
+            if (page) {
+                char text[1024] = {};
+                GetDlgItemTextA(page, SIMCAM_PAGE_TEXT_ID, text, sizeof text);
+                pageText = text;
+                const HWND frame = GetAncestor(page, GA_ROOT);
+                if (frameCaption) {
+                    char caption[256] = {};
+                    GetWindowTextA(frame, caption, sizeof caption);
+                    *frameCaption = caption;
+                }
+                found = true;
+                PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            Sleep(50);
+        }
+    });
+    showModal();
+    closer.join();
+    return found;
 }
 
 HWND WaitForWindowTitled(const char* title, DWORD timeoutMs) {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,6 @@ int SimCam(std::vector<std::string> args, std::string* out = nullptr, std::strin
 std::vector<std::string> SimCamLogLines();
 size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start);
 
-// The device check of the status monitor, on theCaptureDevice: keep the open device while it
-// is listed, otherwise probe the listed devices in order and keep the first that answers
-// property 2. True when a device is open afterwards.
-bool RunDeviceCheck(bool& connected);
-
 // The display name under which the enumerator lists a class registered by the filter mapper.
 std::string VideoInputDisplayName(REFCLSID clsid);
 
@@ -61,6 +57,16 @@ int RunProgram(const std::string& commandLine, std::string& output, DWORD timeou
 // The snapshot file the driver writes.
 std::string SnapshotPath();
 std::string ReadWholeFile(const std::string& path);
+
+// The simulated camera's filter DLL in this process: S_OK when none of its objects is alive,
+// S_FALSE while one is, E_FAIL when the DLL is not loaded.
+HRESULT SimCamFilterCanUnloadNow();
+
+// Runs showModal, which opens the simulated camera's property frame modally on this thread,
+// while another thread waits for the camera's page, reads the text it shows and closes the
+// frame. False when no page appeared within 20 s.
+bool ReadCameraPageWhileShown(const std::function<void()>& showModal, std::string& pageText,
+                              std::string* frameCaption = nullptr);
 
 // Waits for a top-level window with this title; null after the timeout.
 HWND WaitForWindowTitled(const char* title, DWORD timeoutMs);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +212,59 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
 }
+
+// A request to close that reaches the frame while a message of the load shows (another
+// program's WM_CLOSE, or File > End) is carried out once the message is answered: the program
+// ends normally and the snapshot is deleted as after any load.
+struct CloseDuringLoadCase {
+    const char* name;
+    std::vector<uint8_t> snapshot;
+    const char* message;
+    UINT request;
+    WPARAM wParam;
+};
+
+void PrintTo(const CloseDuringLoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ViewerCloseDuringLoadTest : public ViewerEndToEndTest,
+                                  public testing::WithParamInterface<CloseDuringLoadCase> {};
+
+TEST_P(ViewerCloseDuringLoadTest, EndsCleanlyAfterTheMessageAndDeletesTheSnapshot) {
+    const CloseDuringLoadCase& c = GetParam();
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), c.snapshot));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+    ASSERT_NE(box, nullptr);
+    char text[256] = {};
+    ::GetWindowTextA(::GetDlgItem(box, 0xFFFF), text, sizeof text);
+    EXPECT_STREQ(text, c.message);
+    HWND frame = ::GetWindow(box, GW_OWNER);
+    ASSERT_NE(frame, nullptr);
+    // Both are posted to the viewer's one thread: the request is handled first, inside the
+    // message's own loop, then the message is answered.
+    ::PostMessageA(frame, c.request, c.wParam, 0);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(viewer.WaitForExit(START_TIMEOUT_MS), 0u);
+    EXPECT_FALSE(FileExists(WindowsSnapshotPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ViewerCloseDuringLoadTest,
+    testing::Values(CloseDuringLoadCase{"InvalidFileThenWmClose", std::vector<uint8_t>(47, 0),
+                                        "Invalidate Image file!", WM_CLOSE, 0},
+                    CloseDuringLoadCase{"InvalidFileThenEnd", std::vector<uint8_t>(47, 0),
+                                        "Invalidate Image file!", WM_COMMAND, ID_APP_EXIT},
+                    // A picture larger than the address space.
+                    CloseDuringLoadCase{
+                        "NoMemoryThenWmClose",
+                        SnapshotBytes(SNAP_FORMAT_BGR24, 1, 1, 0xFFFF, 0xFFFF, {1, 2, 3}),
+                        "fail to allocate resource!", WM_CLOSE, 0}),
+    [](const testing::TestParamInfo<CloseDuringLoadCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
     ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));

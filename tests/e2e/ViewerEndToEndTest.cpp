@@ -1,5 +1,6 @@
 // PHOVU.EXE as its own process in the prefix, the snapshot in the prefix's Windows directory.
 #include "e2e/Artifacts.h"
+#include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
@@ -214,14 +215,15 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
 }
 
 // A request to close that reaches the frame while a message of the load shows (another
-// program's WM_CLOSE, or File > End) is carried out once the message is answered: the program
-// ends normally and the snapshot is deleted as after any load.
+// program's WM_CLOSE, File > End, taskkill without /F) is carried out once the message is
+// answered: the program ends normally and the snapshot is deleted as after any load.
+enum class CloseBy { WmClose, End, Taskkill };
+
 struct CloseDuringLoadCase {
     const char* name;
     std::vector<uint8_t> snapshot;
     const char* message;
-    UINT request;
-    WPARAM wParam;
+    CloseBy request;
 };
 
 void PrintTo(const CloseDuringLoadCase& c, std::ostream* out) {
@@ -243,10 +245,25 @@ TEST_P(ViewerCloseDuringLoadTest, EndsCleanlyAfterTheMessageAndDeletesTheSnapsho
     EXPECT_STREQ(text, c.message);
     HWND frame = ::GetWindow(box, GW_OWNER);
     ASSERT_NE(frame, nullptr);
-    // Both are posted to the viewer's one thread: the request is handled first, inside the
-    // message's own loop, then the message is answered.
-    ::PostMessageA(frame, c.request, c.wParam, 0);
-    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    switch (c.request) {
+    case CloseBy::WmClose:
+        ::PostMessageA(frame, WM_CLOSE, 0, 0);
+        break;
+    case CloseBy::End:
+        ::PostMessageA(frame, WM_COMMAND, ID_APP_EXIT, 0);
+        break;
+    case CloseBy::Taskkill: {
+        // It sends WM_CLOSE to every top-level window of the process, the message's included.
+        Process taskkill;
+        ASSERT_TRUE(taskkill.Start("taskkill.exe /PID " + std::to_string(viewer.Id())));
+        ASSERT_TRUE(taskkill.WaitForExit(START_TIMEOUT_MS));
+        break;
+    }
+    }
+    // Posted after the request to the viewer's one thread: the request is handled first,
+    // inside the message's own loop, then the message is answered.
+    if (::IsWindow(box))
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(viewer.WaitForExit(START_TIMEOUT_MS), 0u);
     EXPECT_FALSE(FileExists(WindowsSnapshotPath()));
 }
@@ -254,14 +271,16 @@ TEST_P(ViewerCloseDuringLoadTest, EndsCleanlyAfterTheMessageAndDeletesTheSnapsho
 INSTANTIATE_TEST_SUITE_P(
     Messages, ViewerCloseDuringLoadTest,
     testing::Values(CloseDuringLoadCase{"InvalidFileThenWmClose", std::vector<uint8_t>(47, 0),
-                                        "Invalidate Image file!", WM_CLOSE, 0},
+                                        "Invalidate Image file!", CloseBy::WmClose},
                     CloseDuringLoadCase{"InvalidFileThenEnd", std::vector<uint8_t>(47, 0),
-                                        "Invalidate Image file!", WM_COMMAND, ID_APP_EXIT},
+                                        "Invalidate Image file!", CloseBy::End},
+                    CloseDuringLoadCase{"InvalidFileThenTaskkill", std::vector<uint8_t>(47, 0),
+                                        "Invalidate Image file!", CloseBy::Taskkill},
                     // A picture larger than the address space.
                     CloseDuringLoadCase{
                         "NoMemoryThenWmClose",
                         SnapshotBytes(SNAP_FORMAT_BGR24, 1, 1, 0xFFFF, 0xFFFF, {1, 2, 3}),
-                        "fail to allocate resource!", WM_CLOSE, 0}),
+                        "fail to allocate resource!", CloseBy::WmClose}),
     [](const testing::TestParamInfo<CloseDuringLoadCase>& info) {
         return std::string(info.param.name);
     });

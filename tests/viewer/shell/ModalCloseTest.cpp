@@ -35,10 +35,11 @@ protected:
     void TearDown() override {
         ViewerTest::TearDown();
         for (const std::string& name : m_written)
-            ::DeleteFileA(InFolder(name).c_str());
+            ::DeleteFileA((m_folder + "\\" + name).c_str());
         ::RemoveDirectoryA(m_folder.c_str());
     }
 
+    // A path in the test's folder, deleted after the test.
     std::string InFolder(const std::string& name) {
         if (std::find(m_written.begin(), m_written.end(), name) == m_written.end())
             m_written.push_back(name);

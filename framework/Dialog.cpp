@@ -12,6 +12,7 @@ INT_PTR CDialog::DoModal() {
     if (!parent)
         if (CWnd* main = AfxGetMainWnd())
             parent = main->m_hWnd;
+    CModalMoment moment;
     return ::DialogBoxParamA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), parent,
                              DialogProc, reinterpret_cast<LPARAM>(this));
 }

@@ -33,6 +33,7 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_ofn.hwndOwner)
         if (CWnd* main = AfxGetMainWnd())
             m_ofn.hwndOwner = main->m_hWnd;
+    CModalMoment moment;
     const BOOL chosen = m_bOpenDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
     return chosen ? IDOK : IDCANCEL;
 }

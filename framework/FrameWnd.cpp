@@ -381,6 +381,11 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         // The view and the bars cover the client.
         return 1;
     case WM_CLOSE:
+        // Inside a box's loop the code that showed the box still works on the document.
+        if (CModalMoment::InProgress()) {
+            CModalMoment::CloseAfterwards(m_hWnd);
+            return 0;
+        }
         OnClose();
         return 0;
     case WM_DESTROY:

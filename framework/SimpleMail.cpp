@@ -1,6 +1,8 @@
 // Simple MAPI's MAPISendMail, looked up in mapi32.dll at the moment of sending.
 #include "SimpleMail.h"
 
+#include "WinApp.h"
+
 #include <mapi.h>
 
 namespace {
@@ -65,6 +67,8 @@ MailOutcome SendFileByMail(HWND parent, const char* path, const char* attachment
 
     ULONG code;
     {
+        // The client's dialogs, and the boxes of a client that fails, are modal moments.
+        CModalMoment moment;
         DisabledOwner owner(parent);
         code = sendMail(0, reinterpret_cast<ULONG_PTR>(parent), &message,
                         MAPI_DIALOG | MAPI_LOGON_UI, 0);

@@ -77,6 +77,8 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info) {
 }
 
 void CView::OnFilePrint() {
+    // The print dialog, and whatever the printer's driver asks while the page is made.
+    CModalMoment moment;
     CPrintInfo info;
     const BOOL prepared = OnPreparePrinting(&info);
     // The dialog's device settings are ours to free whatever happens next.

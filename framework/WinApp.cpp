@@ -9,12 +9,47 @@
 #include "Handles.h"
 
 #include <commctrl.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 CWinApp* g_pApp = nullptr;
+
+thread_local int t_nModalDepth = 0;
+// The windows asked to close during the moment; a program has one or two frames.
+constexpr int MAX_CLOSES_AFTERWARDS = 8;
+thread_local HWND t_closesAfterwards[MAX_CLOSES_AFTERWARDS] = {};
+thread_local int t_nClosesAfterwards = 0;
+} // namespace
+
+CModalMoment::CModalMoment() {
+    ++t_nModalDepth;
+}
+
+CModalMoment::~CModalMoment() {
+    if (--t_nModalDepth > 0)
+        return;
+    // Posted: the code that showed the box finishes first, and the close comes from the
+    // message loop, where none of the window's objects is on the stack any more.
+    const int count = t_nClosesAfterwards;
+    t_nClosesAfterwards = 0;
+    for (int index = 0; index < count; ++index)
+        if (::IsWindow(t_closesAfterwards[index]))
+            ::PostMessageA(t_closesAfterwards[index], WM_CLOSE, 0, 0);
+}
+
+bool CModalMoment::InProgress() {
+    return t_nModalDepth > 0;
+}
+
+void CModalMoment::CloseAfterwards(HWND window) {
+    HWND* const end = t_closesAfterwards + t_nClosesAfterwards;
+    if (std::find(t_closesAfterwards, end, window) == end &&
+        t_nClosesAfterwards < MAX_CLOSES_AFTERWARDS)
+        t_closesAfterwards[t_nClosesAfterwards++] = window;
 }
 
 CWinApp* AfxGetApp() {
@@ -256,6 +291,7 @@ HWND MessageBoxOwner() {
 
 int AfxMessageBox(const char* text, UINT type, UINT) {
     CWinApp* app = AfxGetApp();
+    CModalMoment moment;
     return ::MessageBoxA(MessageBoxOwner(), text, app ? app->m_pszAppName : nullptr, type);
 }
 
@@ -266,6 +302,7 @@ int AfxMessageBox(UINT promptId, UINT type, const char* argument) {
         text.replace(marker, 2, WideFromAnsi(argument ? argument : ""));
     CWinApp* app = AfxGetApp();
     const std::wstring caption = WideFromAnsi(app ? app->m_pszAppName : "");
+    CModalMoment moment;
     return ::MessageBoxW(MessageBoxOwner(), text.c_str(), caption.c_str(), type);
 }
 

@@ -80,6 +80,24 @@ HINSTANCE AfxGetInstanceHandle();
 // The controls' shared set-up; nothing of ours hosts ActiveX controls.
 void AfxEnableControlContainer();
 
+// A modal moment: a box or dialog of ours is up and runs its own message loop, in which the
+// main window's messages keep arriving. A frame asked to close meanwhile (its close box, End,
+// a WM_CLOSE from another program) closes only once the outermost moment has ended, so the code
+// that showed the box never goes on in a destroyed document. Every modal call of the framework
+// holds one; code that runs a modal loop of its own holds one around it.
+class CModalMoment {
+public:
+    CModalMoment();
+    ~CModalMoment();
+    CModalMoment(const CModalMoment&) = delete;
+    CModalMoment& operator=(const CModalMoment&) = delete;
+
+    // Whether one is under way on this thread.
+    static bool InProgress();
+    // `window` gets WM_CLOSE (posted) once the outermost moment has ended.
+    static void CloseAfterwards(HWND window);
+};
+
 // A message box captioned with the application's name, owned by the main window.
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 // The same for a string resource, shown through UTF-16 so that its text does not depend on

@@ -1,5 +1,6 @@
 // PHOVU.EXE as its own process in the prefix, the snapshot in the prefix's Windows directory.
 #include "e2e/Artifacts.h"
+#include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +213,160 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
 }
+
+// A request to close that reaches the frame while a message of the load shows (another
+// program's WM_CLOSE, File > End, taskkill without /F) is carried out once the message is
+// answered: the program ends normally and the snapshot is deleted as after any load.
+enum class CloseBy { WmClose, End, Taskkill };
+
+struct CloseDuringLoadCase {
+    const char* name;
+    std::vector<uint8_t> snapshot;
+    const char* message;
+    CloseBy request;
+};
+
+void PrintTo(const CloseDuringLoadCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ViewerCloseDuringLoadTest : public ViewerEndToEndTest,
+                                  public testing::WithParamInterface<CloseDuringLoadCase> {};
+
+TEST_P(ViewerCloseDuringLoadTest, EndsCleanlyAfterTheMessageAndDeletesTheSnapshot) {
+    const CloseDuringLoadCase& c = GetParam();
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), c.snapshot));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+    ASSERT_NE(box, nullptr);
+    char text[256] = {};
+    ::GetWindowTextA(::GetDlgItem(box, 0xFFFF), text, sizeof text);
+    EXPECT_STREQ(text, c.message);
+    HWND frame = ::GetWindow(box, GW_OWNER);
+    ASSERT_NE(frame, nullptr);
+    switch (c.request) {
+    case CloseBy::WmClose:
+        ::PostMessageA(frame, WM_CLOSE, 0, 0);
+        break;
+    case CloseBy::End:
+        ::PostMessageA(frame, WM_COMMAND, ID_APP_EXIT, 0);
+        break;
+    case CloseBy::Taskkill: {
+        // It sends WM_CLOSE to every top-level window of the process, the message's included.
+        Process taskkill;
+        ASSERT_TRUE(taskkill.Start("taskkill.exe /PID " + std::to_string(viewer.Id())));
+        ASSERT_TRUE(taskkill.WaitForExit(START_TIMEOUT_MS));
+        break;
+    }
+    }
+    // Posted after the request to the viewer's one thread: the request is handled first,
+    // inside the message's own loop, then the message is answered.
+    if (::IsWindow(box))
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(viewer.WaitForExit(START_TIMEOUT_MS), 0u);
+    EXPECT_FALSE(FileExists(WindowsSnapshotPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ViewerCloseDuringLoadTest,
+    testing::Values(CloseDuringLoadCase{"InvalidFileThenWmClose", std::vector<uint8_t>(47, 0),
+                                        "Invalidate Image file!", CloseBy::WmClose},
+                    CloseDuringLoadCase{"InvalidFileThenEnd", std::vector<uint8_t>(47, 0),
+                                        "Invalidate Image file!", CloseBy::End},
+                    CloseDuringLoadCase{"InvalidFileThenTaskkill", std::vector<uint8_t>(47, 0),
+                                        "Invalidate Image file!", CloseBy::Taskkill},
+                    // A picture larger than the address space.
+                    CloseDuringLoadCase{
+                        "NoMemoryThenWmClose",
+                        SnapshotBytes(SNAP_FORMAT_BGR24, 1, 1, 0xFFFF, 0xFFFF, {1, 2, 3}),
+                        "fail to allocate resource!", CloseBy::WmClose}),
+    [](const testing::TestParamInfo<CloseDuringLoadCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The snapshot as a program that is still writing it has it: open for writing with `share`,
+// the first `written` bytes of it there.
+class SnapshotWriter {
+public:
+    SnapshotWriter(const std::vector<uint8_t>& bytes, size_t written, DWORD share)
+        : m_bytes(bytes), m_nWritten(written) {
+        m_file.Reset(::CreateFileA(WindowsSnapshotPath().c_str(), GENERIC_WRITE, share, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD done = 0;
+        m_bReady = m_file.Valid() &&
+                   ::WriteFile(m_file.Get(), m_bytes.data(), static_cast<DWORD>(m_nWritten), &done,
+                               nullptr) &&
+                   done == m_nWritten;
+    }
+    bool Ready() const { return m_bReady; }
+    // Writes the rest and closes the file.
+    bool Finish() {
+        DWORD done = 0;
+        const DWORD rest = static_cast<DWORD>(m_bytes.size() - m_nWritten);
+        const bool written =
+            ::WriteFile(m_file.Get(), m_bytes.data() + m_nWritten, rest, &done, nullptr) &&
+            done == rest;
+        m_file.Reset();
+        return written;
+    }
+    void Close() { m_file.Reset(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_nWritten;
+    UniqueHandle m_file;
+    bool m_bReady = false;
+};
+
+// Started while the snapshot is being written, the viewer waits for its writer.
+TEST_F(ViewerEndToEndTest, ASnapshotFinishedWhileTheViewerWaitsIsShownAndDeleted) {
+    const std::vector<uint8_t> bytes = BandSnapshot(320, 240);
+    SnapshotWriter writer(bytes, bytes.size() / 2, FILE_SHARE_READ);
+    ASSERT_TRUE(writer.Ready());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    // The frame of no size is made before the snapshot is looked at; a viewer that did not wait
+    // would have read the half file by the time this one is finished.
+    ASSERT_NE(WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS), nullptr);
+    ::Sleep(1000);
+    ASSERT_TRUE(writer.Finish());
+    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+    RECT rect;
+    ::GetWindowRect(frame, &rect);
+    EXPECT_EQ(rect.right - rect.left, 333);
+    EXPECT_EQ(rect.bottom - rect.top, 325);
+    EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), 5000));
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+}
+
+// A writer that keeps the snapshot: the viewer ends without a window or a message, and the file
+// stays for its writer.
+class ViewerHeldSnapshotTest : public ViewerEndToEndTest,
+                               public testing::WithParamInterface<DWORD> {};
+
+TEST_P(ViewerHeldSnapshotTest, EndsSilentlyAndKeepsTheFile) {
+    const std::vector<uint8_t> bytes = BandSnapshot(320, 240);
+    SnapshotWriter writer(bytes, bytes.size() / 2, GetParam());
+    ASSERT_TRUE(writer.Ready());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    EXPECT_NE(viewer.WaitForExit(START_TIMEOUT_MS), STILL_ACTIVE);
+    EXPECT_EQ(WaitForTopLevelWindow("Glimster", viewer.Id(), 0, "#32770"), nullptr);
+    EXPECT_EQ(WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), 0), nullptr);
+    writer.Close();
+    const std::vector<uint8_t> kept = ReadBytes(WindowsSnapshotPath());
+    EXPECT_EQ(kept, std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(WriterSharing, ViewerHeldSnapshotTest,
+                         testing::Values(0, FILE_SHARE_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE),
+                         [](const testing::TestParamInfo<DWORD>& info) {
+                             return "Share" + std::to_string(info.param);
+                         });
 
 TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
     ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));

@@ -31,6 +31,23 @@ SnapshotPathResult BuildSnapshotPath(char (&path)[SNAPSHOT_PATH_CAPACITY]) {
     return SnapshotPathResult::Built;
 }
 
+bool WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& held) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        // Sharing reading only, this fails while any writer has the file open; sharing deletion
+        // lets start-up delete the file while it is held.
+        HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = ::GetLastError();
+        held.Reset(file);
+        if (held.Valid() || error != ERROR_SHARING_VIOLATION)
+            return true;
+        if (::GetTickCount() - start >= waitMs)
+            return false;
+        ::Sleep(100);
+    }
+}
+
 CPHOVUApp::CPHOVUApp() = default;
 
 BOOL CPHOVUApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
@@ -74,6 +91,11 @@ BOOL CPHOVUApp::InitInstance() {
         // No such snapshot can exist where the driver writes it.
         return FALSE;
     case SnapshotPathResult::Built: {
+        // Half a snapshot would be refused and deleted under its writer: it is waited for, and
+        // left alone, without a window, if its writer keeps it.
+        UniqueHandle snapshot;
+        if (!WaitForSnapshotWriter(path, SNAPSHOT_WRITER_WAIT_MS, snapshot))
+            return FALSE;
         // 10.
         FILE* probe = std::fopen(path, "r");
         if (!probe)

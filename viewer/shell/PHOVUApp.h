@@ -1,6 +1,7 @@
 // CPHOVUApp: the viewer's start-up; it opens the camera's snapshot and deletes it.
 #pragma once
 
+#include "framework/Handles.h"
 #include "framework/WinApp.h"
 
 #include <cstddef>
@@ -10,6 +11,13 @@
 constexpr size_t SNAPSHOT_PATH_CAPACITY = 260;
 enum class SnapshotPathResult { Built, NoWindowsDirectory, TooLong };
 SnapshotPathResult BuildSnapshotPath(char (&path)[SNAPSHOT_PATH_CAPACITY]);
+
+// A snapshot that another program still has open for writing (the driver while it writes it)
+// is not complete yet. Waits up to `waitMs` for the writer to close it; true once none holds
+// it, and `held` then keeps it open against new writers until it has been read and deleted.
+// A file that cannot be opened for another reason (missing, no access) is left to the probe.
+constexpr DWORD SNAPSHOT_WRITER_WAIT_MS = 5000;
+bool WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& held);
 
 class CPHOVUApp : public CWinApp {
 public:

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -367,6 +368,58 @@ INSTANTIATE_TEST_SUITE_P(WriterSharing, ViewerHeldSnapshotTest,
                          [](const testing::TestParamInfo<DWORD>& info) {
                              return "Share" + std::to_string(info.param);
                          });
+
+
+// Pictures and payloads that the 32-bit program cannot hold: it says so, shows its window
+// without a picture once the box is dismissed, deletes the snapshot and ends normally.
+TEST_F(ViewerEndToEndTest, SnapshotsTooLargeForTheProcessAreReportedAndStillDeleted) {
+    struct Case {
+        const char* name;
+        std::function<bool(const std::string& path)> write;
+    };
+    const Case cases[] = {
+        {"65535 x 65535",
+         [](const std::string& path) {
+             return WriteBytes(path,
+                               SnapshotBytes(SNAP_FORMAT_BGR24, 1, 1, 65535, 65535, {1, 2, 3}));
+         }},
+        {"32767 x 32767",
+         [](const std::string& path) {
+             return WriteBytes(path, SnapshotBytes(SNAP_FORMAT_I420, 2, 2, 32767, 32767,
+                                                   {16, 16, 16, 16, 128, 128}));
+         }},
+        {"payload of 4 GiB - 16 bytes",
+         [](const std::string& path) {
+             return WriteHollowSnapshot(path,
+                                        MakeHeader(SNAP_FORMAT_BGR24, 1, 1, 1, 1, 0xFFFFFFF0u));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.write(WindowsSnapshotPath()));
+        Viewer viewer;
+        ASSERT_TRUE(viewer.Started());
+        HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+        ASSERT_NE(box, nullptr) << "exit code " << viewer.WaitForExit(0);
+        char text[256] = {};
+        ::GetWindowTextA(::GetDlgItem(box, 0xFFFF), text, sizeof text);
+        EXPECT_STREQ(text, "fail to allocate resource!");
+        if (&c == &cases[0]) {
+            EXPECT_TRUE(
+                WritePng(ArtifactPath("phovu-allocation-message.png"), CaptureWindowOnScreen(box)));
+        }
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WindowGoneWithin(box, START_TIMEOUT_MS));
+        HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), START_TIMEOUT_MS));
+        RECT rect;
+        ::GetWindowRect(frame, &rect);
+        EXPECT_LT(rect.right - rect.left, 173); // never fitted: the load stopped with the message
+        ::PostMessageA(frame, WM_CLOSE, 0, 0);
+        EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+    }
+}
 
 TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
     ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));

@@ -65,6 +65,26 @@ std::vector<uint8_t> SnapshotBytes(uint16_t format, uint16_t storedWidth, uint16
     return bytes;
 }
 
+bool WriteHollowSnapshot(const std::string& path, const SnapHeader& header) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    uint8_t bytes[SNAP_HEADER_SIZE];
+    SerializeSnapHeader(header, bytes);
+    bool ok = std::fwrite(bytes, 1, sizeof bytes, file) == sizeof bytes;
+    if (ok && header.dwDataSize > 0) {
+        // Writing the last byte alone leaves the bytes before it unwritten.
+        const int64_t last = SNAP_HEADER_SIZE + static_cast<int64_t>(header.dwDataSize) - 1;
+#ifdef _WIN32
+        ok = _fseeki64(file, last, SEEK_SET) == 0;
+#else
+        ok = fseeko(file, last, SEEK_SET) == 0;
+#endif
+        ok = ok && std::fputc(0, file) == 0;
+    }
+    return std::fclose(file) == 0 && ok;
+}
+
 std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed) {
     std::vector<uint8_t> bytes(count);
     uint32_t state = seed * 2654435761u + 1;

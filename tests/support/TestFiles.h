@@ -21,5 +21,9 @@ std::vector<uint8_t> SnapshotBytes(uint16_t format, uint16_t storedWidth, uint16
                                    uint16_t width, uint16_t height,
                                    const std::vector<uint8_t>& payload);
 
+// A snapshot file of this header whose dwDataSize payload bytes are a hole of zeros: a
+// payload of gigabytes that takes no room on the disk.
+bool WriteHollowSnapshot(const std::string& path, const SnapHeader& header);
+
 // Deterministic pseudo-random bytes.
 std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed);

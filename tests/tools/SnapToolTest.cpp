@@ -121,11 +121,14 @@ TEST(SnapToolTest, RefusedAndEmptySnapshots) {
 TEST(SnapToolTest, DecodeReportsFailedAllocation) {
     if (sizeof(size_t) > 4)
         GTEST_SKIP() << "a 65535 x 65535 picture fits a 64-bit address space";
-    const std::string huge = TempPath("huge.dat");
-    ASSERT_TRUE(WriteBytes(huge, SnapshotBytes(3, 1, 1, 65535, 65535, {})));
-    const ToolRun run = RunTool({"decode", huge, TempPath("huge.bmp")});
-    EXPECT_EQ(run.code, 2);
-    EXPECT_EQ(run.err, "fail to allocate resource!\n");
+    // 16 GiB, more than a 32-bit size counts; and just under 4 GiB, more than one object holds.
+    for (uint16_t side : {uint16_t{65535}, uint16_t{32767}}) {
+        const std::string huge = TempPath("huge.dat");
+        ASSERT_TRUE(WriteBytes(huge, SnapshotBytes(3, 1, 1, side, side, {})));
+        const ToolRun run = RunTool({"decode", huge, TempPath("huge.bmp")});
+        EXPECT_EQ(run.code, 2) << side;
+        EXPECT_EQ(run.err, "fail to allocate resource!\n") << side;
+    }
 }
 
 TEST(SnapToolTest, InfoTellsWhatTheViewerWouldDo) {

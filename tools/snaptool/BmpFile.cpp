@@ -1,6 +1,8 @@
 // BMP reading and writing without any platform library.
 #include "BmpFile.h"
 
+#include "viewer/snapshot/SnapshotFile.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -61,23 +63,17 @@ bool WriteBmp24(const char* path, const PixelBuffer& picture) {
     return std::fclose(file.release()) == 0;
 }
 
-bool ReadBmp(const char* path, PixelBuffer& picture, std::string& error) {
-    File file(std::fopen(path, "rb"));
-    if (!file) {
-        error = "cannot open the file";
-        return false;
-    }
-    uint8_t header[54];
-    if (std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 'B' ||
-        header[1] != 'M') {
+bool ReadBmpBytes(const uint8_t* bytes, size_t size, PixelBuffer& picture, std::string& error) {
+    picture.Release();
+    if (size < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
         error = "not a BMP file";
         return false;
     }
-    const uint32_t offset = Get32(header + 10);
-    const int32_t width = static_cast<int32_t>(Get32(header + 18));
-    const int32_t rawHeight = static_cast<int32_t>(Get32(header + 22));
-    const uint32_t bits = Get16(header + 28);
-    const uint32_t compression = Get32(header + 30);
+    const uint32_t offset = Get32(bytes + 10);
+    const int32_t width = static_cast<int32_t>(Get32(bytes + 18));
+    const int32_t rawHeight = static_cast<int32_t>(Get32(bytes + 22));
+    const uint32_t bits = Get16(bytes + 28);
+    const uint32_t compression = Get32(bytes + 30);
     const bool topDown = rawHeight < 0;
     const int64_t height = topDown ? -static_cast<int64_t>(rawHeight) : rawHeight;
     if ((bits != 24 && bits != 32) || (compression != 0 && !(bits == 32 && compression == 3))) {
@@ -88,28 +84,50 @@ bool ReadBmp(const char* path, PixelBuffer& picture, std::string& error) {
         error = "picture size out of range";
         return false;
     }
+    const uint32_t bytesPerPixel = bits / 8;
+    const uint64_t stride = (static_cast<uint64_t>(bytesPerPixel) * width + 3) & ~3ull;
+    // The header alone may ask for far more than the file holds: the rows must be there
+    // before the picture is allocated.
+    if (offset > size || (size - offset) / stride < static_cast<uint64_t>(height)) {
+        error = "truncated BMP file";
+        return false;
+    }
     if (!picture.Allocate(static_cast<uint16_t>(width), static_cast<uint16_t>(height))) {
         error = "fail to allocate resource!";
         return false;
     }
-    const uint32_t bytesPerPixel = bits / 8;
-    const size_t stride = (static_cast<size_t>(bytesPerPixel) * width + 3) & ~static_cast<size_t>(3);
-    std::vector<uint8_t> row(stride);
-    if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0) {
-        error = "truncated BMP file";
-        return false;
-    }
     for (int64_t r = 0; r < height; ++r) {
-        if (std::fread(row.data(), 1, stride, file.get()) != stride) {
-            error = "truncated BMP file";
-            return false;
-        }
+        const uint8_t* row = bytes + offset + static_cast<size_t>(r * stride);
         const uint16_t target = static_cast<uint16_t>(topDown ? r : height - 1 - r);
         uint32_t* pixels = picture.Row(target);
         for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* p = &row[static_cast<size_t>(x) * bytesPerPixel];
+            const uint8_t* p = row + static_cast<size_t>(x) * bytesPerPixel;
             pixels[x] = MakePixel(p[2], p[1], p[0]);
         }
     }
     return true;
+}
+
+bool ReadBmp(const char* path, PixelBuffer& picture, std::string& error) {
+    File file(std::fopen(path, "rb"));
+    if (!file) {
+        error = "cannot open the file";
+        return false;
+    }
+    const int64_t length = StreamLength(file.get());
+    if (length < 0) {
+        error = "cannot read the file";
+        return false;
+    }
+    const std::unique_ptr<uint8_t[]> bytes = AllocateBytes(static_cast<uint64_t>(length));
+    if (!bytes) {
+        error = "fail to allocate resource!";
+        return false;
+    }
+    const size_t size = static_cast<size_t>(length);
+    if (std::fread(bytes.get(), 1, size, file.get()) != size) {
+        error = "cannot read the file";
+        return false;
+    }
+    return ReadBmpBytes(bytes.get(), size, picture, error);
 }

@@ -3,6 +3,7 @@
 
 #include "viewer/document/PixelBuffer.h"
 
+#include <cstddef>
 #include <string>
 
 // Rows bottom-up, each padded to four bytes. False when the file cannot be written or the
@@ -11,3 +12,5 @@ bool WriteBmp24(const char* path, const PixelBuffer& picture);
 
 // Reads an uncompressed 24- or 32-bit BMP file (bottom-up or top-down); error says why not.
 bool ReadBmp(const char* path, PixelBuffer& picture, std::string& error);
+// The same from the file's bytes in memory; nothing outside the size bytes is read.
+bool ReadBmpBytes(const uint8_t* bytes, size_t size, PixelBuffer& picture, std::string& error);

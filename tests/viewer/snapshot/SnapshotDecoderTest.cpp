@@ -2,10 +2,12 @@
 // step-by-step one over a table of layouts, sizes and ratios.
 #include "viewer/snapshot/SnapshotDecoder.h"
 
+#include "support/GuardedBuffer.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,18 +38,25 @@ std::vector<Decoder> FastDecoders() {
     return decoders;
 }
 
-// The picture as the document hands it over: zeroed. The payload is copied into a buffer of
-// exactly its size, so that any read past it is caught by the sanitizers.
+// The picture as the document hands it over: zeroed. The payload, of exactly its size, and
+// the picture each lie against an inaccessible page on the chosen side, so that a read or a
+// write past them faults on every build, under Wine too, where no sanitizer runs.
 std::vector<uint32_t> Decode(const Decoder& decoder, uint16_t format, uint16_t ws, uint16_t hs,
                              uint16_t w, uint16_t h, const std::vector<uint8_t>& payload,
-                             uint32_t fill = 0) {
+                             uint32_t fill = 0, GuardSide side = GuardSide::AfterEnd) {
     const SnapHeader header =
         MakeHeader(format, ws, hs, w, h, static_cast<uint32_t>(payload.size()));
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[payload.size() + (payload.empty() ? 1 : 0)]);
-    std::copy(payload.begin(), payload.end(), exact.get());
-    std::vector<uint32_t> picture(static_cast<size_t>(w) * h, fill);
-    decoder.decode(header, exact.get(), picture.data());
-    return picture;
+    const GuardedBuffer exact(payload, side);
+    const size_t count = static_cast<size_t>(w) * h;
+    const GuardedBuffer picture(count * sizeof(uint32_t), side);
+    if (!exact.Valid() || !picture.Valid()) {
+        ADD_FAILURE() << "no guarded pages";
+        return {};
+    }
+    uint32_t* pixels = picture.As<uint32_t>();
+    std::fill(pixels, pixels + count, fill);
+    decoder.decode(header, exact.Data(), pixels);
+    return std::vector<uint32_t>(pixels, pixels + count);
 }
 
 uint32_t Grey(uint8_t level) { return level << 16 | level << 8 | level; }
@@ -237,18 +246,25 @@ TEST_P(DecoderMatchTest, EveryVectorUnitEqualsReferenceBitForBit) {
     const MatchCase c = GetParam();
     const SnapHeader header = MakeHeader(c.format, c.ws, c.hs, c.w, c.h, 0);
     const uint64_t needed = SnapPayloadBytesNeeded(header);
+    // Exactly the bytes the layout needs, so that the last stored row ends at the page.
     const std::vector<uint8_t> payload =
         NoiseBytes(static_cast<size_t>(needed), c.ws * 31 + c.hs * 7 + c.w + c.format);
     const std::vector<uint32_t> slow = Decode(kReference, c.format, c.ws, c.hs, c.w, c.h, payload);
-    for (const Decoder& decoder : FastDecoders()) {
-        const std::vector<uint32_t> fast = Decode(decoder, c.format, c.ws, c.hs, c.w, c.h, payload);
-        ASSERT_EQ(fast.size(), slow.size());
-        size_t differing = 0, first = 0;
-        for (size_t i = 0; i < fast.size(); ++i)
-            if (fast[i] != slow[i] && differing++ == 0)
-                first = i;
-        EXPECT_EQ(differing, 0u) << decoder.name << ": first difference at pixel " << first
-                                 << ": " << std::hex << fast[first] << " vs " << slow[first];
+    ASSERT_EQ(slow.size(), static_cast<size_t>(c.w) * c.h);
+    for (GuardSide side : {GuardSide::AfterEnd, GuardSide::BeforeStart}) {
+        for (const Decoder& decoder : AllDecoders()) {
+            const std::vector<uint32_t> fast =
+                Decode(decoder, c.format, c.ws, c.hs, c.w, c.h, payload, 0, side);
+            ASSERT_EQ(fast.size(), slow.size());
+            size_t differing = 0, first = 0;
+            for (size_t i = 0; i < fast.size(); ++i)
+                if (fast[i] != slow[i] && differing++ == 0)
+                    first = i;
+            EXPECT_EQ(differing, 0u)
+                << decoder.name << (side == GuardSide::AfterEnd ? "" : ", guard before")
+                << ": first difference at pixel " << first << ": " << std::hex << fast[first]
+                << " vs " << slow[first];
+        }
     }
 }
 
@@ -271,6 +287,16 @@ std::vector<MatchCase> MatchCases() {
     cases.push_back({SNAP_FORMAT_I420, 5, 3, 9, 8});
     cases.push_back({SNAP_FORMAT_I420, 1, 1, 3, 3});
     cases.push_back({SNAP_FORMAT_YUY2, 3, 3, 8, 2});
+    // Edge sizes: single rows and columns, odd sides, widths on either side of the four
+    // columns that the vector units take at once, pictures twice the frame and more.
+    const uint16_t edges[][4] = {
+        {1, 1, 1, 1},  {1, 1, 4, 5},  {1, 7, 1, 7},   {7, 1, 7, 1},   {3, 1, 9, 2},
+        {1, 3, 2, 9},  {5, 5, 5, 5},  {5, 5, 10, 10}, {5, 5, 11, 11}, {3, 2, 1, 1},
+        {17, 9, 4, 4}, {17, 9, 8, 5}, {9, 17, 35, 3}, {4, 3, 2, 6},   {13, 11, 26, 23},
+    };
+    for (uint16_t format : formats)
+        for (const auto& s : edges)
+            cases.push_back({format, s[0], s[1], s[2], s[3]});
     return cases;
 }
 

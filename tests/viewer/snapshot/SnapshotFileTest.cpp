@@ -1,7 +1,9 @@
 // Reading snap.dat: header layout, the checks made before allocating, what each file yields.
 #include "viewer/snapshot/SnapshotFile.h"
 
+#include "support/GuardedBuffer.h"
 #include "support/TestFiles.h"
+#include "viewer/snapshot/SnapshotDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +12,28 @@
 namespace {
 
 TEST(SnapHeaderTest, FieldsAreLittleEndianAtTheirOffsets) {
-    uint8_t bytes[SNAP_HEADER_SIZE];
-    for (uint32_t i = 0; i < SNAP_HEADER_SIZE; ++i)
-        bytes[i] = static_cast<uint8_t>(0xA0 + i);
-    const SnapHeader header = ParseSnapHeader(bytes);
-    EXPECT_EQ(header.dwDataSize, 0xA3A2A1A0u);
-    EXPECT_EQ(header.wFormat, 0xA5A4u);
-    EXPECT_EQ(header.wStoredWidth, 0xA7A6u);
-    EXPECT_EQ(header.wStoredHeight, 0xA9A8u);
-    EXPECT_EQ(header.wWidth, 0xABAAu);
-    EXPECT_EQ(header.wHeight, 0xADACu);
-    EXPECT_EQ(header.abReserved[0], 0xAE);
-    EXPECT_EQ(header.abReserved[33], 0xA0 + 47);
+    // The 48 bytes lie against an inaccessible page, so that no field is read or written
+    // from beyond them.
+    for (GuardSide side : {GuardSide::AfterEnd, GuardSide::BeforeStart}) {
+        const GuardedBuffer bytes(SNAP_HEADER_SIZE, side);
+        ASSERT_TRUE(bytes.Valid());
+        for (uint32_t i = 0; i < SNAP_HEADER_SIZE; ++i)
+            bytes.Data()[i] = static_cast<uint8_t>(0xA0 + i);
+        const SnapHeader header = ParseSnapHeader(bytes.Data());
+        EXPECT_EQ(header.dwDataSize, 0xA3A2A1A0u);
+        EXPECT_EQ(header.wFormat, 0xA5A4u);
+        EXPECT_EQ(header.wStoredWidth, 0xA7A6u);
+        EXPECT_EQ(header.wStoredHeight, 0xA9A8u);
+        EXPECT_EQ(header.wWidth, 0xABAAu);
+        EXPECT_EQ(header.wHeight, 0xADACu);
+        EXPECT_EQ(header.abReserved[0], 0xAE);
+        EXPECT_EQ(header.abReserved[33], 0xA0 + 47);
 
-    uint8_t again[SNAP_HEADER_SIZE];
-    SerializeSnapHeader(header, again);
-    EXPECT_EQ(0, std::memcmp(bytes, again, SNAP_HEADER_SIZE));
+        const GuardedBuffer again(SNAP_HEADER_SIZE, side);
+        ASSERT_TRUE(again.Valid());
+        SerializeSnapHeader(header, again.Data());
+        EXPECT_EQ(again.Bytes(), bytes.Bytes());
+    }
 }
 
 struct NeedCase {
@@ -158,6 +166,87 @@ TEST(ReadSnapFileTest, UnknownLayoutAndEmptyPictureAreRead) {
     ASSERT_TRUE(WriteBytes(path, SnapshotBytes(SNAP_FORMAT_I420, 640, 480, 0, 0, {1, 2})));
     EXPECT_EQ(ReadSnapFile(path.c_str(), file), SnapReadResult::Ok);
     EXPECT_EQ(file.header.dwDataSize, 2u);
+}
+
+// Decodes what the reader handed over from a copy of exactly dwDataSize bytes that ends at an
+// inaccessible page, with the shipped and the step-by-step decoder; both must agree.
+void ExpectDecodableWithinThePayload(const SnapFile& file) {
+    const SnapHeader& header = file.header;
+    const GuardedBuffer payload(
+        std::vector<uint8_t>(file.payload.get(), file.payload.get() + header.dwDataSize));
+    const size_t count = static_cast<size_t>(header.wWidth) * header.wHeight;
+    const GuardedBuffer fast(count * sizeof(uint32_t));
+    const GuardedBuffer slow(count * sizeof(uint32_t));
+    ASSERT_TRUE(payload.Valid() && fast.Valid() && slow.Valid());
+    DecodeSnapshot(header, payload.Data(), fast.As<uint32_t>());
+    DecodeSnapshotReference(header, payload.Data(), slow.As<uint32_t>());
+    EXPECT_EQ(fast.Bytes(), slow.Bytes());
+}
+
+// Every cut of a file of each layout, and headers that lie about the payload: the reader
+// refuses the file, or hands over a payload that the decoders read to its last byte and not
+// one byte further.
+TEST(ReadSnapFileTest, TruncatedAndLyingFilesNeverLeadPastThePayload) {
+    const SnapHeader layouts[] = {
+        MakeHeader(SNAP_FORMAT_I420, 5, 3, 11, 7, 0),
+        MakeHeader(SNAP_FORMAT_BGR24, 3, 2, 7, 5, 0),
+        MakeHeader(SNAP_FORMAT_YUY2, 4, 3, 9, 2, 0),
+    };
+    const std::string path = TempPath("cut.dat");
+    for (const SnapHeader& layout : layouts) {
+        SCOPED_TRACE(SnapFormatName(layout.wFormat));
+        const size_t needed = static_cast<size_t>(SnapPayloadBytesNeeded(layout));
+        const std::vector<uint8_t> whole =
+            SnapshotBytes(layout.wFormat, layout.wStoredWidth, layout.wStoredHeight, layout.wWidth,
+                          layout.wHeight, NoiseBytes(needed, layout.wFormat));
+        for (size_t length = 0; length <= whole.size(); ++length) {
+            SCOPED_TRACE(testing::Message() << length << " bytes");
+            ASSERT_TRUE(
+                WriteBytes(path, std::vector<uint8_t>(whole.begin(), whole.begin() + length)));
+            SnapFile file;
+            const SnapReadResult result = ReadSnapFile(path.c_str(), file);
+            if (length < whole.size()) {
+                EXPECT_EQ(result, SnapReadResult::Invalid);
+                EXPECT_FALSE(file.payload);
+            } else {
+                ASSERT_EQ(result, SnapReadResult::Ok);
+                ExpectDecodableWithinThePayload(file);
+            }
+        }
+
+        struct Lie {
+            const char* name;
+            int64_t dataSizeChange; // added to dwDataSize
+            int64_t fileChange;     // bytes added to (or cut from) the payload in the file
+            uint16_t storedWidthChange;
+            SnapReadResult result;
+        };
+        const Lie lies[] = {
+            {"payload one byte short of the layout", -1, -1, 0, SnapReadResult::Invalid},
+            {"data size past the file", 1, 0, 0, SnapReadResult::Invalid},
+            {"data size far past the file", 0x7FFFFFFF, 0, 0, SnapReadResult::Invalid},
+            {"wider stored frame than the payload holds", 0, 0, 2, SnapReadResult::Invalid},
+            {"more payload than the layout needs", 5, 5, 0, SnapReadResult::Ok},
+            {"more file than the data size", 0, 9, 0, SnapReadResult::Ok},
+        };
+        for (const Lie& lie : lies) {
+            SCOPED_TRACE(lie.name);
+            std::vector<uint8_t> bytes = SnapshotBytes(
+                layout.wFormat, static_cast<uint16_t>(layout.wStoredWidth + lie.storedWidthChange),
+                layout.wStoredHeight, layout.wWidth, layout.wHeight,
+                NoiseBytes(static_cast<size_t>(static_cast<int64_t>(needed) + lie.fileChange), 3));
+            SnapHeader header = ParseSnapHeader(bytes.data());
+            header.dwDataSize = static_cast<uint32_t>(needed + lie.dataSizeChange);
+            SerializeSnapHeader(header, bytes.data());
+            ASSERT_TRUE(WriteBytes(path, bytes));
+            SnapFile file;
+            ASSERT_EQ(ReadSnapFile(path.c_str(), file), lie.result);
+            if (lie.result == SnapReadResult::Ok)
+                ExpectDecodableWithinThePayload(file);
+            else
+                EXPECT_FALSE(file.payload);
+        }
+    }
 }
 
 TEST(AllocateBytesTest, SizesPastTheAddressSpaceFail) {

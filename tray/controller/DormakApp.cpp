@@ -16,6 +16,10 @@ BOOL CDormakApp::InitInstance() {
         CDormakDlg dialog(nullptr);
         m_pMainWnd = &dialog;
         dialog.DoModal();
+        // A poll thread still held inside a request would outlive the dialog and the device
+        // object it uses: the process ends here instead, before either is destroyed.
+        if (!dialog.StopPollThread())
+            ::ExitProcess(DORMAK_END_CODE);
         // The dialog object ends here; nothing may point to it afterwards.
         m_pMainWnd = nullptr;
     }

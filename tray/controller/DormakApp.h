@@ -10,3 +10,6 @@ public:
 };
 
 constexpr char COINITIALIZE_FAILED_TEXT[] = "CoInitialize Fail";
+// The program's exit code: the framework's for a start-up that returns FALSE, which is how a
+// dialog program ends.
+constexpr UINT DORMAK_END_CODE = 1;

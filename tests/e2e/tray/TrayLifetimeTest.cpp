@@ -1,5 +1,5 @@
-// Dormak.exe over its whole life, as its own process: many starts and ends in a row that all
-// end cleanly.
+// Dormak.exe over its whole life, as its own process: one copy per session, and many starts
+// and ends in a row that all end cleanly.
 #include "e2e/ChildProcess.h"
 #include "tray/SimulatedCameraFixture.h"
 #include "tray/WineTestSupport.h"
@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <shellapi.h>
+
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,6 +22,9 @@ namespace {
 constexpr DWORD START_TIMEOUT_MS = 20000;
 constexpr DWORD EXIT_TIMEOUT_MS = 10000;
 constexpr char DIALOG_TITLE[] = "Velmora System Tray";
+constexpr UINT ICON_PRESENT = 130;
+constexpr UINT ICON_ABSENT = 131;
+
 struct WindowSearch {
     DWORD processId;   // 0: every process
     const char* title; // null: any title
@@ -41,6 +47,25 @@ std::vector<HWND> TopLevelWindows(DWORD processId, const char* title = nullptr) 
     WindowSearch search = {processId, title, {}};
     ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Whether the notification area holds this icon: the shell modifies only an icon it has.
+bool IconShown(HWND window, UINT id) {
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = window;
+    icon.uID = id;
+    return ::Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE;
+}
+
+// Every icon of the process's windows, as (window, id).
+std::vector<std::pair<HWND, UINT>> IconsOf(DWORD processId) {
+    std::vector<std::pair<HWND, UINT>> icons;
+    for (HWND window : TopLevelWindows(processId))
+        for (UINT id : {ICON_PRESENT, ICON_ABSENT})
+            if (IconShown(window, id))
+                icons.emplace_back(window, id);
+    return icons;
 }
 
 size_t CountOf(const std::string& text, const std::string& part) {
@@ -124,6 +149,54 @@ protected:
     Process m_monitor;
     Process m_tray;
 };
+
+TEST_F(TrayLifetimeTest, ASecondStartEndsAtOnceAndTheFirstKeepsWorking) {
+    const std::string recorder = m_installDirectory + "\\recorder.exe";
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), recorder.c_str(), FALSE));
+    ::DeleteFileA((recorder + ".args").c_str());
+    WriteStatusBytes("QuickLaunch", REG_SZ, recorder.data(), static_cast<DWORD>(recorder.size()));
+    StartTray(m_tray, 1);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The logon entry, the setup program or a double click, while the first runs.
+    Process second;
+    ASSERT_TRUE(second.Start(TrayCommandLine(), m_installDirectory));
+    ExpectCleanEnd(second);
+    // It made no dialog, sent no text, started no thread and asked the driver for nothing.
+    const std::string log = LogText();
+    EXPECT_EQ(CountOf(log, "\tCDormakDlg, ulCameraStatus"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "\tClearCameraStatus 0x0\n"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "\tThread Start\n"), 1u) << log;
+    EXPECT_EQ(TopLevelWindows(0, DIALOG_TITLE).size(), 1u);
+    EXPECT_EQ(IconsOf(m_tray.Id()).size(), 1u);
+
+    // One press, one start of the quick-launch program; one snapshot, one viewer.
+    ASSERT_EQ(SimCam({"press"}), 0);
+    ASSERT_TRUE(WaitUntil(10000, [&] { return Exists(recorder + ".args"); }));
+    ASSERT_TRUE(WaitForLineCount("100\t" + recorder, 1, 5000)) << LogText();
+    ::PostMessageA(DialogOf(m_tray), WM_COMMAND, 32760 + 0, 0);
+    ASSERT_TRUE(WaitForLineCount("100\tPHOVU.EXE", 1, START_TIMEOUT_MS)) << LogText();
+    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS,
+                          [] { return !TopLevelWindows(0, "snap.dat - PHOVU").empty(); }));
+    // A second of ticks more, in which a second program would have acted too.
+    ASSERT_TRUE(WaitForLineCount("103\tCheck snap button",
+                                 CountOf(LogText(), "\tCheck snap button\n") + 2, 5000));
+    EXPECT_EQ(CountOf(LogText(), "100\t" + recorder + "\n"), 1u) << LogText();
+    EXPECT_EQ(CountOf(LogText(), "100\tPHOVU.EXE\n"), 1u) << LogText();
+    EXPECT_EQ(TopLevelWindows(0, "snap.dat - PHOVU").size(), 1u);
+    EXPECT_TRUE(m_tray.Running());
+
+    // Once the first has ended, a new start runs.
+    SendExitRequest(m_tray);
+    ExpectCleanEnd(m_tray);
+    Process third;
+    StartTray(third, 2);
+    EXPECT_TRUE(third.Running());
+    SendExitRequest(third);
+    ExpectCleanEnd(third);
+    ::DeleteFileA((recorder + ".args").c_str());
+    ::DeleteFileA(recorder.c_str());
+}
 
 // Many starts and ends in a row, half by the menu's Exit and half by the quit request, while
 // every core is busy: each one ends on time and with the program's own exit code.

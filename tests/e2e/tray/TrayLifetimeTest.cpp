@@ -1,5 +1,5 @@
-// Dormak.exe over its whole life, as its own process: one copy per session, and many starts
-// and ends in a row that all end cleanly.
+// Dormak.exe over its whole life, as its own process: one copy per session, its icon back after
+// the shell restarts, and many starts and ends in a row that all end cleanly.
 #include "e2e/ChildProcess.h"
 #include "tray/SimulatedCameraFixture.h"
 #include "tray/WineTestSupport.h"
@@ -66,6 +66,20 @@ std::vector<std::pair<HWND, UINT>> IconsOf(DWORD processId) {
             if (IconShown(window, id))
                 icons.emplace_back(window, id);
     return icons;
+}
+
+// What a shell that restarts does: it has lost every icon and tells every top-level window.
+void RestartShell(const std::vector<std::pair<HWND, UINT>>& icons) {
+    for (const auto& icon : icons) {
+        NOTIFYICONDATAA record = {};
+        record.cbSize = NOTIFYICONDATAA_V1_SIZE;
+        record.hWnd = icon.first;
+        record.uID = icon.second;
+        ::Shell_NotifyIconA(NIM_DELETE, &record);
+    }
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutA(HWND_BROADCAST, ::RegisterWindowMessageA("TaskbarCreated"), 0, 0,
+                          SMTO_NORMAL, 5000, &answer);
 }
 
 size_t CountOf(const std::string& text, const std::string& part) {
@@ -196,6 +210,34 @@ TEST_F(TrayLifetimeTest, ASecondStartEndsAtOnceAndTheFirstKeepsWorking) {
     ExpectCleanEnd(third);
     ::DeleteFileA((recorder + ".args").c_str());
     ::DeleteFileA(recorder.c_str());
+}
+
+TEST_F(TrayLifetimeTest, AfterTheShellRestartsTheIconOfTheCurrentStateIsBack) {
+    StartTray(m_tray, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    const UINT states[] = {ICON_PRESENT, ICON_ABSENT};
+    for (UINT state : states) {
+        if (state == ICON_ABSENT) {
+            ASSERT_EQ(SimCam({"unplug"}), 0);
+            ASSERT_TRUE(WaitForLineCount("100\tplug out or stop", 1, 5000)) << LogText();
+        }
+        const std::vector<std::pair<HWND, UINT>> before = IconsOf(m_tray.Id());
+        ASSERT_EQ(before.size(), 1u) << state;
+        EXPECT_EQ(before[0].second, state);
+        RestartShell(before);
+        EXPECT_EQ(IconsOf(m_tray.Id()), before) << state;
+    }
+    SendExitRequest(m_tray);
+    ExpectCleanEnd(m_tray);
+}
+
+TEST_F(TrayLifetimeTest, WithoutTheIconSwitchARestartedShellGetsNoIcon) {
+    WriteStatusDword("Dormak", 0);
+    StartTray(m_tray, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    RestartShell({});
+    EXPECT_TRUE(IconsOf(m_tray.Id()).empty());
+    EXPECT_TRUE(m_tray.Running());
 }
 
 // Many starts and ends in a row, half by the menu's Exit and half by the quit request, while

@@ -399,7 +399,7 @@ void CDormakDlg::ShowCountdownPicture(UINT bitmapId) {
         m_pPopup = new (std::nothrow) CShapedPopup;
         if (!m_pPopup)
             return;
-        m_pPopup->ShowAt("", COUNTDOWN_RECT, IDB_POPUP_MASK, bitmapId);
+        m_pPopup->ShowAt("", COUNTDOWN_RECT, IDB_POPUP_MASK, bitmapId, this);
     } else {
         m_pPopup->ChangePicture(IDB_POPUP_MASK, bitmapId);
         ::RedrawWindow(m_pPopup->m_hWnd, nullptr, nullptr,

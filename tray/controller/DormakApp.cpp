@@ -10,8 +10,7 @@
 BOOL CDormakApp::InitInstance() {
     // The logon entry, the setup program and the user may each start the program; a second
     // copy would show a second icon and poll and launch twice, so it ends before touching
-    // anything. The mutex goes with the process.
-    // Without the mutex (it could not be made) the program runs all the same.
+    // anything. The mutex goes with the process; one that cannot be made stops nobody.
     UniqueHandle instance(::CreateMutexA(nullptr, FALSE, SINGLE_INSTANCE_MUTEX_NAME));
     if (instance.Valid() && ::GetLastError() == ERROR_ALREADY_EXISTS)
         return FALSE;

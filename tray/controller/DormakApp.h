@@ -10,3 +10,8 @@ public:
 };
 
 constexpr char COINITIALIZE_FAILED_TEXT[] = "CoInitialize Fail";
+// Held while the program runs: one copy per logon session.
+constexpr char SINGLE_INSTANCE_MUTEX_NAME[] = "Local\\Velmora.Dormak.TrayMonitor";
+// The program's exit code: the framework's for a start-up that returns FALSE, which is how a
+// dialog program ends.
+constexpr UINT DORMAK_END_CODE = 1;

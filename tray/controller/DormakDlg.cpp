@@ -26,6 +26,9 @@ namespace {
 
 constexpr DWORD BUTTON_POLL_PERIOD_MS = 1000;
 constexpr DWORD NO_DEVICE_WAIT_MS = 5000;
+// Long enough for a request that the driver or the debug monitor answers; a thread held
+// longer than this is not waited for.
+constexpr DWORD POLL_THREAD_STOP_WAIT_MS = 3000;
 constexpr RECT COUNTDOWN_RECT = {0, 0, 200, 150};
 
 std::string ProgramDirectory() {
@@ -81,6 +84,7 @@ CDormakDlg::CDormakDlg(CWnd* parent) : CDialog(IDD_DORMAK_DIALOG, parent) {
 }
 
 CDormakDlg::~CDormakDlg() {
+    StopPollThread();
     // The program ends with the process; a test that made a controller leaves nothing behind.
     DeleteTrayIcon();
     delete m_pPopup;
@@ -111,7 +115,14 @@ BOOL CDormakDlg::OnInitDialog() {
     m_nCountdown = 0;
     m_pPopup = nullptr;
     m_bAllowVisible = 0;
-    _beginthread(SnapButtonPollThread, 0, &m_bDeviceConnected);
+    // The thread reads this object and the device object: it is ended before either goes, so
+    // it needs a handle that stays valid after it ends (which _beginthread does not give).
+    m_hPollStop.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (m_hPollStop.Valid()) {
+        m_pollContext = {&m_bDeviceConnected, m_hPollStop.Get()};
+        m_hPollThread.Reset(reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, 0, SnapButtonPollThread, &m_pollContext, 0, nullptr)));
+    }
     return TRUE;
 }
 
@@ -166,6 +177,7 @@ void CDormakDlg::OnSysCommand(UINT command, LPARAM) {
 BOOL CDormakDlg::DestroyWindow() {
     m_bHidden = 0;
     const BOOL result = CDialog::DestroyWindow();
+    StopPollThread();
     // The dialog manager's loop looks at its window only after a posted message; a quit
     // request arrives as a sent one, so a posted message wakes the loop to see the end.
     ::PostThreadMessageA(::GetCurrentThreadId(), WM_NULL, 0, 0);
@@ -290,19 +302,31 @@ void CDormakDlg::LaunchProgram(const char* path) {
     _spawnvp(_P_NOWAIT, program.c_str(), arguments);
 }
 
-void __cdecl CDormakDlg::SnapButtonPollThread(void* deviceConnected) {
-    const volatile unsigned char* connected = static_cast<unsigned char*>(deviceConnected);
+unsigned __stdcall CDormakDlg::SnapButtonPollThread(void* context) {
+    const PollThreadContext poll = *static_cast<const PollThreadContext*>(context);
     DebugPrint(DBG_THREAD, "Thread Start");
-    for (;;) {
-        if (*connected == 1) {
+    DWORD wait = 0;
+    while (::WaitForSingleObject(poll.stop, wait) == WAIT_TIMEOUT) {
+        if (*poll.deviceConnected == 1) {
             DebugPrint(DBG_DETAIL, "Check snap button");
             CameraRequest request = MakeCameraRequest(CAMERA_BUTTON_POLL_CODE);
             theCaptureDevice.SetProperty(CAMPROP_BUTTON_POLL, request);
-            ::Sleep(BUTTON_POLL_PERIOD_MS);
+            wait = BUTTON_POLL_PERIOD_MS;
         } else {
-            ::Sleep(NO_DEVICE_WAIT_MS);
+            wait = NO_DEVICE_WAIT_MS;
         }
     }
+    return 0;
+}
+
+bool CDormakDlg::StopPollThread() {
+    if (!m_hPollThread.Valid())
+        return true;
+    ::SetEvent(m_hPollStop.Get());
+    if (::WaitForSingleObject(m_hPollThread.Get(), POLL_THREAD_STOP_WAIT_MS) != WAIT_OBJECT_0)
+        return false;
+    m_hPollThread.Reset();
+    return true;
 }
 
 void CDormakDlg::OnTrayCommand(UINT id) {
@@ -376,7 +400,7 @@ void CDormakDlg::ShowCountdownPicture(UINT bitmapId) {
         m_pPopup = new (std::nothrow) CShapedPopup;
         if (!m_pPopup)
             return;
-        m_pPopup->ShowAt("", COUNTDOWN_RECT, IDB_POPUP_MASK, bitmapId);
+        m_pPopup->ShowAt("", COUNTDOWN_RECT, IDB_POPUP_MASK, bitmapId, this);
     } else {
         m_pPopup->ChangePicture(IDB_POPUP_MASK, bitmapId);
         ::RedrawWindow(m_pPopup->m_hWnd, nullptr, nullptr,

@@ -5,6 +5,7 @@
 #include "tray/ui/TrayMenu.h"
 
 #include "framework/Dialog.h"
+#include "framework/Handles.h"
 
 class CSystemTray;
 class CShapedPopup;
@@ -40,7 +41,15 @@ public:
     void LaunchProgram(const char* path);
     void TakeSnapshot(int index);
     void ShowCountdownPicture(UINT bitmapId);
-    static void __cdecl SnapButtonPollThread(void* deviceConnected);
+    // What the poll thread reads: the device-open byte, and the event that ends it.
+    struct PollThreadContext {
+        const volatile unsigned char* deviceConnected;
+        HANDLE stop;
+    };
+    static unsigned __stdcall SnapButtonPollThread(void* context);
+    // Ends the poll thread and waits for it, for a bounded time: true when it has ended (or
+    // never ran), false when it is still inside a request.
+    bool StopPollThread();
 
     unsigned char m_bDeviceConnected = 0;
     unsigned char m_bPresent = 0;
@@ -68,6 +77,9 @@ private:
     void DeleteTrayIcon();
 
     CCaptureDeviceAnswers m_cameraAnswers;
+    PollThreadContext m_pollContext = {};
+    UniqueHandle m_hPollStop;
+    UniqueHandle m_hPollThread;
 };
 
 constexpr UINT_PTR IDT_STATUS = 103;

@@ -52,11 +52,12 @@ HRGN RegionFromRectangles(const std::vector<RegionRect>& rectangles, int width, 
 
 } // namespace
 
-void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId, UINT pictureId) {
+void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId, UINT pictureId,
+                          CWnd* owner) {
     if (!m_hWnd)
         CreateEx(0, AfxRegisterWndClass(0), title, WS_POPUP | WS_SYSMENU, screenRect.left,
                  screenRect.top, screenRect.right - screenRect.left,
-                 screenRect.bottom - screenRect.top, nullptr, nullptr);
+                 screenRect.bottom - screenRect.top, owner ? owner->m_hWnd : nullptr, nullptr);
     if (!m_hWnd)
         return;
     HDC dc = ::GetWindowDC(m_hWnd);

@@ -11,7 +11,9 @@ public:
     CShapedPopup() = default;
     ~CShapedPopup() override = default;
 
-    void ShowAt(const char* title, const RECT& screenRect, UINT maskId, UINT pictureId);
+    // The owner keeps the window off the taskbar: an unowned popup would get a button there.
+    void ShowAt(const char* title, const RECT& screenRect, UINT maskId, UINT pictureId,
+                CWnd* owner = nullptr);
     void ChangePicture(UINT maskId, UINT pictureId);
     // The window takes the region: nothing else keeps or frees it.
     void ApplyMaskRegion(HDC dc, UINT maskId);

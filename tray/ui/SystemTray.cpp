@@ -8,6 +8,11 @@
 
 #include <cstring>
 
+UINT TaskbarCreatedMessage() {
+    static const UINT message = ::RegisterWindowMessageA("TaskbarCreated");
+    return message;
+}
+
 CSystemTray::~CSystemTray() {
     Uninstall();
     if (m_hWnd)
@@ -30,6 +35,7 @@ BOOL CSystemTray::Install(CWnd* parent, UINT callbackMessage, const char* tip, H
     m_iconData.uFlags = TRAY_ICON_FLAGS;
     if (tip)
         std::strncpy(m_iconData.szTip, tip, sizeof m_iconData.szTip - 1);
+    m_bWanted = true;
     m_bInstalled = ::Shell_NotifyIconA(NIM_ADD, reinterpret_cast<NOTIFYICONDATAA*>(&m_iconData))
                        ? TRUE
                        : FALSE;
@@ -37,6 +43,7 @@ BOOL CSystemTray::Install(CWnd* parent, UINT callbackMessage, const char* tip, H
 }
 
 void CSystemTray::Uninstall() {
+    m_bWanted = false;
     if (!m_bInstalled)
         return;
     m_iconData.uFlags = 0;
@@ -44,9 +51,24 @@ void CSystemTray::Uninstall() {
     m_bInstalled = FALSE;
 }
 
+void CSystemTray::OnTaskbarCreated() {
+    if (!m_bWanted)
+        return;
+    NOTIFYICONDATAA* record = reinterpret_cast<NOTIFYICONDATAA*>(&m_iconData);
+    // The shell also says so when only its settings changed and it kept our icon: then the
+    // add is refused, and the icon is still there to be removed at the end.
+    m_bInstalled = ::Shell_NotifyIconA(NIM_ADD, record) || ::Shell_NotifyIconA(NIM_MODIFY, record)
+                       ? TRUE
+                       : FALSE;
+}
+
 LRESULT CSystemTray::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == m_iconData.uCallbackMessage && m_iconData.uCallbackMessage != 0)
         return OnIconNotify(wParam, lParam);
+    if (message == TaskbarCreatedMessage()) {
+        OnTaskbarCreated();
+        return 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

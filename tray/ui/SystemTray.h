@@ -35,6 +35,9 @@ public:
     // object's own hidden window.
     BOOL Install(CWnd* parent, UINT callbackMessage, const char* tip, HICON icon, UINT iconId);
     void Uninstall();
+    // A shell that (re)starts has no icons: the icon of an installed object, or one whose
+    // Install the shell refused, is added again. An uninstalled one stays away.
+    void OnTaskbarCreated();
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // wParam: the icon id; low word of lParam: the mouse message.
@@ -50,4 +53,10 @@ public:
 private:
     // Builds, shows and tracks the tray menu; 0 when the menu resource cannot be loaded.
     LRESULT ShowTrayMenu();
+
+    // Install was called and Uninstall has not been since.
+    bool m_bWanted = false;
 };
+
+// The registered message that the shell sends to every top-level window when it starts.
+UINT TaskbarCreatedMessage();

@@ -254,6 +254,17 @@ BOOL CALLBACK FindPopupOf(HWND window, LPARAM context) {
     return TRUE;
 }
 
+// The shell's rule for a taskbar button: a visible top-level window that asks for one, or that
+// is neither owned nor a tool window.
+bool HasTaskbarButton(HWND window) {
+    const LONG_PTR exStyle = ::GetWindowLongPtrA(window, GWL_EXSTYLE);
+    if (!::IsWindowVisible(window))
+        return false;
+    if (exStyle & WS_EX_APPWINDOW)
+        return true;
+    return ::GetWindow(window, GW_OWNER) == nullptr && !(exStyle & WS_EX_TOOLWINDOW);
+}
+
 // How many of the window's pixels on screen equal the bitmap's (both 200 x 150 from 0, 0).
 int MatchingPixels(const Screenshot& shot, HMODULE module, UINT bitmapId) {
     UniqueGdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
@@ -292,6 +303,17 @@ protected:
         ASSERT_NE(module, nullptr);
         HWND popup = nullptr;
         ASSERT_TRUE(WaitUntil(2000, [&] { return (popup = FindPopup()) != nullptr; }));
+        // Off the taskbar, through its owner, the hidden dialog; its own styles as they were.
+        EXPECT_FALSE(HasTaskbarButton(popup)) << number;
+        EXPECT_EQ(::GetWindow(popup, GW_OWNER), FindDialog()) << number;
+        EXPECT_EQ(::GetWindowLongPtrA(popup, GWL_EXSTYLE) &
+                      (WS_EX_APPWINDOW | WS_EX_TOOLWINDOW | WS_EX_TOPMOST),
+                  WS_EX_TOPMOST)
+            << number;
+        EXPECT_EQ(::GetWindowLongPtrA(popup, GWL_STYLE) &
+                      (WS_POPUP | WS_SYSMENU | WS_CAPTION | WS_THICKFRAME | WS_CHILD),
+                  WS_POPUP | WS_SYSMENU)
+            << number;
         ::Sleep(150);
         const Screenshot shot = CaptureWindowOnScreen(popup);
         const int own = MatchingPixels(shot, module, 132 + number);

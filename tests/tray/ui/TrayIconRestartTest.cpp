@@ -1,0 +1,51 @@
+// The tray icon when the shell restarts: the shell has lost it and tells every top-level
+// window; an icon still wanted comes back, one taken away on purpose does not.
+#include "tray/ui/SystemTray.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The shell modifies only an icon it has.
+bool IconShown(HWND window, UINT id) {
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = window;
+    icon.uID = id;
+    return ::Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE;
+}
+
+void ForgetIcon(HWND window, UINT id) {
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = window;
+    icon.uID = id;
+    ::Shell_NotifyIconA(NIM_DELETE, &icon);
+}
+
+TEST(TrayIconRestartTest, TheShellGetsBackTheIconsStillWantedOnly) {
+    const UINT callback = ::RegisterWindowMessageA("TrayIcon notification");
+    CSystemTray shown;
+    ASSERT_TRUE(shown.Install(nullptr, callback, "", nullptr, 130));
+    CSystemTray removed;
+    ASSERT_TRUE(removed.Install(nullptr, callback, "", nullptr, 131));
+    removed.Uninstall();
+
+    // The shell restarts without the icons it had.
+    ForgetIcon(shown.m_hWnd, 130);
+    ASSERT_FALSE(IconShown(shown.m_hWnd, 130));
+    for (HWND window : {shown.m_hWnd, removed.m_hWnd})
+        ::SendMessageA(window, TaskbarCreatedMessage(), 0, 0);
+    EXPECT_TRUE(IconShown(shown.m_hWnd, 130));
+    EXPECT_TRUE(shown.m_bInstalled);
+    EXPECT_FALSE(IconShown(removed.m_hWnd, 131));
+    EXPECT_FALSE(removed.m_bInstalled);
+
+    // The same message from a shell that kept the icon: it stays, once, and the end removes it.
+    ::SendMessageA(shown.m_hWnd, TaskbarCreatedMessage(), 0, 0);
+    EXPECT_TRUE(shown.m_bInstalled);
+    shown.Uninstall();
+    EXPECT_FALSE(IconShown(shown.m_hWnd, 130));
+}
+
+} // namespace

@@ -7,12 +7,14 @@
 #include "framework/WinApp.h"
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/SaveAsRules.h"
+#include "viewer/document/WholeFile.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 #include "viewer/snapshot/SnapshotFile.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -238,16 +240,16 @@ void CPHOVUDoc::OnImageFlip() {
 }
 
 void CPHOVUDoc::OnImageSaveAs() {
-    CFileDialog dialog(FALSE, nullptr, nullptr, 0, SAVE_AS_FILTER, AfxGetMainWnd());
-    if (dialog.DoModal() != IDOK)
-        return;
-    const SaveAsTarget target =
-        SaveAsTargetFor(dialog.GetPathName().Str(), static_cast<int>(dialog.m_ofn.nFilterIndex));
-    // The dialog asks nothing, and the extension rule may point at another file than the one
-    // chosen: the user's file is replaced only when the user says so.
-    if (IsExistingFile(target.path) &&
-        AfxMessageBox(ReplaceQuestion(target.path).c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-        return;
+    SaveAs();
+}
+
+CPHOVUDoc::SaveAsOutcome CPHOVUDoc::SaveAs() {
+    SaveAsTarget target;
+    if (!ChooseSaveAsTarget(target))
+        return SaveAsOutcome::Cancelled;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    HRESULT encoded;
     {
         CxImage image(m_nWidth, m_nHeight, 24, CXIMAGE_FORMAT_UNKNOWN);
         for (uint16_t row = 0; row < m_nHeight; ++row) {
@@ -256,17 +258,60 @@ void CPHOVUDoc::OnImageSaveAs() {
             for (uint16_t column = 0; column < m_nWidth; ++column)
                 image.SetPixelColor(column, row, GetImagePixel(pictureRow, column));
         }
-        // Not examined: the re-read below shows what the file holds, or reports that there is
-        // no file.
-        image.Save(target.path.c_str(), static_cast<uint32_t>(target.formatCode));
+        encoded = image.Encode(static_cast<uint32_t>(target.formatCode), bytes, size);
+    }
+    // The old file stays as it was until the new one is complete, and the picture stays on
+    // screen whatever happens: it may exist nowhere else.
+    const DWORD error = SUCCEEDED(encoded) ? WriteWholeFile(target.path, bytes.get(), size)
+                                           : static_cast<DWORD>(encoded);
+    bytes.reset();
+    if (error != ERROR_SUCCESS) {
+        AfxMessageBox(SaveFailedMessage(target.path, SystemErrorText(error)).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return SaveAsOutcome::Failed;
     }
     OnOpenDocument(target.path.c_str());
     SetPathName(target.path.c_str(), FALSE);
+    return SaveAsOutcome::Saved;
+}
+
+bool CPHOVUDoc::ChooseSaveAsTarget(SaveAsTarget& target) {
+    // A name refused below brings the dialog back as the user left it.
+    std::string folder, name;
+    DWORD type = 1;
+    for (;;) {
+        CFileDialog dialog(FALSE, nullptr, name.empty() ? nullptr : name.c_str(), 0, SAVE_AS_FILTER,
+                           AfxGetMainWnd());
+        dialog.m_ofn.nFilterIndex = type;
+        if (!folder.empty())
+            dialog.m_ofn.lpstrInitialDir = folder.c_str();
+        if (dialog.DoModal() != IDOK)
+            return false;
+        const std::string chosen = dialog.GetPathName().Str();
+        type = dialog.m_ofn.nFilterIndex;
+        const size_t separator = chosen.find_last_of("\\/");
+        folder = separator == std::string::npos ? std::string() : chosen.substr(0, separator + 1);
+        name = separator == std::string::npos ? chosen : chosen.substr(separator + 1);
+        target = SaveAsTargetFor(chosen, static_cast<int>(type));
+        // The system would take such a name for its device and report a file that is not there.
+        if (IsDeviceName(target.path)) {
+            AfxMessageBox(DeviceNameMessage(target.path).c_str(), MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        // The dialog asks nothing, and the extension rule may point at another file than the
+        // one chosen: the user's file is replaced only when the user says so.
+        if (IsExistingFile(target.path) && AfxMessageBox(ReplaceQuestion(target.path).c_str(),
+                                                         MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return false;
+        return true;
+    }
 }
 
 void CPHOVUDoc::OnImageSendMail() {
-    OnImageSaveAs();
-    // Also after a cancelled dialog: the document's file as it then stands is sent.
+    // After a failed save the document's file is not the picture: nothing is sent in its
+    // place. After a cancelled dialog the document's file as it then stands is sent.
+    if (SaveAs() == SaveAsOutcome::Failed)
+        return;
     OnFileSendMail();
 }
 

@@ -6,6 +6,7 @@
 #include "viewer/document/ImageFileKind.h"
 #include "viewer/document/PictureTransforms.h"
 #include "viewer/document/PixelBuffer.h"
+#include "viewer/document/SaveAsRules.h"
 
 #include <cstdint>
 
@@ -54,6 +55,10 @@ protected:
     virtual bool LoadLibraryPicture(const char* path, ImageFileKind kind);
 
 private:
+    enum class SaveAsOutcome { Saved, Cancelled, Failed };
+    SaveAsOutcome SaveAs();
+    // The dialog until a name is chosen that may be written; false when it is cancelled.
+    bool ChooseSaveAsTarget(SaveAsTarget& target);
     void Turn(PictureTurn turn);
     // The main frame takes the picture's size (when there is a main frame).
     void FitFrame();

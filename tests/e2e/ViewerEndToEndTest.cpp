@@ -212,7 +212,7 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
 }
 
-TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
+TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacingAndNoGoesBack) {
     ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));
     const std::string typed = TempPath("photo");
     const std::string written = typed + ".bmp";
@@ -268,6 +268,17 @@ TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
         WritePng(ArtifactPath("phovu-replace-question.png"), CaptureWindowOnScreen(question)));
     ::PostMessageA(question, WM_COMMAND, IDNO, 0);
     ASSERT_TRUE(WindowGoneWithin(question, 10000));
+    EXPECT_EQ(ReadBytes(written), bytes);
+    // No goes back to the dialog with the name as it was typed; the user then cancels.
+    dialog = WaitForDialogOf(viewer.Id(), 10000);
+    ASSERT_NE(dialog, nullptr);
+    char name[MAX_PATH] = {};
+    for (int id : {0x47C, 0x480})
+        if (name[0] == '\0')
+            ::GetDlgItemTextA(dialog, id, name, sizeof name);
+    EXPECT_EQ(std::string(name), typed.substr(typed.find_last_of('\\') + 1));
+    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WindowGoneWithin(dialog, 10000));
     EXPECT_EQ(ReadBytes(written), bytes);
 
     ::PostMessageA(frame, WM_CLOSE, 0, 0);

@@ -302,7 +302,7 @@ bool CPHOVUDoc::ChooseSaveAsTarget(SaveAsTarget& target) {
         // one chosen: the user's file is replaced only when the user says so.
         if (IsExistingFile(target.path) && AfxMessageBox(ReplaceQuestion(target.path).c_str(),
                                                          MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-            return false;
+            continue;
         return true;
     }
 }

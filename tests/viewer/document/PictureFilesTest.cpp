@@ -456,21 +456,47 @@ TEST_F(PictureFilesTest, ABmpSavedAgainAsBmpKeepsEveryPixel) {
     EXPECT_EQ(bytes.size(), Bmp24FileSize(bytes, 13, 7));
 }
 
-TEST_F(PictureFilesTest, ReplacingAFileAsksAndNoKeepsIt) {
+TEST_F(PictureFilesTest, ReplacingAFileAsksAndNoGoesBackToTheDialogWithTheNameKept) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
-    const std::string target = InFolder("keep.bmp");
+    const std::string target = InFolder("keep.jpg");
     const std::vector<uint8_t> old = BmpBytes(50, 50, 24, false, RedTopRow);
     ASSERT_TRUE(WriteBytes(target, old));
-    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
-    DialogScript script({ChooseFile(1, InFolder("keep")), Press(IDNO)});
+    std::string nameShown;
+    LRESULT typeShown = -1;
+    // Back in the dialog, a bare name lands in the folder chosen before.
+    DialogScript script({ChooseFile(2, InFolder("keep")), Press(IDNO),
+                         Inspect(
+                             [&](HWND dialog) {
+                                 nameShown = FileNameOf(dialog);
+                                 typeShown =
+                                     ::SendDlgItemMessageA(dialog, 0x470, CB_GETCURSEL, 0, 0);
+                             },
+                             ChooseFile(0, "other"))});
     CommandAnswered(ID_IMAGE_SAVE_AS, script);
-    ASSERT_EQ(script.Seen().size(), 2u);
+    ASSERT_EQ(script.Seen().size(), 3u);
     const ModalSeen& question = script.Seen()[1];
     EXPECT_EQ(question.caption, L"Glimster");
     ASSERT_FALSE(question.texts.empty());
     EXPECT_EQ(question.texts.back(), WideFromAnsi(ReplaceQuestion(target).c_str()));
     EXPECT_EQ(question.buttons.size(), 2u);
+    EXPECT_EQ(nameShown, "keep");
+    EXPECT_EQ(typeShown, 1); // JPEG, as chosen
     EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"keep.jpg", "other.jpg"}));
+    EXPECT_EQ(Frame()->GetWindowText(), "other.jpg - PHOVU");
+    EXPECT_EQ(Doc()->GetImageWidth(), 30);
+}
+
+TEST_F(PictureFilesTest, NoThenCancelKeepsEverything) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string target = InFolder("keep.bmp");
+    const std::vector<uint8_t> old = BmpBytes(50, 50, 24, false, RedTopRow);
+    ASSERT_TRUE(WriteBytes(target, old));
+    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
+    DialogScript script({ChooseFile(1, InFolder("keep")), Press(IDNO), Press(IDCANCEL)});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Files(), std::vector<std::string>{"keep.bmp"});
     EXPECT_EQ(Pixels(Doc()->m_pImage), before);
     EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
 }
@@ -507,9 +533,9 @@ TEST_F(PictureFilesTest, TheQuestionIsAboutTheFileThatWouldBeWritten) {
     EXPECT_TRUE(FileExists(InFolder("fresh.bmp")));
     // The chosen name does not exist, the final one does: asked about the final one.
     ASSERT_TRUE(WriteBytes(InFolder("x.jpg.bmp"), kept));
-    DialogScript script({ChooseFile(1, InFolder("x.jpg")), Press(IDNO)});
+    DialogScript script({ChooseFile(1, InFolder("x.jpg")), Press(IDNO), Press(IDCANCEL)});
     CommandAnswered(ID_IMAGE_SAVE_AS, script);
-    ASSERT_EQ(script.Seen().size(), 2u);
+    ASSERT_EQ(script.Seen().size(), 3u);
     EXPECT_EQ(script.Seen()[1].texts.back(),
               WideFromAnsi(ReplaceQuestion(InFolder("x.jpg.bmp")).c_str()));
     EXPECT_EQ(ReadBytes(InFolder("x.jpg.bmp")), kept);

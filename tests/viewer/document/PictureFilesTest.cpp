@@ -265,32 +265,68 @@ TEST_F(PictureFilesTest, AJpegComesCloseToThePictureItWasMadeFrom) {
     EXPECT_EQ(Pixels(Doc()->m_pImage), LibraryPixels(path, CXIMAGE_FORMAT_JPG));
 }
 
-TEST_F(PictureFilesTest, ACorruptJpegGivesAnEmptyPictureWithoutAMessage) {
-    StartWith(ExactSnapshot(640, 480, PatternPixel));
-    ASSERT_EQ(FrameSize().cx, 653);
-    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0};
-    const std::vector<uint8_t> noise = NoiseBytes(400, 9);
-    bytes.insert(bytes.end(), noise.begin(), noise.end());
-    const std::string path = InFolder("broken.jpg");
-    ASSERT_TRUE(WriteBytes(path, bytes));
-    ModalWatcher watcher;
-    EXPECT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
-    Pump();
-    EXPECT_TRUE(watcher.Seen().empty());
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    // Fitted to 0 x 0 all the same, and the reference copy follows.
-    EXPECT_EQ(FrameSize().cx, 173);
-    EXPECT_EQ(FrameSize().cy, 205);
-    EXPECT_EQ(Doc()->m_nRefWidth, 0);
-    EXPECT_EQ(Doc()->m_nRefHeight, 0);
-    EXPECT_TRUE(Pixels(Doc()->m_pRefImage).size() <= 1);
-    // The turns of an empty picture stay empty.
-    Command(ID_ROTATE_90);
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    EXPECT_FALSE(View()->HasCache());
+struct UndecodableCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+void PrintTo(const UndecodableCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+std::vector<uint8_t> WithNoise(std::vector<uint8_t> start) {
+    const std::vector<uint8_t> noise = NoiseBytes(400, 9);
+    start.insert(start.end(), noise.begin(), noise.end());
+    return start;
+}
+
+class PictureFilesUndecodableTest : public PictureFilesTest,
+                                    public testing::WithParamInterface<UndecodableCase> {};
+
+TEST_P(PictureFilesUndecodableTest, OpenedWithControlOItIsReportedAndThePictureStays) {
+    StartWith(ExactSnapshot(640, 480, PatternPixel));
+    // A change that exists nowhere but on screen.
+    Command(ID_ROTATE_90);
+    const std::vector<uint32_t> picture = Pixels(Doc()->m_pImage);
+    const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
+    const SIZE frameBefore = FrameSize();
+    ASSERT_EQ(frameBefore.cx, 493);
+    const std::string path = InFolder(GetParam().name);
+    ASSERT_TRUE(WriteBytes(path, GetParam().bytes));
+    DialogScript script({ChooseFile(0, path), Press(IDOK)});
+    PressKeys({VK_CONTROL}, 'O');
+    Pump(200);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_FALSE(script.SawUnexpected());
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].caption, L"Glimster");
+    ASSERT_FALSE(script.Seen()[1].texts.empty());
+    EXPECT_EQ(script.Seen()[1].texts.back(), L"Invalidate Image file!");
+    EXPECT_EQ(Doc()->GetImageWidth(), 480);
+    EXPECT_EQ(Doc()->GetImageHeight(), 640);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
+    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
+    EXPECT_EQ(FrameSize().cy, frameBefore.cy);
+    EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
+    // And the user still sees it.
+    const Screenshot shot = ViewPixels();
+    EXPECT_EQ(shot.At(5, 3), ScreenColour(picture[3 * 480 + 5]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureFilesUndecodableTest,
+    testing::Values(UndecodableCase{"broken.jpg", WithNoise({0xFF, 0xD8, 0xFF, 0xE0})},
+                    UndecodableCase{"broken.bmp", WithNoise({'B', 'M'})},
+                    UndecodableCase{"broken.tif", WithNoise({'I', 'I', 42, 0})},
+                    UndecodableCase{"empty.jpg", {}}),
+    [](const testing::TestParamInfo<UndecodableCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '.')
+                c = '_';
+        return name;
+    });
 
 TEST_F(PictureFilesTest, UpperCaseExtensionsChooseTheLibrary) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
@@ -320,26 +356,22 @@ TEST_F(PictureFilesTest, UpperCaseExtensionsChooseTheLibrary) {
 
 TEST_F(PictureFilesTest, APictureWiderThanSixteenBitsIsRefused) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
-    const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
+    const std::vector<uint32_t> picture = Pixels(Doc()->m_pImage);
     const SIZE frameBefore = FrameSize();
     auto grey = [](uint32_t x, uint32_t) { return MakePixel(static_cast<uint8_t>(x), 9, 9); };
     const std::string wide = InFolder("wide.bmp");
     ASSERT_TRUE(WriteBytes(wide, BmpBytes(65536, 1, 24, false, grey)));
     {
         ModalWatcher watcher;
-        EXPECT_NE(m_app->OpenDocumentFile(wide.c_str()), nullptr);
+        EXPECT_EQ(m_app->OpenDocumentFile(wide.c_str()), nullptr);
         ASSERT_EQ(watcher.Seen().size(), 1u);
         EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
         EXPECT_EQ(watcher.Seen()[0].texts.back(), L"Invalidate Image file!");
     }
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
-    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
-    // The turns then show the reference copy, inside its own array.
-    Command(ID_ROTATE_CANCEL);
     EXPECT_EQ(Doc()->GetImageWidth(), 30);
-    EXPECT_EQ(Pixels(Doc()->m_pImage), reference);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), picture);
+    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
 
     // One pixel less is a picture like any other.
     const std::string widest = InFolder("widest.bmp");

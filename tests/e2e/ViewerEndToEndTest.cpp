@@ -205,8 +205,12 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     EXPECT_TRUE(WritePng(ArtifactPath("phovu-invalid-message.png"), CaptureWindowOnScreen(box)));
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WindowGoneWithin(box, START_TIMEOUT_MS));
-    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+    // The caption names no file: the snapshot was never read.
+    HWND frame = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS);
     ASSERT_NE(frame, nullptr);
+    char className[64] = {};
+    ::GetClassNameA(frame, className, sizeof className);
+    EXPECT_STRNE(className, "#32770"); // the frame, not a box
     EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), START_TIMEOUT_MS));
     RECT rect;
     ::GetWindowRect(frame, &rect);
@@ -369,7 +373,6 @@ INSTANTIATE_TEST_SUITE_P(WriterSharing, ViewerHeldSnapshotTest,
                              return "Share" + std::to_string(info.param);
                          });
 
-
 // Pictures and payloads that the 32-bit program cannot hold: it says so, shows its window
 // without a picture once the box is dismissed, deletes the snapshot and ends normally.
 TEST_F(ViewerEndToEndTest, SnapshotsTooLargeForTheProcessAreReportedAndStillDeleted) {
@@ -421,7 +424,7 @@ TEST_F(ViewerEndToEndTest, SnapshotsTooLargeForTheProcessAreReportedAndStillDele
     }
 }
 
-TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
+TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacingAndNoGoesBack) {
     ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));
     const std::string typed = TempPath("photo");
     const std::string written = typed + ".bmp";
@@ -477,6 +480,17 @@ TEST_F(ViewerEndToEndTest, SaveAsThroughTheRealDialogThenAskedBeforeReplacing) {
         WritePng(ArtifactPath("phovu-replace-question.png"), CaptureWindowOnScreen(question)));
     ::PostMessageA(question, WM_COMMAND, IDNO, 0);
     ASSERT_TRUE(WindowGoneWithin(question, 10000));
+    EXPECT_EQ(ReadBytes(written), bytes);
+    // No goes back to the dialog with the name as it was typed; the user then cancels.
+    dialog = WaitForDialogOf(viewer.Id(), 10000);
+    ASSERT_NE(dialog, nullptr);
+    char name[MAX_PATH] = {};
+    for (int id : {0x47C, 0x480})
+        if (name[0] == '\0')
+            ::GetDlgItemTextA(dialog, id, name, sizeof name);
+    EXPECT_EQ(std::string(name), typed.substr(typed.find_last_of('\\') + 1));
+    ::PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WindowGoneWithin(dialog, 10000));
     EXPECT_EQ(ReadBytes(written), bytes);
 
     ::PostMessageA(frame, WM_CLOSE, 0, 0);

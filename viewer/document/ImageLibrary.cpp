@@ -158,14 +158,60 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
     CComRef<IWICImagingFactory> factory = CreateFactory();
     if (!factory)
         return false;
+    CComRef<IWICStream> stream;
+    if (FAILED(factory->CreateStream(stream.Receive())) ||
+        FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)))
+        return false;
+    return SUCCEEDED(EncodeTo(stream.Get(), imagetype));
+}
+
+HRESULT CxImage::Encode(uint32_t imagetype, std::unique_ptr<uint8_t[]>& bytes, size_t& size) {
+    bytes.reset();
+    size = 0;
+    if (imagetype != CXIMAGE_FORMAT_BMP && imagetype != CXIMAGE_FORMAT_JPG)
+        return E_INVALIDARG;
+    if (!m_pPixels || m_nWidth == 0 || m_nHeight == 0)
+        return E_INVALIDARG;
+    ComScope com;
+    CComRef<IStream> memory;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, memory.Receive());
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(hr = EncodeTo(memory.Get(), imagetype)))
+        return hr;
+    STATSTG status = {};
+    if (FAILED(hr = memory->Stat(&status, STATFLAG_NONAME)))
+        return hr;
+    if (status.cbSize.QuadPart > SIZE_MAX)
+        return E_OUTOFMEMORY;
+    const size_t length = static_cast<size_t>(status.cbSize.QuadPart);
+    std::unique_ptr<uint8_t[]> copy(new (std::nothrow) uint8_t[length == 0 ? 1 : length]);
+    if (!copy)
+        return E_OUTOFMEMORY;
+    const LARGE_INTEGER start = {};
+    ULONG read = 0;
+    if (FAILED(hr = memory->Seek(start, STREAM_SEEK_SET, nullptr)) ||
+        FAILED(hr = memory->Read(copy.get(), static_cast<ULONG>(length), &read)))
+        return hr;
+    if (read != length)
+        return E_FAIL;
+    bytes = std::move(copy);
+    size = length;
+    return S_OK;
+}
+
+HRESULT CxImage::EncodeTo(IStream* target, uint32_t imagetype) {
+    CComRef<IWICImagingFactory> factory = CreateFactory();
+    if (!factory)
+        return REGDB_E_CLASSNOTREG;
 
     // The picture as 24-bit BGR rows, the form both files are meant to hold.
     const uint64_t stride = (3ull * m_nWidth + 3) & ~3ull;
     if (stride * m_nHeight > 0xFFFFFFFFull)
-        return false;
+        return E_OUTOFMEMORY;
     std::unique_ptr<uint8_t[]> rows(new (std::nothrow) uint8_t[stride * m_nHeight]);
     if (!rows)
-        return false;
+        return E_OUTOFMEMORY;
     for (uint32_t y = 0; y < m_nHeight; ++y) {
         const uint8_t* from = m_pPixels.get() + static_cast<size_t>(y) * m_nWidth * 4;
         uint8_t* to = rows.get() + y * stride;
@@ -175,38 +221,38 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
             to[3 * x + 2] = from[4 * x + 2];
         }
     }
+    HRESULT hr;
     CComRef<IWICBitmap> bitmap;
-    if (FAILED(factory->CreateBitmapFromMemory(
-            m_nWidth, m_nHeight, GUID_WICPixelFormat24bppBGR, static_cast<UINT>(stride),
-            static_cast<UINT>(stride * m_nHeight), rows.get(), bitmap.Receive())))
-        return false;
+    if (FAILED(hr = factory->CreateBitmapFromMemory(
+                   m_nWidth, m_nHeight, GUID_WICPixelFormat24bppBGR, static_cast<UINT>(stride),
+                   static_cast<UINT>(stride * m_nHeight), rows.get(), bitmap.Receive())))
+        return hr;
 
-    CComRef<IWICStream> stream;
     CComRef<IWICBitmapEncoder> encoder;
     CComRef<IWICBitmapFrameEncode> frame;
     CComRef<IPropertyBag2> options;
-    if (FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)) ||
-        FAILED(factory->CreateEncoder(*ContainerFor(imagetype), nullptr, encoder.Receive())) ||
-        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.Receive(), options.Receive())))
-        return false;
+    if (FAILED(hr = factory->CreateEncoder(*ContainerFor(imagetype), nullptr, encoder.Receive())) ||
+        FAILED(hr = encoder->Initialize(target, WICBitmapEncoderNoCache)) ||
+        FAILED(hr = encoder->CreateNewFrame(frame.Receive(), options.Receive())))
+        return hr;
     if (imagetype == CXIMAGE_FORMAT_JPG)
         SetJpegQuality(options.Get(), CXIMAGE_JPEG_QUALITY);
     WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    if (FAILED(frame->Initialize(options.Get())) || FAILED(frame->SetSize(m_nWidth, m_nHeight)) ||
-        FAILED(frame->SetPixelFormat(&format)))
-        return false;
+    if (FAILED(hr = frame->Initialize(options.Get())) ||
+        FAILED(hr = frame->SetSize(m_nWidth, m_nHeight)) ||
+        FAILED(hr = frame->SetPixelFormat(&format)))
+        return hr;
     // The encoder may settle on another pixel format than the one asked for: hand it that.
     CComRef<IWICBitmapSource> source = bitmap;
     if (!IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) {
         CComRef<IWICFormatConverter> converter;
-        if (FAILED(factory->CreateFormatConverter(converter.Receive())) ||
-            FAILED(converter->Initialize(bitmap.Get(), format, WICBitmapDitherTypeNone, nullptr, 0,
-                                         WICBitmapPaletteTypeCustom)))
-            return false;
+        if (FAILED(hr = factory->CreateFormatConverter(converter.Receive())) ||
+            FAILED(hr = converter->Initialize(bitmap.Get(), format, WICBitmapDitherTypeNone,
+                                              nullptr, 0, WICBitmapPaletteTypeCustom)))
+            return hr;
         source = converter;
     }
-    return SUCCEEDED(frame->WriteSource(source.Get(), nullptr)) && SUCCEEDED(frame->Commit()) &&
-           SUCCEEDED(encoder->Commit());
+    if (FAILED(hr = frame->WriteSource(source.Get(), nullptr)) || FAILED(hr = frame->Commit()))
+        return hr;
+    return encoder->Commit();
 }

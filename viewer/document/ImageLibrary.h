@@ -8,6 +8,7 @@
 #include <memory>
 
 struct IPropertyBag2;
+struct IStream;
 
 enum : uint32_t {
     CXIMAGE_FORMAT_UNKNOWN = 0,
@@ -41,12 +42,16 @@ public:
 
     // Writes a 24-bit BMP (format 1) or a JPEG file (format 3).
     bool Save(const char* filename, uint32_t imagetype);
+    // The same file's bytes, made in memory, so that the caller decides how they reach the
+    // disk. S_OK or the failing call's status.
+    HRESULT Encode(uint32_t imagetype, std::unique_ptr<uint8_t[]>& bytes, size_t& size);
 
     // Sets the JPEG quality on an encoder's frame options; exposed for tests.
     static HRESULT SetJpegQuality(IPropertyBag2* options, float quality);
 
 private:
     bool Allocate(uint32_t width, uint32_t height);
+    HRESULT EncodeTo(IStream* target, uint32_t imagetype);
 
     uint32_t m_nWidth = 0;
     uint32_t m_nHeight = 0;

@@ -7,12 +7,14 @@
 #include "framework/WinApp.h"
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/SaveAsRules.h"
+#include "viewer/document/WholeFile.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 #include "viewer/snapshot/SnapshotFile.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -70,8 +72,8 @@ BOOL CPHOVUDoc::OnNewDocument() {
 BOOL CPHOVUDoc::OnOpenDocument(const char* path) {
     if (!CDocument::OnOpenDocument(path))
         return FALSE;
-    LoadImageFile(path);
-    return TRUE;
+    // A file that was not read does not become the document's: the caption keeps its name.
+    return LoadImageFile(path) ? TRUE : FALSE;
 }
 
 uint32_t CPHOVUDoc::GetImagePixel(uint16_t row, uint16_t column) const {
@@ -93,57 +95,50 @@ void CPHOVUDoc::EmptyPicture() {
     m_nHeight = 0;
 }
 
-bool CPHOVUDoc::LoadSnapshot(const char* path) {
+bool CPHOVUDoc::LoadSnapshot(const char* path, PixelBuffer& picture) {
     SnapFile snapshot;
     switch (ReadSnapFile(path, snapshot)) {
     case SnapReadResult::Ok:
         break;
     case SnapReadResult::OutOfMemory:
         AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
-        EmptyPicture();
         return false;
     case SnapReadResult::OpenFailed:
     case SnapReadResult::Invalid:
     default:
         AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
-        EmptyPicture();
         return false;
     }
-    m_nWidth = snapshot.header.wWidth;
-    m_nHeight = snapshot.header.wHeight;
-    if (!m_pImage.Allocate(m_nWidth, m_nHeight)) {
+    if (!picture.Allocate(snapshot.header.wWidth, snapshot.header.wHeight)) {
         snapshot.payload.reset();
         AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
-        EmptyPicture();
         return false;
     }
-    DecodeSnapshot(snapshot.header, snapshot.payload.get(), m_pImage.Data());
+    DecodeSnapshot(snapshot.header, snapshot.payload.get(), picture.Data());
     snapshot.payload.reset();
     return true;
 }
 
-bool CPHOVUDoc::LoadLibraryPicture(const char* path, ImageFileKind kind) {
-    m_pImage.Release();
+bool CPHOVUDoc::LoadLibraryPicture(const char* path, ImageFileKind kind, PixelBuffer& picture) {
     const CxImage image(path, static_cast<uint32_t>(ImageFormatCode(kind)));
-    // Cutting a larger side to 16 bits would show a strip of the picture as if it were all.
-    if (image.GetWidth() > LARGEST_PICTURE_SIDE || image.GetHeight() > LARGEST_PICTURE_SIDE) {
+    // Cutting a larger side to 16 bits would show a strip of the picture as if it were all; a
+    // file the library cannot decode would show nothing in place of the picture on screen.
+    if (!image.IsValid() || image.GetWidth() == 0 || image.GetHeight() == 0 ||
+        image.GetWidth() > LARGEST_PICTURE_SIDE || image.GetHeight() > LARGEST_PICTURE_SIDE) {
         AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
-        EmptyPicture();
         return false;
     }
-    // A file the library cannot decode gives 0 x 0: an empty picture, and no message.
-    m_nWidth = static_cast<uint16_t>(image.GetWidth());
-    m_nHeight = static_cast<uint16_t>(image.GetHeight());
-    if (!m_pImage.Allocate(m_nWidth, m_nHeight)) {
+    const uint16_t width = static_cast<uint16_t>(image.GetWidth());
+    const uint16_t height = static_cast<uint16_t>(image.GetHeight());
+    if (!picture.Allocate(width, height)) {
         AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
-        EmptyPicture();
         return false;
     }
-    for (uint16_t row = 0; row < m_nHeight; ++row) {
-        uint32_t* target = m_pImage.Row(row);
+    for (uint16_t row = 0; row < height; ++row) {
+        uint32_t* target = picture.Row(row);
         // The library counts its rows from the bottom of the picture.
-        const long libraryRow = static_cast<long>(m_nHeight) - 1 - row;
-        for (uint16_t column = 0; column < m_nWidth; ++column) {
+        const long libraryRow = static_cast<long>(height) - 1 - row;
+        for (uint16_t column = 0; column < width; ++column) {
             const RGBQUAD colour = image.GetPixelColor(column, libraryRow, true);
             target[column] = MakePixel(colour.rgbRed, colour.rgbGreen, colour.rgbBlue);
         }
@@ -151,30 +146,36 @@ bool CPHOVUDoc::LoadLibraryPicture(const char* path, ImageFileKind kind) {
     return true;
 }
 
-void CPHOVUDoc::LoadImageFile(const char* path) {
+bool CPHOVUDoc::LoadImageFile(const char* path) {
     UpdateAllViews(nullptr, 0, nullptr);
     const ImageFileKind kind = ImageFileKindFromPath(path);
+    // Read aside: a file that cannot be read must not cost the picture on screen, which may be
+    // a snapshot whose file is gone.
+    PixelBuffer picture;
     bool loaded = false;
     switch (kind) {
     case ImageFileKind::Snapshot:
-        loaded = LoadSnapshot(path);
+        loaded = LoadSnapshot(path, picture);
         break;
     case ImageFileKind::Jpeg:
     case ImageFileKind::Bmp:
     case ImageFileKind::Tiff:
-        loaded = LoadLibraryPicture(path, kind);
+        loaded = LoadLibraryPicture(path, kind, picture);
         break;
     case ImageFileKind::Unknown:
     default:
         AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
-        EmptyPicture();
         break;
     }
     if (!loaded)
-        return;
+        return false;
+    m_pImage = std::move(picture);
+    m_nWidth = m_pImage.Width();
+    m_nHeight = m_pImage.Height();
     FitFrame();
     RefreshViews();
     KeepReference();
+    return true;
 }
 
 void CPHOVUDoc::KeepReference() {
@@ -238,16 +239,16 @@ void CPHOVUDoc::OnImageFlip() {
 }
 
 void CPHOVUDoc::OnImageSaveAs() {
-    CFileDialog dialog(FALSE, nullptr, nullptr, 0, SAVE_AS_FILTER, AfxGetMainWnd());
-    if (dialog.DoModal() != IDOK)
-        return;
-    const SaveAsTarget target =
-        SaveAsTargetFor(dialog.GetPathName().Str(), static_cast<int>(dialog.m_ofn.nFilterIndex));
-    // The dialog asks nothing, and the extension rule may point at another file than the one
-    // chosen: the user's file is replaced only when the user says so.
-    if (IsExistingFile(target.path) &&
-        AfxMessageBox(ReplaceQuestion(target.path).c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
-        return;
+    SaveAs();
+}
+
+CPHOVUDoc::SaveAsOutcome CPHOVUDoc::SaveAs() {
+    SaveAsTarget target;
+    if (!ChooseSaveAsTarget(target))
+        return SaveAsOutcome::Cancelled;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
+    HRESULT encoded;
     {
         CxImage image(m_nWidth, m_nHeight, 24, CXIMAGE_FORMAT_UNKNOWN);
         for (uint16_t row = 0; row < m_nHeight; ++row) {
@@ -256,17 +257,60 @@ void CPHOVUDoc::OnImageSaveAs() {
             for (uint16_t column = 0; column < m_nWidth; ++column)
                 image.SetPixelColor(column, row, GetImagePixel(pictureRow, column));
         }
-        // Not examined: the re-read below shows what the file holds, or reports that there is
-        // no file.
-        image.Save(target.path.c_str(), static_cast<uint32_t>(target.formatCode));
+        encoded = image.Encode(static_cast<uint32_t>(target.formatCode), bytes, size);
+    }
+    // The old file stays as it was until the new one is complete, and the picture stays on
+    // screen whatever happens: it may exist nowhere else.
+    const DWORD error = SUCCEEDED(encoded) ? WriteWholeFile(target.path, bytes.get(), size)
+                                           : static_cast<DWORD>(encoded);
+    bytes.reset();
+    if (error != ERROR_SUCCESS) {
+        AfxMessageBox(SaveFailedMessage(target.path, SystemErrorText(error)).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return SaveAsOutcome::Failed;
     }
     OnOpenDocument(target.path.c_str());
     SetPathName(target.path.c_str(), FALSE);
+    return SaveAsOutcome::Saved;
+}
+
+bool CPHOVUDoc::ChooseSaveAsTarget(SaveAsTarget& target) {
+    // A name refused below brings the dialog back as the user left it.
+    std::string folder, name;
+    DWORD type = 1;
+    for (;;) {
+        CFileDialog dialog(FALSE, nullptr, name.empty() ? nullptr : name.c_str(), 0, SAVE_AS_FILTER,
+                           AfxGetMainWnd());
+        dialog.m_ofn.nFilterIndex = type;
+        if (!folder.empty())
+            dialog.m_ofn.lpstrInitialDir = folder.c_str();
+        if (dialog.DoModal() != IDOK)
+            return false;
+        const std::string chosen = dialog.GetPathName().Str();
+        type = dialog.m_ofn.nFilterIndex;
+        const size_t separator = chosen.find_last_of("\\/");
+        folder = separator == std::string::npos ? std::string() : chosen.substr(0, separator + 1);
+        name = separator == std::string::npos ? chosen : chosen.substr(separator + 1);
+        target = SaveAsTargetFor(chosen, static_cast<int>(type));
+        // The system would take such a name for its device and report a file that is not there.
+        if (IsDeviceName(target.path)) {
+            AfxMessageBox(DeviceNameMessage(target.path).c_str(), MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        // The dialog asks nothing, and the extension rule may point at another file than the
+        // one chosen: the user's file is replaced only when the user says so.
+        if (IsExistingFile(target.path) && AfxMessageBox(ReplaceQuestion(target.path).c_str(),
+                                                         MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            continue;
+        return true;
+    }
 }
 
 void CPHOVUDoc::OnImageSendMail() {
-    OnImageSaveAs();
-    // Also after a cancelled dialog: the document's file as it then stands is sent.
+    // After a failed save the document's file is not the picture: nothing is sent in its
+    // place. After a cancelled dialog the document's file as it then stands is sent.
+    if (SaveAs() == SaveAsOutcome::Failed)
+        return;
     OnFileSendMail();
 }
 

@@ -6,6 +6,7 @@
 #include "viewer/document/ImageFileKind.h"
 #include "viewer/document/PictureTransforms.h"
 #include "viewer/document/PixelBuffer.h"
+#include "viewer/document/SaveAsRules.h"
 
 #include <cstdint>
 
@@ -27,7 +28,8 @@ public:
     // The picture's row, for copying a whole row at once; null without a picture.
     const uint32_t* GetImageRow(uint16_t row) const;
 
-    void LoadImageFile(const char* path);
+    // False when the load stopped with a message; the picture is then as it was.
+    bool LoadImageFile(const char* path);
     void KeepReference();
     void RefreshViews();
 
@@ -49,11 +51,15 @@ public:
     PixelBuffer m_pRefImage;
 
 protected:
-    // Loaders by kind; false when the load stopped with a message.
-    bool LoadSnapshot(const char* path);
-    virtual bool LoadLibraryPicture(const char* path, ImageFileKind kind);
+    // Loaders by kind, into `picture`; false when the load stopped with a message.
+    bool LoadSnapshot(const char* path, PixelBuffer& picture);
+    virtual bool LoadLibraryPicture(const char* path, ImageFileKind kind, PixelBuffer& picture);
 
 private:
+    enum class SaveAsOutcome { Saved, Cancelled, Failed };
+    SaveAsOutcome SaveAs();
+    // The dialog until a name is chosen that may be written; false when it is cancelled.
+    bool ChooseSaveAsTarget(SaveAsTarget& target);
     void Turn(PictureTurn turn);
     // The main frame takes the picture's size (when there is a main frame).
     void FitFrame();

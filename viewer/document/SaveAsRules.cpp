@@ -14,6 +14,19 @@ bool EndsWithLetters(const std::string& path, const char* letters) {
     return true;
 }
 
+std::string LastName(const std::string& path) {
+    const size_t separator = path.find_last_of("\\/:");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool SameLettersNoCase(const std::string& a, const char* b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::toupper(static_cast<unsigned char>(a[i])) != b[i])
+            return false;
+    return i == a.size() && !b[i];
+}
+
 } // namespace
 
 SaveAsTarget SaveAsTargetFor(const std::string& chosenPath, int filterIndex) {
@@ -27,4 +40,27 @@ SaveAsTarget SaveAsTargetFor(const std::string& chosenPath, int filterIndex) {
 
 std::string ReplaceQuestion(const std::string& path) {
     return path + " already exists. Do you want to replace it?";
+}
+
+bool IsDeviceName(const std::string& path) {
+    std::string base = LastName(path);
+    base = base.substr(0, base.find('.'));
+    // The system ignores trailing spaces here: "NUL .bmp" is NUL as well.
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+        if (SameLettersNoCase(base, device))
+            return true;
+    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9')
+        return SameLettersNoCase(base.substr(0, 3), "COM") ||
+               SameLettersNoCase(base.substr(0, 3), "LPT");
+    return false;
+}
+
+std::string DeviceNameMessage(const std::string& path) {
+    return LastName(path) + " is the name of a device, not of a file. Choose another name.";
+}
+
+std::string SaveFailedMessage(const std::string& path, const std::string& reason) {
+    return "The picture could not be saved to " + path + ": " + reason;
 }

@@ -18,3 +18,14 @@ SaveAsTarget SaveAsTargetFor(const std::string& chosenPath, int filterIndex);
 
 // The question asked before an existing file is replaced.
 std::string ReplaceQuestion(const std::string& path);
+
+// True when the path's last name is one the system keeps for a device (NUL, CON, PRN, AUX,
+// COM1 to COM9, LPT1 to LPT9, ...), whatever follows its first dot: writing there reaches the
+// device, and no file is made.
+bool IsDeviceName(const std::string& path);
+
+// The refusal of a device's name.
+std::string DeviceNameMessage(const std::string& path);
+
+// The report of a picture that could not be written; reason is the system's text for the error.
+std::string SaveFailedMessage(const std::string& path, const std::string& reason);

@@ -11,6 +11,7 @@
 #include <wincodec.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -192,6 +193,29 @@ TEST_F(ImageLibraryTest, JpegQualityIsSetOnTheEncoderOptions) {
     EXPECT_FLOAT_EQ(value.fltVal, 0.9f);
     VariantClear(&value);
     EXPECT_EQ(CxImage::SetJpegQuality(nullptr, 0.9f), E_POINTER);
+}
+
+TEST_F(ImageLibraryTest, EncodedBytesAreWhatSaveWrites) {
+    CxImage image(7, 4, 24, CXIMAGE_FORMAT_UNKNOWN);
+    for (long y = 0; y < 4; ++y)
+        for (long x = 0; x < 7; ++x)
+            image.SetPixelColor(x, y, RGB(30 * x, 60 * y, 90));
+    for (uint32_t format : {CXIMAGE_FORMAT_BMP, CXIMAGE_FORMAT_JPG}) {
+        const std::string path = TempPath(format == CXIMAGE_FORMAT_BMP ? "both.bmp" : "both.jpg");
+        ASSERT_TRUE(image.Save(path.c_str(), format));
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+        ASSERT_EQ(image.Encode(format, bytes, size), S_OK) << format;
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(bytes.get(), bytes.get() + size), ReadBytes(path)) << format;
+    }
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 1;
+    EXPECT_TRUE(FAILED(image.Encode(CXIMAGE_FORMAT_TIF, bytes, size)));
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(size, 0u);
+    CxImage empty(0, 0, 24, CXIMAGE_FORMAT_UNKNOWN);
+    EXPECT_TRUE(FAILED(empty.Encode(CXIMAGE_FORMAT_BMP, bytes, size)));
 }
 
 TEST_F(ImageLibraryTest, SaveRefusesWhatItCannotWrite) {

@@ -57,31 +57,39 @@ struct RefusalCase {
     const wchar_t* message;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PHOVUDocRefusalTest : public ViewerTest, public testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(PHOVUDocRefusalTest, AMessageAnEmptyPictureAndTheReferenceKept) {
+TEST_P(PHOVUDocRefusalTest, AMessageAndThePictureItsReferenceAndTheCaptionKept) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
+    Command(ID_IMAGE_MIRROR);
+    const std::vector<uint32_t> picture = Pixels(Doc()->m_pImage);
     const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
     const SIZE frameBefore = FrameSize();
     const RefusalCase& c = GetParam();
     const std::string path = WindowsDirectory() + "\\" + c.file;
     ASSERT_TRUE(WriteBytes(path, c.bytes));
     ModalWatcher watcher;
-    EXPECT_EQ(Doc()->OnOpenDocument(path.c_str()), TRUE);
+    // As the open command reaches the document.
+    EXPECT_EQ(m_app->OpenDocumentFile(path.c_str()), nullptr);
     ::DeleteFileA(path.c_str());
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
     EXPECT_EQ(watcher.Seen()[0].texts.back(), c.message);
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    EXPECT_FALSE(Doc()->m_pImage.HasPixels());
+    // The picture on screen may be a snapshot whose file is gone: a file that cannot be read
+    // must not cost it.
+    EXPECT_EQ(Doc()->GetImageWidth(), 30);
+    EXPECT_EQ(Doc()->GetImageHeight(), 20);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
     EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
-    // A load that stopped with a message does not refit the frame.
+    EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
     EXPECT_EQ(FrameSize().cx, frameBefore.cx);
-    // The turns then work from the reference copy, inside its own array.
+    EXPECT_EQ(FrameSize().cy, frameBefore.cy);
     Command(ID_ROTATE_CANCEL);
     EXPECT_EQ(Pixels(Doc()->m_pImage), reference);
-    EXPECT_EQ(Doc()->GetImageWidth(), 30);
 }
 
 std::vector<uint8_t> Truncated() {

@@ -4,6 +4,7 @@
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/PictureFileBytes.h"
 #include "viewer/document/SaveAsRules.h"
+#include "viewer/document/WholeFile.h"
 #include "viewer/shell/DialogScript.h"
 #include "viewer/shell/ViewerFixture.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -263,32 +265,68 @@ TEST_F(PictureFilesTest, AJpegComesCloseToThePictureItWasMadeFrom) {
     EXPECT_EQ(Pixels(Doc()->m_pImage), LibraryPixels(path, CXIMAGE_FORMAT_JPG));
 }
 
-TEST_F(PictureFilesTest, ACorruptJpegGivesAnEmptyPictureWithoutAMessage) {
-    StartWith(ExactSnapshot(640, 480, PatternPixel));
-    ASSERT_EQ(FrameSize().cx, 653);
-    std::vector<uint8_t> bytes = {0xFF, 0xD8, 0xFF, 0xE0};
-    const std::vector<uint8_t> noise = NoiseBytes(400, 9);
-    bytes.insert(bytes.end(), noise.begin(), noise.end());
-    const std::string path = InFolder("broken.jpg");
-    ASSERT_TRUE(WriteBytes(path, bytes));
-    ModalWatcher watcher;
-    EXPECT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr);
-    Pump();
-    EXPECT_TRUE(watcher.Seen().empty());
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    // Fitted to 0 x 0 all the same, and the reference copy follows.
-    EXPECT_EQ(FrameSize().cx, 173);
-    EXPECT_EQ(FrameSize().cy, 205);
-    EXPECT_EQ(Doc()->m_nRefWidth, 0);
-    EXPECT_EQ(Doc()->m_nRefHeight, 0);
-    EXPECT_TRUE(Pixels(Doc()->m_pRefImage).size() <= 1);
-    // The turns of an empty picture stay empty.
-    Command(ID_ROTATE_90);
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    EXPECT_FALSE(View()->HasCache());
+struct UndecodableCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+void PrintTo(const UndecodableCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+std::vector<uint8_t> WithNoise(std::vector<uint8_t> start) {
+    const std::vector<uint8_t> noise = NoiseBytes(400, 9);
+    start.insert(start.end(), noise.begin(), noise.end());
+    return start;
+}
+
+class PictureFilesUndecodableTest : public PictureFilesTest,
+                                    public testing::WithParamInterface<UndecodableCase> {};
+
+TEST_P(PictureFilesUndecodableTest, OpenedWithControlOItIsReportedAndThePictureStays) {
+    StartWith(ExactSnapshot(640, 480, PatternPixel));
+    // A change that exists nowhere but on screen.
+    Command(ID_ROTATE_90);
+    const std::vector<uint32_t> picture = Pixels(Doc()->m_pImage);
+    const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
+    const SIZE frameBefore = FrameSize();
+    ASSERT_EQ(frameBefore.cx, 493);
+    const std::string path = InFolder(GetParam().name);
+    ASSERT_TRUE(WriteBytes(path, GetParam().bytes));
+    DialogScript script({ChooseFile(0, path), Press(IDOK)});
+    PressKeys({VK_CONTROL}, 'O');
+    Pump(200);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_FALSE(script.SawUnexpected());
+    ASSERT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(script.Seen()[1].caption, L"Glimster");
+    ASSERT_FALSE(script.Seen()[1].texts.empty());
+    EXPECT_EQ(script.Seen()[1].texts.back(), L"Invalidate Image file!");
+    EXPECT_EQ(Doc()->GetImageWidth(), 480);
+    EXPECT_EQ(Doc()->GetImageHeight(), 640);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
+    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
+    EXPECT_EQ(FrameSize().cy, frameBefore.cy);
+    EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
+    // And the user still sees it.
+    const Screenshot shot = ViewPixels();
+    EXPECT_EQ(shot.At(5, 3), ScreenColour(picture[3 * 480 + 5]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureFilesUndecodableTest,
+    testing::Values(UndecodableCase{"broken.jpg", WithNoise({0xFF, 0xD8, 0xFF, 0xE0})},
+                    UndecodableCase{"broken.bmp", WithNoise({'B', 'M'})},
+                    UndecodableCase{"broken.tif", WithNoise({'I', 'I', 42, 0})},
+                    UndecodableCase{"empty.jpg", {}}),
+    [](const testing::TestParamInfo<UndecodableCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == '.')
+                c = '_';
+        return name;
+    });
 
 TEST_F(PictureFilesTest, UpperCaseExtensionsChooseTheLibrary) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
@@ -318,26 +356,22 @@ TEST_F(PictureFilesTest, UpperCaseExtensionsChooseTheLibrary) {
 
 TEST_F(PictureFilesTest, APictureWiderThanSixteenBitsIsRefused) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
-    const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
+    const std::vector<uint32_t> picture = Pixels(Doc()->m_pImage);
     const SIZE frameBefore = FrameSize();
     auto grey = [](uint32_t x, uint32_t) { return MakePixel(static_cast<uint8_t>(x), 9, 9); };
     const std::string wide = InFolder("wide.bmp");
     ASSERT_TRUE(WriteBytes(wide, BmpBytes(65536, 1, 24, false, grey)));
     {
         ModalWatcher watcher;
-        EXPECT_NE(m_app->OpenDocumentFile(wide.c_str()), nullptr);
+        EXPECT_EQ(m_app->OpenDocumentFile(wide.c_str()), nullptr);
         ASSERT_EQ(watcher.Seen().size(), 1u);
         EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
         EXPECT_EQ(watcher.Seen()[0].texts.back(), L"Invalidate Image file!");
     }
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
-    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
-    // The turns then show the reference copy, inside its own array.
-    Command(ID_ROTATE_CANCEL);
     EXPECT_EQ(Doc()->GetImageWidth(), 30);
-    EXPECT_EQ(Pixels(Doc()->m_pImage), reference);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), picture);
+    EXPECT_EQ(FrameSize().cx, frameBefore.cx);
 
     // One pixel less is a picture like any other.
     const std::string widest = InFolder("widest.bmp");
@@ -454,21 +488,47 @@ TEST_F(PictureFilesTest, ABmpSavedAgainAsBmpKeepsEveryPixel) {
     EXPECT_EQ(bytes.size(), Bmp24FileSize(bytes, 13, 7));
 }
 
-TEST_F(PictureFilesTest, ReplacingAFileAsksAndNoKeepsIt) {
+TEST_F(PictureFilesTest, ReplacingAFileAsksAndNoGoesBackToTheDialogWithTheNameKept) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
-    const std::string target = InFolder("keep.bmp");
+    const std::string target = InFolder("keep.jpg");
     const std::vector<uint8_t> old = BmpBytes(50, 50, 24, false, RedTopRow);
     ASSERT_TRUE(WriteBytes(target, old));
-    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
-    DialogScript script({ChooseFile(1, InFolder("keep")), Press(IDNO)});
+    std::string nameShown;
+    LRESULT typeShown = -1;
+    // Back in the dialog, a bare name lands in the folder chosen before.
+    DialogScript script({ChooseFile(2, InFolder("keep")), Press(IDNO),
+                         Inspect(
+                             [&](HWND dialog) {
+                                 nameShown = FileNameOf(dialog);
+                                 typeShown =
+                                     ::SendDlgItemMessageA(dialog, 0x470, CB_GETCURSEL, 0, 0);
+                             },
+                             ChooseFile(0, "other"))});
     CommandAnswered(ID_IMAGE_SAVE_AS, script);
-    ASSERT_EQ(script.Seen().size(), 2u);
+    ASSERT_EQ(script.Seen().size(), 3u);
     const ModalSeen& question = script.Seen()[1];
     EXPECT_EQ(question.caption, L"Glimster");
     ASSERT_FALSE(question.texts.empty());
     EXPECT_EQ(question.texts.back(), WideFromAnsi(ReplaceQuestion(target).c_str()));
     EXPECT_EQ(question.buttons.size(), 2u);
+    EXPECT_EQ(nameShown, "keep");
+    EXPECT_EQ(typeShown, 1); // JPEG, as chosen
     EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"keep.jpg", "other.jpg"}));
+    EXPECT_EQ(Frame()->GetWindowText(), "other.jpg - PHOVU");
+    EXPECT_EQ(Doc()->GetImageWidth(), 30);
+}
+
+TEST_F(PictureFilesTest, NoThenCancelKeepsEverything) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string target = InFolder("keep.bmp");
+    const std::vector<uint8_t> old = BmpBytes(50, 50, 24, false, RedTopRow);
+    ASSERT_TRUE(WriteBytes(target, old));
+    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
+    DialogScript script({ChooseFile(1, InFolder("keep")), Press(IDNO), Press(IDCANCEL)});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    EXPECT_EQ(ReadBytes(target), old);
+    EXPECT_EQ(Files(), std::vector<std::string>{"keep.bmp"});
     EXPECT_EQ(Pixels(Doc()->m_pImage), before);
     EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
 }
@@ -505,9 +565,9 @@ TEST_F(PictureFilesTest, TheQuestionIsAboutTheFileThatWouldBeWritten) {
     EXPECT_TRUE(FileExists(InFolder("fresh.bmp")));
     // The chosen name does not exist, the final one does: asked about the final one.
     ASSERT_TRUE(WriteBytes(InFolder("x.jpg.bmp"), kept));
-    DialogScript script({ChooseFile(1, InFolder("x.jpg")), Press(IDNO)});
+    DialogScript script({ChooseFile(1, InFolder("x.jpg")), Press(IDNO), Press(IDCANCEL)});
     CommandAnswered(ID_IMAGE_SAVE_AS, script);
-    ASSERT_EQ(script.Seen().size(), 2u);
+    ASSERT_EQ(script.Seen().size(), 3u);
     EXPECT_EQ(script.Seen()[1].texts.back(),
               WideFromAnsi(ReplaceQuestion(InFolder("x.jpg.bmp")).c_str()));
     EXPECT_EQ(ReadBytes(InFolder("x.jpg.bmp")), kept);
@@ -548,6 +608,238 @@ TEST_F(PictureFilesTest, ControlSSavesAsSaveAsDoes) {
     ASSERT_TRUE(ReadBmp(InFolder("keys.bmp").c_str(), saved, error)) << error;
     EXPECT_EQ(Pixels(saved), before);
     EXPECT_EQ(Frame()->GetWindowText(), "keys.bmp - PHOVU");
+}
+
+// ---- Save As that cannot write --------------------------------------------------------------
+
+// A folder on a disk of 64 KiB of its own (a tmpfs mounted into the prefix's file system for
+// the life of the object; the tests run as root), for writes that run out of room.
+class SmallDisk {
+public:
+    SmallDisk() : m_folder(TempPath("small-disk")) {
+        ::CreateDirectoryA(m_folder.c_str(), nullptr);
+        m_unixFolder = UnixPath(m_folder);
+        if (m_unixFolder.empty())
+            return;
+        RunShell("mount -t tmpfs -o size=64k companion-small-disk '" + m_unixFolder + "'");
+        // The shell runs beside us; the mount shows in the folder's size once it is done.
+        m_bMounted = AwaitCapacity([](ULONGLONG total) { return total <= CAPACITY; });
+    }
+    ~SmallDisk() {
+        if (m_bMounted) {
+            RunShell("umount '" + m_unixFolder + "'");
+            AwaitCapacity([](ULONGLONG total) { return total > CAPACITY; });
+        }
+        ::RemoveDirectoryA(m_folder.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool Mounted() const { return m_bMounted; }
+    std::string Folder() const { return m_folder; }
+
+private:
+    static constexpr ULONGLONG CAPACITY = 64 * 1024;
+
+    static std::string UnixPath(const std::string& path) {
+        using ToUnix = char*(CDECL*)(LPCWSTR);
+        const auto toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+            ::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        if (!toUnix)
+            return {};
+        char* unixPath = toUnix(WideFromAnsi(path.c_str()).c_str());
+        if (!unixPath)
+            return {};
+        std::string result = unixPath;
+        ::HeapFree(::GetProcessHeap(), 0, unixPath);
+        return result;
+    }
+    static void RunShell(const std::string& command) {
+        std::string line = "Z:\\bin\\sh -c \"" + command + "\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process = {};
+        if (::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process)) {
+            ::CloseHandle(process.hThread);
+            ::CloseHandle(process.hProcess);
+        }
+    }
+    bool AwaitCapacity(bool (*reached)(ULONGLONG total)) const {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            ULARGE_INTEGER total = {};
+            if (::GetDiskFreeSpaceExA((m_folder + "\\").c_str(), nullptr, &total, nullptr) &&
+                reached(total.QuadPart))
+                return true;
+            ::Sleep(100);
+        }
+        return false;
+    }
+
+    std::string m_folder;
+    std::string m_unixFolder;
+    bool m_bMounted = false;
+};
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+enum class Obstacle {
+    HeldWithoutSharing, // another program has the old file open and shares nothing
+    HeldForReading,     // another program reads the old file and lets others only read
+    MissingFolder,
+    FullDisk,
+    FullDiskOverTheOpenedFile, // the old file is the document's own, opened from that disk
+};
+
+struct SaveFailureCase {
+    const char* name;
+    Obstacle obstacle;
+    std::vector<DWORD> errors; // what the system may give as the reason
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PictureFilesSaveFailureTest : public PictureFilesTest,
+                                    public testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(PictureFilesSaveFailureTest, KeepsThePictureAndTheOldFileAndSaysWhy) {
+    const SaveFailureCase& c = GetParam();
+    const bool onSmallDisk =
+        c.obstacle == Obstacle::FullDisk || c.obstacle == Obstacle::FullDiskOverTheOpenedFile;
+    std::unique_ptr<SmallDisk> disk;
+    if (onSmallDisk) {
+        disk.reset(new SmallDisk);
+        ASSERT_TRUE(disk->Mounted()) << "a tmpfs could not be mounted (the tests run as root)";
+    }
+    const std::string folder = onSmallDisk ? disk->Folder() : m_folder;
+    std::string target = folder + "\\picture.bmp";
+    UniqueHandle holder;
+    std::vector<uint8_t> old;
+    std::string caption = "snap.dat - PHOVU";
+    bool replacing = true;
+    switch (c.obstacle) {
+    case Obstacle::HeldWithoutSharing:
+    case Obstacle::HeldForReading:
+        old = BmpBytes(50, 50, 24, false, RedTopRow);
+        ASSERT_TRUE(WriteBytes(target, old));
+        holder.Reset(::CreateFileA(target.c_str(), GENERIC_READ,
+                                   c.obstacle == Obstacle::HeldForReading ? FILE_SHARE_READ : 0,
+                                   nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(holder.Valid());
+        StartWith(ExactSnapshot(30, 20, PatternPixel));
+        break;
+    case Obstacle::MissingFolder:
+        target = folder + "\\gone\\picture.bmp";
+        replacing = false;
+        StartWith(ExactSnapshot(30, 20, PatternPixel));
+        break;
+    case Obstacle::FullDisk:
+        replacing = false;
+        // 90 000 bytes of BMP do not go onto 64 KiB.
+        StartWith(ExactSnapshot(200, 150, PatternPixel));
+        break;
+    case Obstacle::FullDiskOverTheOpenedFile:
+        // Old and new file together do not fit; either alone does.
+        old = BmpBytes(120, 100, 24, false, RedTopRow);
+        ASSERT_TRUE(WriteBytes(target, old));
+        StartAndOpen(target);
+        ASSERT_EQ(Doc()->GetImageWidth(), 120);
+        // A change the file does not hold yet.
+        Command(ID_IMAGE_MIRROR);
+        caption = "picture.bmp - PHOVU";
+        break;
+    }
+    const std::vector<uint32_t> picture = Pixels(Doc()->m_pImage);
+    const std::vector<uint32_t> reference = Pixels(Doc()->m_pRefImage);
+    const std::vector<std::string> filesBefore = FilesIn(folder);
+    std::vector<DialogScript::Step> steps = {ChooseFile(1, target)};
+    if (replacing)
+        steps.push_back(Press(IDYES));
+    steps.push_back(Press(IDOK));
+    DialogScript script(steps);
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+
+    ASSERT_EQ(script.Seen().size(), steps.size());
+    const ModalSeen& report = script.Seen().back();
+    EXPECT_EQ(report.caption, L"Glimster");
+    ASSERT_FALSE(report.texts.empty());
+    bool named = false;
+    for (DWORD error : c.errors)
+        named =
+            named || report.texts.back() ==
+                         WideFromAnsi(SaveFailedMessage(target, SystemErrorText(error)).c_str());
+    EXPECT_TRUE(named) << AnsiFromWide(report.texts.back().c_str());
+    // Nothing written, nothing left behind, the old file whole.
+    EXPECT_EQ(FilesIn(folder), filesBefore);
+    if (!old.empty()) {
+        holder.Reset();
+        EXPECT_EQ(ReadBytes(target), old);
+    }
+    // The picture on screen, its reference copy and the caption as they were.
+    EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
+    EXPECT_EQ(Frame()->GetWindowText(), caption);
+    const Screenshot shot = ViewPixels();
+    EXPECT_EQ(shot.At(4, 2), ScreenColour(picture[2 * Doc()->GetImageWidth() + 4]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, PictureFilesSaveFailureTest,
+    testing::Values(
+        SaveFailureCase{"held_without_sharing",
+                        Obstacle::HeldWithoutSharing,
+                        {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}},
+        SaveFailureCase{"held_for_reading",
+                        Obstacle::HeldForReading,
+                        {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}},
+        SaveFailureCase{"missing_folder", Obstacle::MissingFolder, {ERROR_PATH_NOT_FOUND}},
+        SaveFailureCase{"full_disk", Obstacle::FullDisk, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}},
+        SaveFailureCase{"full_disk_over_the_opened_file",
+                        Obstacle::FullDiskOverTheOpenedFile,
+                        {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}}),
+    [](const testing::TestParamInfo<SaveFailureCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(PictureFilesTest, ADeviceNameIsRefusedAndTheDialogComesBack) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::vector<uint32_t> before = Pixels(Doc()->m_pImage);
+    const struct {
+        int type;
+        const char* typed;
+        const char* refused; // the name the message gives
+    } cases[] = {
+        {1, "NUL", "NUL.bmp"},         {1, "con.bmp", "con.bmp"}, {2, "COM1", "COM1.jpg"},
+        {2, "Aux.txt", "Aux.txt.jpg"}, {1, "PRN", "PRN.bmp"},     {2, "LPT1.jpg", "LPT1.jpg"},
+    };
+    for (const auto& c : cases) {
+        DialogScript script({ChooseFile(c.type, InFolder(c.typed)), Press(IDOK), Press(IDCANCEL)});
+        CommandAnswered(ID_IMAGE_SAVE_AS, script);
+        ASSERT_EQ(script.Seen().size(), 3u) << c.typed;
+        EXPECT_EQ(script.Seen()[1].caption, L"Glimster");
+        ASSERT_FALSE(script.Seen()[1].texts.empty());
+        EXPECT_EQ(script.Seen()[1].texts.back(),
+                  WideFromAnsi(DeviceNameMessage(c.refused).c_str()));
+        EXPECT_EQ(script.Seen()[1].buttons.size(), 1u);
+    }
+    EXPECT_TRUE(Files().empty());
+    EXPECT_EQ(Pixels(Doc()->m_pImage), before);
+    EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
 }
 
 // ---- Send Mail ----------------------------------------------------------------------------
@@ -681,6 +973,26 @@ TEST_F(PictureFilesTest, SendMailAfterACancelledDialogMailsTheDocumentsFile) {
     EXPECT_EQ(mails[0], ExpectedMail(Frame()->m_hWnd, Doc()->GetPathName().Str(), "opened.bmp"));
     EXPECT_TRUE(SameNoCase(Doc()->GetPathName().Str(), path));
     EXPECT_EQ(Files(), std::vector<std::string>{"opened.bmp"});
+}
+
+TEST_F(PictureFilesTest, AfterAFailedSaveNothingIsMailed) {
+    RegisteredMailClient client;
+    ASSERT_TRUE(client.Ready());
+    // The old file can be read but not replaced: it must not go out as the picture.
+    const std::string target = InFolder("busy.bmp");
+    ASSERT_TRUE(WriteBytes(target, BmpBytes(50, 50, 24, false, RedTopRow)));
+    UniqueHandle reader(::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(reader.Valid());
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    DialogScript script({ChooseFile(1, target), Press(IDYES), Press(IDOK)});
+    CommandAnswered(ID_IMAGE_SEND_MAIL, script);
+    ASSERT_EQ(script.Seen().size(), 3u);
+    ASSERT_FALSE(script.Seen()[2].texts.empty());
+    const std::string prefix = "The picture could not be saved to " + target + ": ";
+    EXPECT_EQ(AnsiFromWide(script.Seen()[2].texts.back().c_str()).substr(0, prefix.size()), prefix);
+    EXPECT_TRUE(client.Mails().empty());
+    EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
 }
 
 TEST_F(PictureFilesTest, AClientThatFailsIsReported) {

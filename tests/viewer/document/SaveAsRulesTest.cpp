@@ -34,4 +34,30 @@ TEST(SaveAsRulesTest, ReplaceQuestionNamesTheFinalFile) {
               "C:\\pics\\photo.bmp already exists. Do you want to replace it?");
 }
 
+TEST(SaveAsRulesTest, DeviceNamesAreKnownWhateverFollowsTheirFirstDot) {
+    const struct {
+        const char* path;
+        bool device;
+    } cases[] = {
+        {"C:\\pics\\NUL.bmp", true},      {"C:\\pics\\nul", true},
+        {"C:\\pics\\con.bmp", true},      {"C:\\pics\\Aux.jpg.bmp", true},
+        {"C:\\pics\\PRN.jpg", true},      {"C:\\pics\\COM1.bmp", true},
+        {"C:\\pics\\lpt9.jpg", true},     {"C:\\pics\\NUL .bmp", true},
+        {"C:/pics/CONOUT$.bmp", true},    {"CON", true},
+        {"C:\\pics\\nullity.bmp", false}, {"C:\\pics\\COM0.bmp", false},
+        {"C:\\pics\\COM10.bmp", false},   {"C:\\pics\\LPT.bmp", false},
+        {"C:\\NUL\\photo.bmp", false},    {"C:\\pics\\my con.bmp", false},
+        {"C:\\pics\\.bmp", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsDeviceName(c.path), c.device) << c.path;
+}
+
+TEST(SaveAsRulesTest, MessagesNameTheFileAndTheReason) {
+    EXPECT_EQ(DeviceNameMessage("C:\\pics\\NUL.bmp"),
+              "NUL.bmp is the name of a device, not of a file. Choose another name.");
+    EXPECT_EQ(SaveFailedMessage("C:\\pics\\photo.bmp", "Disk full."),
+              "The picture could not be saved to C:\\pics\\photo.bmp: Disk full.");
+}
+
 } // namespace

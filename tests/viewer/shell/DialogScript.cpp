@@ -106,6 +106,15 @@ DialogScript::Step Inspect(std::function<void(HWND dialog)> inspect, DialogScrip
     };
 }
 
+std::string FileNameOf(HWND dialog) {
+    for (int id : {FILE_NAME_COMBO, FILE_NAME_EDIT}) {
+        char text[MAX_PATH] = {};
+        if (::GetDlgItem(dialog, id) && ::GetDlgItemTextA(dialog, id, text, sizeof text) > 0)
+            return text;
+    }
+    return {};
+}
+
 std::vector<std::string> FileTypesOf(HWND dialog) {
     std::vector<std::string> types;
     HWND list = ::GetDlgItem(dialog, FILE_TYPE_LIST);

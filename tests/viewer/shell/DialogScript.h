@@ -48,5 +48,7 @@ DialogScript::Step Press(int buttonId);
 // Records what the box shows through `inspect`, then takes `step`.
 DialogScript::Step Inspect(std::function<void(HWND dialog)> inspect, DialogScript::Step step);
 
+// The name a file dialog's name box shows.
+std::string FileNameOf(HWND dialog);
 // The entries of a file dialog's type list.
 std::vector<std::string> FileTypesOf(HWND dialog);

@@ -96,6 +96,8 @@ TEST_F(StartUpTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     EXPECT_TRUE(Frame()->IsWindowVisible());
     EXPECT_EQ(Doc()->GetImageWidth(), 0);
     EXPECT_EQ(Doc()->GetImageHeight(), 0);
+    // The caption names no file that was never read.
+    EXPECT_EQ(Frame()->GetWindowText(), "Glimster");
 }
 
 TEST_F(StartUpTest, TheProfileLivesUnderTheWizardKey) {

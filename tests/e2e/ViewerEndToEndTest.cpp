@@ -413,8 +413,12 @@ TEST_F(ViewerEndToEndTest, SnapshotsTooLargeForTheProcessAreReportedAndStillDele
         }
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WindowGoneWithin(box, START_TIMEOUT_MS));
-        HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+        // The caption names no file: the snapshot was never read.
+        HWND frame = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS);
         ASSERT_NE(frame, nullptr);
+        char className[64] = {};
+        ::GetClassNameA(frame, className, sizeof className);
+        EXPECT_STRNE(className, "#32770"); // the frame, not a box
         EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), START_TIMEOUT_MS));
         RECT rect;
         ::GetWindowRect(frame, &rect);

@@ -1,5 +1,6 @@
 // Snapshots whose picture or payload a 32-bit process cannot hold: the viewer says so in its
-// own words, the picture stays empty, and start-up still deletes the file.
+// own words, the picture shown before stays (empty at start-up), and start-up still deletes
+// the file.
 #include "viewer/shell/ViewerFixture.h"
 
 #include "support/TestFiles.h"
@@ -79,25 +80,28 @@ TEST_P(AllocationFailureTest, StartUpReportsItShowsNoPictureAndDeletesTheSnapsho
     EXPECT_EQ(watcher.Seen().size(), 1u);
 }
 
-TEST_P(AllocationFailureTest, AfterAPictureTheReferenceCopyIsKept) {
+TEST_P(AllocationFailureTest, AfterAPictureThePictureAndItsReferenceCopyAreKept) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
     const PixelBuffer& reference = Doc()->m_pRefImage;
     const std::vector<uint32_t> before(reference.Data(), reference.Data() + reference.PixelCount());
     const std::string path = WindowsDirectory() + "\\large.dat";
     ASSERT_TRUE(GetParam().write(path));
     ModalWatcher watcher;
-    EXPECT_EQ(Doc()->OnOpenDocument(path.c_str()), TRUE);
+    // A load that stopped with a message opened nothing.
+    EXPECT_EQ(Doc()->OnOpenDocument(path.c_str()), FALSE);
     ::DeleteFileA(path.c_str());
     ExpectOneAllocationMessage(watcher);
-    EXPECT_EQ(Doc()->GetImageWidth(), 0);
-    EXPECT_EQ(Doc()->GetImageHeight(), 0);
-    EXPECT_FALSE(Doc()->m_pImage.HasPixels());
+    EXPECT_EQ(Doc()->GetImageWidth(), 30);
+    EXPECT_EQ(Doc()->GetImageHeight(), 20);
+    EXPECT_EQ(Doc()->GetImagePixel(19, 29), PatternPixel(29, 19));
     EXPECT_EQ(Doc()->m_nRefWidth, 30);
     EXPECT_EQ(Doc()->m_nRefHeight, 20);
     ASSERT_TRUE(reference.HasPixels());
     EXPECT_EQ(std::vector<uint32_t>(reference.Data(), reference.Data() + reference.PixelCount()),
               before);
-    // The picture comes back from the reference copy.
+    // The turns still work from the kept reference copy.
+    Command(ID_ROTATE_90);
+    EXPECT_EQ(Doc()->GetImageWidth(), 20);
     Command(ID_ROTATE_CANCEL);
     EXPECT_EQ(Doc()->GetImageWidth(), 30);
     EXPECT_EQ(Doc()->GetImagePixel(19, 29), PatternPixel(29, 19));

@@ -4,7 +4,7 @@
 #include "WineTestSupport.h"
 
 #include "tools/simcam/SimCamClasses.h"
-#include "tray/device/CameraProperties.h"
+#include "tray/device/CameraContract.h"
 
 #include <gtest/gtest.h>
 

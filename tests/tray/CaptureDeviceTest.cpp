@@ -3,9 +3,8 @@
 #include "WineTestSupport.h"
 
 #include "tools/simcam/SimCamClasses.h"
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/StatusRegister.h"
-#include "tray/device/CameraProperties.h"
+#include "tray/device/CameraContract.h"
 #include "viewer/snapshot/SnapshotFile.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Diagnostic texts as the debug monitor qltmon receives and logs them.
 #include "WineTestSupport.h"
 
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/DebugPrint.h"
 #include "tray/controller/StatusRegister.h"
+#include "tray/device/CameraContract.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tools/simcam/SimCamSettings.h"
 #include "tools/simcam/StillPicture.h"
 #include "tools/simcam/TestPattern.h"
-#include "tray/controller/CameraStatus.h"
+#include "tray/device/CameraContract.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 #include "viewer/snapshot/SnapshotFile.h"
 

@@ -3,8 +3,8 @@
 #include "WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/StatusRegister.h"
+#include "tray/device/CameraContract.h"
 
 #include <gtest/gtest.h>
 

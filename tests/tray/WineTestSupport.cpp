@@ -5,8 +5,8 @@
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/SimCamTool.h"
-#include "tray/controller/CameraStatus.h"
 #include "tray/device/AnsiText.h"
+#include "tray/device/CameraContract.h"
 
 #include <dshow.h>
 

@@ -1,8 +1,7 @@
 // The simulated driver's answers to the camera properties.
 #include "CameraRequests.h"
 
-#include "tray/controller/CameraStatus.h"
-#include "tray/device/CameraProperties.h"
+#include "tray/device/CameraContract.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,7 +57,7 @@ void CopyRequestWords(const void* data, uint32_t length, uint32_t words[4]) {
     std::memset(words, 0, 4 * sizeof(uint32_t));
     if (!data)
         return;
-    const uint32_t count = length < 16 ? length : 16;
+    const uint32_t count = length < CAMERA_PAYLOAD_BYTES ? length : CAMERA_PAYLOAD_BYTES;
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (uint32_t i = 0; i < count; ++i)
         words[i / 4] |= static_cast<uint32_t>(bytes[i]) << (8 * (i % 4));

@@ -5,7 +5,7 @@
 #include "tools/simcam/PinEnumerator.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamDriver.h"
-#include "tray/device/CameraProperties.h"
+#include "tray/device/CameraContract.h"
 
 #include <cstring>
 #include <cwchar>

@@ -4,7 +4,7 @@
 #include "tools/simcam/CameraRequests.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/StillPicture.h"
-#include "tray/controller/CameraStatus.h"
+#include "tray/device/CameraContract.h"
 
 #include <dshow.h>
 

@@ -3,8 +3,8 @@
 
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
-#include "tray/controller/CameraStatus.h"
 #include "tray/device/AnsiText.h"
+#include "tray/device/CameraContract.h"
 #include "framework/ComRef.h"
 
 #include <dshow.h>

@@ -1,14 +1,12 @@
 // Parsing and describing the simulated camera's settings.
 #include "SimCamSettings.h"
 
-#include "tray/ui/TrayTables.h"
+#include "tray/device/CameraContract.h"
 #include "viewer/snapshot/SnapshotFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-static_assert(STILL_RESOLUTION_COUNT == RESOLUTION_COUNT, "one size for each resolution name");
 
 namespace {
 
@@ -138,7 +136,7 @@ bool ParseNumber(const std::string& text, uint32_t& value) {
 bool StillResolutionSize(int32_t index, uint16_t& width, uint16_t& height) {
     if (index < 0 || index >= STILL_RESOLUTION_COUNT)
         return false;
-    // The tray menu's resolution names are the one table of sizes: "WxH".
+    // The resolution names of the driver contract are the one table of sizes: "WxH".
     std::string unused;
     return ParseSensorSize(g_resolutionNames[index], width, height, unused);
 }

@@ -1,6 +1,8 @@
 // The simulated camera's settings and state, their texts, and the sizes of its stills.
 #pragma once
 
+#include "tray/device/CameraContract.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +38,7 @@ const char* LayoutName(uint16_t layout);
 bool ParseNumber(const std::string& text, uint32_t& value);
 
 // Index and sizes of the still resolution table (0 "160x120" to 14 "2560x2048").
-constexpr int32_t STILL_RESOLUTION_COUNT = 15; // as many as the tray menu's resolution names
+constexpr int32_t STILL_RESOLUTION_COUNT = RESOLUTION_COUNT;
 bool StillResolutionSize(int32_t index, uint16_t& width, uint16_t& height);
 
 // The size a still is produced at: the table's entry for the last index received, the

@@ -1,7 +1,7 @@
 // The simulated camera's registry values, status and request log.
 #include "SimCamStore.h"
 
-#include "tray/controller/CameraStatus.h"
+#include "tray/device/CameraContract.h"
 
 namespace {
 

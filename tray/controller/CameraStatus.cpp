@@ -1,11 +1,7 @@
-// Status arithmetic, the store request and QuickLaunch data, free of the platform.
+// Status arithmetic, QuickLaunch data and the key's rights, free of the platform.
 #include "CameraStatus.h"
 
 #include <cstring>
-
-CameraRequest MakeStatusStoreRequest(uint32_t newStatus) {
-    return MakeCameraRequest(CAMERA_STATUS_STORE_CODE, newStatus);
-}
 
 bool ParseQuickLaunchData(const char* data, size_t length, std::string& text) {
     text.clear();

@@ -1,28 +1,11 @@
-// The camera status register shared with the driver: its key, values, bits and the
-// arithmetic of a set or clear request.
+// The status register's own rules: the arithmetic of a set or clear request, the QuickLaunch
+// data, the rights the key is opened with. The bits and the key are the driver's, in
+// tray/device/CameraContract.h.
 #pragma once
-
-#include "tray/device/CameraProperties.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-enum : uint32_t {
-    STATUS_PRESENT = 0x01,
-    STATUS_BUTTON = 0x02,
-    STATUS_EXIT = 0x04,
-    STATUS_SNAPSHOT_READY = 0x08,
-    STATUS_SELF_TIMER = 0x10,
-};
-constexpr uint32_t STATUS_ALL_BITS = 0x1F;
-
-// Under HKEY_LOCAL_MACHINE; the trailing backslash is part of the path handed to the registry.
-constexpr char STATUS_KEY_PATH[] = "SOFTWARE\\Velmora\\KORVID96\\Current\\";
-constexpr char STATUS_VALUE_CAMERA_STATUS[] = "CameraStatus";
-constexpr char STATUS_VALUE_TRAY_ICON[] = "Dormak";
-constexpr char STATUS_VALUE_DEBUG_LEVEL[] = "debug";
-constexpr char STATUS_VALUE_QUICK_LAUNCH[] = "QuickLaunch";
 
 // QuickLaunch is read through a 512-byte buffer: at most 511 characters.
 constexpr size_t QUICK_LAUNCH_BUFFER_BYTES = 512;
@@ -34,9 +17,6 @@ inline uint32_t StatusWithBitsSet(uint32_t status, uint32_t mask) {
 inline uint32_t StatusWithBitsCleared(uint32_t status, uint32_t mask) {
     return status & ~mask;
 }
-
-// Property 18 with {5, new status, 0, 0}: the driver stores word 1 as the whole status.
-CameraRequest MakeStatusStoreRequest(uint32_t newStatus);
 
 // The path held in QuickLaunch data, stored with or without a terminator: the bytes up to the
 // first NUL or the end of the data, whichever comes first. False, with an empty text, for a

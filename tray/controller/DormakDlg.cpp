@@ -8,6 +8,7 @@
 #include "tray/controller/StatusRegister.h"
 #include "tray/controller/StatusTick.h"
 #include "tray/controller/TrayCommand.h"
+#include "tray/device/CameraContract.h"
 #include "tray/device/CaptureDevice.h"
 #include "tray/device/DisplayName.h"
 #include "tray/ui/ShapedPopup.h"

@@ -3,6 +3,7 @@
 
 #include "tray/controller/CameraStatus.h"
 #include "tray/controller/DebugPrint.h"
+#include "tray/device/CameraContract.h"
 #include "tray/device/CaptureDevice.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 // The status tick's decisions, free of the platform.
 #include "StatusTick.h"
 
-#include "tray/controller/CameraStatus.h"
+#include "tray/device/CameraContract.h"
 
 StatusTickActions DecideStatusTick(bool deviceConnected, bool previouslyPresent, uint32_t status) {
     StatusTickActions actions = {};

@@ -1,6 +1,7 @@
 // The tray commands as data, the countdown ticks, the quit request.
 #include "TrayCommand.h"
 
+#include "tray/device/CameraContract.h"
 #include "tray/ui/TrayTables.h"
 
 #include <cstring>

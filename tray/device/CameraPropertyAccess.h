@@ -1,5 +1,8 @@
-// The camera's own COM interface, implemented by its capture filter: numbered properties.
+// The driver contract's COM side: the camera's own interface, implemented by its capture
+// filter, through which the numbered properties of CameraContract.h travel.
 #pragma once
+
+#include "tray/device/CameraContract.h"
 
 #include <unknwn.h>
 

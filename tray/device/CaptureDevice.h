@@ -2,14 +2,17 @@
 // camera's property interface; theCaptureDevice is its one instance.
 #pragma once
 
-#include "tray/device/CameraProperties.h"
 #include "framework/ComRef.h"
+#include "tray/device/CameraContract.h"
 #include "tray/device/CriticalSection.h"
 
 #include <dshow.h>
 
 #include <string>
 #include <vector>
+
+// The name under which the bound filter joins the private graph.
+constexpr wchar_t CAPTURE_FILTER_GRAPH_NAME[] = L"Webcam Video Capture";
 
 class CCaptureDevice {
 public:

@@ -2,11 +2,10 @@
 #include "TrayMenuContent.h"
 
 #include "TrayTables.h"
+#include "tray/device/CameraContract.h"
 
 namespace {
 
-constexpr int CAPABILITY_PROPERTY = 1;
-constexpr int SENSOR_PIXELS_PROPERTY = 2;
 constexpr int32_t LARGEST_EFFECTS_CAMERA = 307200; // 640x480
 constexpr int32_t SILENT_CAMERA_PIXELS = LARGEST_EFFECTS_CAMERA + 1;
 
@@ -16,10 +15,11 @@ int EffectsAllowed(bool present, CameraAnswers& camera) {
     if (!present)
         return 0;
     uint32_t payload[4] = {0, 0, 0, 0};
-    const int32_t capability =
-        camera.GetProperty(CAPABILITY_PROPERTY, payload) == 0 ? static_cast<int32_t>(payload[0]) : -1;
+    const int32_t capability = camera.GetProperty(CAMPROP_CAPABILITY, payload) == 0
+                                   ? static_cast<int32_t>(payload[0])
+                                   : -1;
     uint32_t pixels[4] = {0, 0, 0, 0};
-    const int32_t pixelCount = camera.GetProperty(SENSOR_PIXELS_PROPERTY, pixels) == 0
+    const int32_t pixelCount = camera.GetProperty(CAMPROP_SENSOR_PIXELS, pixels) == 0
                                    ? static_cast<int32_t>(pixels[0])
                                    : SILENT_CAMERA_PIXELS;
     return pixelCount <= LARGEST_EFFECTS_CAMERA && capability != 0 && capability != 3 ? 1 : 0;
@@ -30,7 +30,7 @@ std::vector<std::string> ListResolutions(bool present, CameraAnswers& camera) {
     if (!present)
         return names;
     uint32_t payload[4] = {0, 0, 0, 0};
-    if (camera.GetProperty(SENSOR_PIXELS_PROPERTY, payload) == -1)
+    if (camera.GetProperty(CAMPROP_SENSOR_PIXELS, payload) == -1)
         return names;
     const int last = LastResolutionIndex(static_cast<int32_t>(payload[0]));
     for (int index = 0; index <= last; ++index)

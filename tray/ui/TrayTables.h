@@ -1,5 +1,5 @@
-// The tray menu's tables: menu and command ids, language keys, effects and frames,
-// resolutions, and the resolutions a camera's pixel count allows.
+// The tray menu's tables: menu and command ids, language keys, effects and frames, and the
+// resolutions a camera's pixel count allows.
 #pragma once
 
 #include "tray/resources/resource.h" // menu ids and the fixed menu items' commands
@@ -102,16 +102,8 @@ constexpr EFFECT_ENTRY g_effectTable[EFFECT_TABLE_SIZE] = {
     {60, "IDC_FRAME_RADIO10"}, {61, "IDC_FRAME_RADIO11"},
 };
 
-constexpr int RESOLUTION_COUNT = 15;
-
-// The index is what a snapshot sends as property 12.
-constexpr char g_resolutionNames[RESOLUTION_COUNT][64] = {
-    "160x120",  "176x144",   "320x240",   "352x288",   "640x480",
-    "800x600",  "1024x768",  "1280x720",  "1280x800",  "1280x960",
-    "1280x1024", "1600x1200", "2304x1728", "2560x1600", "2560x2048",
-};
-
-// The camera's native pixel count (property 2) and the last resolution index it allows.
+// The camera's native pixel count (property 2) and the last index of g_resolutionNames
+// (CameraContract.h) it allows.
 struct RESOLUTION_LIMIT {
     int32_t nPixels;
     int nLastIndex;

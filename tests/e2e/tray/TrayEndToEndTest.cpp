@@ -8,7 +8,7 @@
 #include "tray/WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
-#include "tray/controller/CameraStatus.h"
+#include "tray/device/CameraContract.h"
 
 #include "framework/Handles.h"
 

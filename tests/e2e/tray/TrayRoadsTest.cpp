@@ -8,7 +8,6 @@
 #include "tray/WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
-#include "tray/controller/CameraStatus.h"
 
 #include <gtest/gtest.h>
 

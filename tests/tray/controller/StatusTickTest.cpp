@@ -1,6 +1,6 @@
 // The status tick's decisions for every combination the monitor meets.
 #include "tray/controller/StatusTick.h"
-#include "tray/controller/CameraStatus.h"
+#include "tray/device/CameraContract.h"
 
 #include <gtest/gtest.h>
 

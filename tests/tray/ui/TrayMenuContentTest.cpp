@@ -1,5 +1,6 @@
 // The menu's camera-dependent content, against a camera that answers as told.
 #include "tray/ui/TrayMenuContent.h"
+#include "tray/device/CameraContract.h"
 #include "tray/ui/TrayTables.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/DormakDlg.h"
 #include "tray/controller/QuickLaunchDialog.h"
+#include "tray/device/CameraContract.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
 #include "tray/ui/TrayMenu.h"

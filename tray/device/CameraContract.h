@@ -1,0 +1,69 @@
+// What the camera's driver and the tray program agree on: the numbered properties and the
+// request they travel in, the still trigger, the status bits and the registry key the driver
+// keeps them in, and the still resolutions by index. CameraPropertyAccess.h adds the COM
+// interface the properties go through.
+#pragma once
+
+#include <cstdint>
+
+enum : uint32_t {
+    CAMPROP_CAPABILITY = 1,
+    CAMPROP_SENSOR_PIXELS = 2,
+    CAMPROP_EFFECT = 3,
+    CAMPROP_STILL_RESOLUTION = 12,
+    CAMPROP_BUTTON_POLL = 14,
+    CAMPROP_STATUS_CHANGED = 18,
+};
+
+// Word 0 of the requests that carry a sub-code.
+constexpr uint32_t CAMERA_BUTTON_POLL_CODE = 4;  // property 14: look at the snapshot button
+constexpr uint32_t CAMERA_STATUS_STORE_CODE = 5; // property 18: word 1 is the new status
+
+// Every request announces 16 bytes (four little-endian words) but reserves 17 words, so a
+// driver that writes past the announced length still writes into memory of ours.
+constexpr uint32_t CAMERA_PAYLOAD_BYTES = 16;
+constexpr uint32_t CAMERA_PAYLOAD_WORDS = CAMERA_PAYLOAD_BYTES / 4;
+constexpr uint32_t CAMERA_REQUEST_WORDS = 17;
+
+struct CameraRequest {
+    uint32_t dwWords[CAMERA_REQUEST_WORDS] = {};
+};
+static_assert(sizeof(CameraRequest) == 68, "the request area is 68 bytes");
+
+inline CameraRequest MakeCameraRequest(uint32_t word0, uint32_t word1 = 0) {
+    CameraRequest request;
+    request.dwWords[0] = word0;
+    request.dwWords[1] = word1;
+    return request;
+}
+
+// Property 18 with {5, new status, 0, 0}: the driver stores word 1 as the whole status.
+CameraRequest MakeStatusStoreRequest(uint32_t newStatus);
+
+// Video control mode that asks the still pin for one picture.
+constexpr long VIDEO_CONTROL_TRIGGER = 8;
+
+enum : uint32_t {
+    STATUS_PRESENT = 0x01,
+    STATUS_BUTTON = 0x02,
+    STATUS_EXIT = 0x04,
+    STATUS_SNAPSHOT_READY = 0x08,
+    STATUS_SELF_TIMER = 0x10,
+};
+constexpr uint32_t STATUS_ALL_BITS = 0x1F;
+
+// Under HKEY_LOCAL_MACHINE; the trailing backslash is part of the path handed to the registry.
+constexpr char STATUS_KEY_PATH[] = "SOFTWARE\\Velmora\\KORVID96\\Current\\";
+constexpr char STATUS_VALUE_CAMERA_STATUS[] = "CameraStatus";
+constexpr char STATUS_VALUE_TRAY_ICON[] = "Dormak";
+constexpr char STATUS_VALUE_DEBUG_LEVEL[] = "debug";
+constexpr char STATUS_VALUE_QUICK_LAUNCH[] = "QuickLaunch";
+
+constexpr int RESOLUTION_COUNT = 15;
+
+// The index is what a snapshot sends as property 12; the name is the still's size, "WxH".
+constexpr char g_resolutionNames[RESOLUTION_COUNT][64] = {
+    "160x120",   "176x144",   "320x240",   "352x288",   "640x480",
+    "800x600",   "1024x768",  "1280x720",  "1280x800",  "1280x960",
+    "1280x1024", "1600x1200", "2304x1728", "2560x1600", "2560x2048",
+};

@@ -9,6 +9,7 @@
 #include "tray/WineTestSupport.h"
 
 #include "framework/ComRef.h"
+#include "framework/Handles.h"
 #include "tools/simcam/SimCamStore.h"
 
 #include <gtest/gtest.h>
@@ -88,27 +89,25 @@ std::string SourceFile(const char* relative) {
 }
 
 bool KeyExists(const char* path) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(key);
-    return true;
+    UniqueRegKey key;
+    return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
 }
 
 // Type and raw bytes of HKLM\path\name; false when it is missing.
 bool ReadValue(const char* path, const char* name, DWORD& type, std::string& bytes) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    UniqueRegKey key;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, key.Receive()) !=
+        ERROR_SUCCESS)
         return false;
     DWORD size = 0;
-    bool found = ::RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    bool found =
+        ::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
     if (found) {
         bytes.assign(size, '\0');
-        found = ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]),
-                                   &size) == ERROR_SUCCESS;
+        found = ::RegQueryValueExA(key.Get(), name, nullptr, &type,
+                                   reinterpret_cast<BYTE*>(&bytes[0]), &size) == ERROR_SUCCESS;
         bytes.resize(size);
     }
-    ::RegCloseKey(key);
     return found;
 }
 
@@ -141,14 +140,14 @@ long long ReadDword(const char* path, const char* name) {
 }
 
 void WriteValue(const char* path, const char* name, DWORD type, const std::string& bytes) {
-    HKEY key = nullptr;
+    UniqueRegKey key;
     ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                &key, nullptr),
+                                key.Receive(), nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(::RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+    EXPECT_EQ(::RegSetValueExA(key.Get(), name, 0, type,
+                               reinterpret_cast<const BYTE*>(bytes.data()),
                                static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
-    ::RegCloseKey(key);
 }
 
 std::string DwordBytes(uint32_t value) {
@@ -526,7 +525,7 @@ protected:
         EXPECT_FALSE(IsInstalled());
     }
 
-    CComApartment m_com;
+    ComApartment m_com;
 };
 
 TEST_F(InstallerTest, SilentInstallWithToolsRunsTheSnapshotRoadAndUninstallsCleanly) {

@@ -6,6 +6,8 @@
 #include "tray/controller/CameraStatus.h"
 #include "tray/controller/StatusRegister.h"
 
+#include "framework/System.h"
+
 #include <gtest/gtest.h>
 
 namespace {

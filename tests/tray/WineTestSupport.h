@@ -2,7 +2,8 @@
 // shared registry key, the simulated camera installed for one test, processes and windows.
 #pragma once
 
-#include <objbase.h>
+#include "framework/Handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -19,21 +20,6 @@ std::string SystemDirectory();
 bool Exists(const std::string& path);
 // A file in the test program's temporary directory.
 std::string WindowsTempPath(const std::string& name);
-
-class CComApartment {
-public:
-    CComApartment() : m_hResult(CoInitialize(nullptr)) {}
-    ~CComApartment() {
-        if (SUCCEEDED(m_hResult))
-            CoUninitialize();
-    }
-    CComApartment(const CComApartment&) = delete;
-    CComApartment& operator=(const CComApartment&) = delete;
-    HRESULT Result() const { return m_hResult; }
-
-private:
-    HRESULT m_hResult;
-};
 
 // The shared key of the tray program and the driver.
 void DeleteStatusKey();

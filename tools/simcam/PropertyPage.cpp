@@ -4,7 +4,6 @@
 #include "tools/simcam/ModuleState.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
-#include "tray/device/AnsiText.h"
 
 #include <cstring>
 #include <string>

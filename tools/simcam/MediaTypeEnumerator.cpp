@@ -1,7 +1,6 @@
 // Enumerating the one media type.
 #include "MediaTypeEnumerator.h"
 
-#include "tools/simcam/ModuleState.h"
 #include "tools/simcam/VideoMediaType.h"
 
 #include <new>
@@ -13,35 +12,15 @@ constexpr LONG TYPE_COUNT = 1;
 CMediaTypeEnumerator::CMediaTypeEnumerator(IPin& pin, LONG width, LONG height, ULONG position)
     : m_pin(pin), m_nWidth(width), m_nHeight(height), m_nPosition(static_cast<LONG>(position)) {
     m_pin.AddRef();
-    ModuleObjectCreated();
 }
 
 CMediaTypeEnumerator::~CMediaTypeEnumerator() {
     m_pin.Release();
-    ModuleObjectDestroyed();
 }
 
-HRESULT STDMETHODCALLTYPE CMediaTypeEnumerator::QueryInterface(REFIID iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumMediaTypes)) {
-        *object = static_cast<IEnumMediaTypes*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CMediaTypeEnumerator::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
-}
-
-ULONG STDMETHODCALLTYPE CMediaTypeEnumerator::Release() {
-    const LONG left = InterlockedDecrement(&m_nReferences);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+const InterfaceEntry* CMediaTypeEnumerator::InterfaceTable() const {
+    static const InterfaceEntry table[] = {Row<IEnumMediaTypes>(IID_IEnumMediaTypes), {nullptr, 0}};
+    return table;
 }
 
 HRESULT STDMETHODCALLTYPE CMediaTypeEnumerator::Next(ULONG count, AM_MEDIA_TYPE** types,

@@ -58,10 +58,16 @@ private:
     HDC m_dc = nullptr;
 };
 
-// A window's device context from GetDC, given back with ReleaseDC.
+// Which part of a window a WindowDC draws on: the client area (GetDC) or the whole window,
+// frame included (GetWindowDC).
+enum class DCArea { Client, WholeWindow };
+
+// A window's device context, given back with ReleaseDC.
 class WindowDC {
 public:
-    explicit WindowDC(HWND window) : m_window(window), m_dc(::GetDC(window)) {}
+    explicit WindowDC(HWND window, DCArea area = DCArea::Client)
+        : m_window(window),
+          m_dc(area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)) {}
     ~WindowDC() {
         if (m_dc)
             ::ReleaseDC(m_window, m_dc);

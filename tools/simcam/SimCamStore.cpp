@@ -197,31 +197,3 @@ void ClearRequestLog() {
     if (file.Valid())
         SetEndOfFile(file.Get());
 }
-
-bool WriteFileWhole(const std::string& path, const void* bytes, size_t size) {
-    const std::string temporary = path + ".part";
-    {
-        UniqueHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.Valid())
-            return false;
-        const auto* data = static_cast<const char*>(bytes);
-        size_t done = 0;
-        while (done < size) {
-            const DWORD chunk = static_cast<DWORD>(size - done > 0x100000 ? 0x100000 : size - done);
-            DWORD written = 0;
-            if (!WriteFile(file.Get(), data + done, chunk, &written, nullptr) || written == 0)
-                break;
-            done += written;
-        }
-        if (!file.Close() || done != size) {
-            DeleteFileA(temporary.c_str());
-            return false;
-        }
-    }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary.c_str());
-        return false;
-    }
-    return true;
-}

@@ -5,10 +5,10 @@
 
 #include "framework/FileDialog.h"
 #include "framework/System.h"
+#include "framework/WholeFile.h"
 #include "framework/WinApp.h"
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/SaveAsRules.h"
-#include "viewer/document/WholeFile.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"

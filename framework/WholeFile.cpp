@@ -1,7 +1,7 @@
 // A new file beside the target, flushed, then renamed over it.
 #include "WholeFile.h"
 
-#include "framework/Handles.h"
+#include "Handles.h"
 
 #include <cstdio>
 

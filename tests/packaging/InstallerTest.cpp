@@ -93,35 +93,17 @@ bool KeyExists(const char* path) {
     return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
 }
 
-// Type and raw bytes of HKLM\path\name; false when it is missing.
-bool ReadValue(const char* path, const char* name, DWORD& type, std::string& bytes) {
-    UniqueRegKey key;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, key.Receive()) !=
-        ERROR_SUCCESS)
-        return false;
-    DWORD size = 0;
-    bool found =
-        ::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
-    if (found) {
-        bytes.assign(size, '\0');
-        found = ::RegQueryValueExA(key.Get(), name, nullptr, &type,
-                                   reinterpret_cast<BYTE*>(&bytes[0]), &size) == ERROR_SUCCESS;
-        bytes.resize(size);
-    }
-    return found;
-}
-
 bool ValueExists(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    return ReadValue(path, name, type, bytes);
+    return ReadRegistryValue(path, name, type, bytes);
 }
 
 // A REG_SZ up to its first NUL; "<missing>" or "<not a string>" otherwise.
 std::string ReadText(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    if (!ReadValue(path, name, type, bytes))
+    if (!ReadRegistryValue(path, name, type, bytes))
         return "<missing>";
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         return "<not a string>";
@@ -132,7 +114,7 @@ std::string ReadText(const char* path, const char* name) {
 long long ReadDword(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    if (!ReadValue(path, name, type, bytes) || type != REG_DWORD || bytes.size() != 4)
+    if (!ReadRegistryValue(path, name, type, bytes) || type != REG_DWORD || bytes.size() != 4)
         return -1;
     uint32_t value = 0;
     std::memcpy(&value, bytes.data(), 4);
@@ -676,7 +658,7 @@ TEST_F(InstallerTest, KeepsEverySettingItFindsAndRemovesOnlyWhatItAdded) {
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x11);
     DWORD type = 0;
     std::string bytes;
-    ASSERT_TRUE(ReadValue(SETTINGS_KEY, "Foreign", type, bytes));
+    ASSERT_TRUE(ReadRegistryValue(SETTINGS_KEY, "Foreign", type, bytes));
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(bytes, std::string("\x01\x02\x03", 3));
 }

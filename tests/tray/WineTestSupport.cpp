@@ -68,18 +68,25 @@ void WriteStatusDword(const char* name, uint32_t value) {
     WriteStatusBytes(name, REG_DWORD, &data, sizeof data);
 }
 
-bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes) {
+bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes) {
     UniqueRegKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, KEY_QUERY_VALUE, key.Receive()) !=
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, key.Receive()) !=
         ERROR_SUCCESS)
         return false;
-    char buffer[4096];
-    DWORD size = sizeof buffer;
-    const bool read = RegQueryValueExA(key.Get(), name, nullptr, &type,
-                                       reinterpret_cast<BYTE*>(buffer), &size) == ERROR_SUCCESS;
-    if (read)
-        bytes.assign(buffer, size);
-    return read;
+    DWORD size = 0;
+    bool found =
+        ::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    if (found) {
+        bytes.assign(size, '\0');
+        found = ::RegQueryValueExA(key.Get(), name, nullptr, &type,
+                                   reinterpret_cast<BYTE*>(&bytes[0]), &size) == ERROR_SUCCESS;
+        bytes.resize(size);
+    }
+    return found;
+}
+
+bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes) {
+    return ReadRegistryValue(STATUS_KEY_PATH, name, type, bytes);
 }
 
 bool ReadStatusDword(const char* name, uint32_t& value) {

@@ -28,6 +28,8 @@ void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size
 bool ReadStatusDword(const char* name, uint32_t& value);
 // Type and raw bytes of a value; false when it is missing.
 bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes);
+// The same for HKLM\path\name.
+bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes);
 
 // Runs simcam's commands in this process.
 int SimCam(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr);

@@ -198,6 +198,8 @@ public:
         Reset();
         return &m_memory;
     }
+    // Hands the memory over, to a caller that frees it.
+    T* Release() { return std::exchange(m_memory, nullptr); }
     void Reset(T* memory = nullptr) {
         if (m_memory)
             ::CoTaskMemFree(m_memory);

@@ -3,6 +3,8 @@
 
 #include "tools/simcam/VideoMediaType.h"
 
+#include "framework/Handles.h"
+
 #include <new>
 
 namespace {
@@ -29,12 +31,11 @@ HRESULT STDMETHODCALLTYPE CMediaTypeEnumerator::Next(ULONG count, AM_MEDIA_TYPE*
         return E_POINTER;
     ULONG done = 0;
     while (done < count && m_nPosition < TYPE_COUNT) {
-        auto* type = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-        if (!type || !FillVideoMediaType(*type, m_nWidth, m_nHeight)) {
-            CoTaskMemFree(type);
+        UniqueTaskMemory<AM_MEDIA_TYPE> type(
+            static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE))));
+        if (!type.Get() || !FillVideoMediaType(*type.Get(), m_nWidth, m_nHeight))
             break;
-        }
-        types[done++] = type;
+        types[done++] = type.Release();
         ++m_nPosition;
     }
     if (fetched)

@@ -7,6 +7,7 @@
 #include "FrameworkIds.h"
 #include "Handles.h"
 #include "SimpleMail.h"
+#include "System.h"
 #include "View.h"
 #include "WinApp.h"
 
@@ -117,10 +118,8 @@ void CDocument::UpdateFrameCounts() {
 
 void CDocument::OnFileSendMail() {
     const std::string path = m_strPathName.Str();
-    const DWORD attributes =
-        path.empty() ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesA(path.c_str());
     // Nothing is saved to a temporary file first: without the file there is nothing to send.
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (path.empty() || !IsExistingFile(path)) {
         AfxMessageBox(AFX_IDP_FAILED_MAPI_SEND, MB_OK | MB_ICONEXCLAMATION);
         return;
     }

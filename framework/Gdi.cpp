@@ -4,30 +4,15 @@
 #include <utility>
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {
-    DeleteObject();
-    m_hObject = object;
+    m_object.Reset(object);
     return object != nullptr;
 }
 
-HGDIOBJ CGdiObject::Detach() {
-    return std::exchange(m_hObject, nullptr);
-}
-
 BOOL CGdiObject::DeleteObject() {
-    if (!m_hObject)
+    // The system's answer is kept for callers that ask: the owner alone would drop it.
+    if (!m_object)
         return FALSE;
-    return ::DeleteObject(std::exchange(m_hObject, nullptr));
-}
-
-BITMAPINFO TopDownBitmapInfo32(int width, int height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    return info;
+    return ::DeleteObject(m_object.Release());
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
@@ -38,14 +23,12 @@ BOOL CBitmap::CreateDIBSection32(int width, int height, uint32_t** bits) {
     *bits = nullptr;
     BITMAPINFO info = TopDownBitmapInfo32(width, height);
     void* pixels = nullptr;
-    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    if (!bitmap || !pixels) {
-        if (bitmap)
-            ::DeleteObject(bitmap);
+    UniqueGdiObject<HBITMAP> bitmap(
+        ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    if (!bitmap || !pixels)
         return FALSE;
-    }
     *bits = static_cast<uint32_t*>(pixels);
-    return Attach(bitmap);
+    return Attach(bitmap.Release());
 }
 
 BOOL CDC::Attach(HDC dc) {
@@ -73,7 +56,7 @@ BOOL CDC::DeleteDC() {
 }
 
 HGDIOBJ CDC::SelectObject(CGdiObject* object) {
-    return ::SelectObject(m_hDC, object ? object->m_hObject : nullptr);
+    return ::SelectObject(m_hDC, object ? object->GetSafeHandle() : nullptr);
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object) {

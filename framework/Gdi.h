@@ -1,27 +1,41 @@
 // Device contexts and bitmaps: CDC, CPaintDC, CClientDC, CGdiObject, CBitmap.
 #pragma once
 
+#include "Handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
 
 // The header of a top-down 32-bit DIB of width x height pixels, the form every pixel copy of
-// ours uses.
-BITMAPINFO TopDownBitmapInfo32(int width, int height);
+// ours uses. Inline, so that programs without the window classes (the tests that capture the
+// screen) have it too.
+inline BITMAPINFO TopDownBitmapInfo32(int width, int height) {
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
 
+// The framework's face of a UniqueGdiObject.
 class CGdiObject {
 public:
     CGdiObject() = default;
-    virtual ~CGdiObject() { DeleteObject(); }
+    virtual ~CGdiObject() = default;
     CGdiObject(const CGdiObject&) = delete;
     CGdiObject& operator=(const CGdiObject&) = delete;
 
     BOOL Attach(HGDIOBJ object);
-    HGDIOBJ Detach();
+    HGDIOBJ Detach() { return m_object.Release(); }
     BOOL DeleteObject();
-    HGDIOBJ GetSafeHandle() const { return m_hObject; }
+    HGDIOBJ GetSafeHandle() const { return m_object.Get(); }
 
-    HGDIOBJ m_hObject = nullptr;
+private:
+    UniqueGdiObject<HGDIOBJ> m_object;
 };
 
 class CDC;
@@ -32,7 +46,7 @@ public:
     // A top-down 32-bit DIB section; `bits` receives its first pixel (rows of width pixels,
     // blue in the low byte).
     BOOL CreateDIBSection32(int width, int height, uint32_t** bits);
-    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+    operator HBITMAP() const { return static_cast<HBITMAP>(GetSafeHandle()); }
 };
 
 class CDC {

@@ -1,7 +1,12 @@
-// Owners of platform objects, so that every path releases what it obtained.
+// Owners of platform objects, so that every path releases what it obtained: kernel handles,
+// registry keys, GDI objects and selections, menus, COM on a thread, task memory, VARIANTs.
+// (Interface references have their own header, ComRef.h.)
 #pragma once
 
 #include <windows.h>
+
+#include <objbase.h>
+#include <oleauto.h>
 
 #include <utility>
 
@@ -53,10 +58,16 @@ private:
     HDC m_dc = nullptr;
 };
 
-// A window's device context from GetDC, given back with ReleaseDC.
+// Which part of a window a WindowDC draws on: the client area (GetDC) or the whole window,
+// frame included (GetWindowDC).
+enum class DCArea { Client, WholeWindow };
+
+// A window's device context, given back with ReleaseDC.
 class WindowDC {
 public:
-    explicit WindowDC(HWND window) : m_window(window), m_dc(::GetDC(window)) {}
+    explicit WindowDC(HWND window, DCArea area = DCArea::Client)
+        : m_window(window),
+          m_dc(area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)) {}
     ~WindowDC() {
         if (m_dc)
             ::ReleaseDC(m_window, m_dc);
@@ -103,6 +114,12 @@ public:
             ::CloseHandle(m_handle);
         m_handle = handle;
     }
+    // For a file whose last writes only count when the close succeeds.
+    bool Close() {
+        const bool closed = Valid() && ::CloseHandle(m_handle) != FALSE;
+        m_handle = nullptr;
+        return closed;
+    }
 
 private:
     HANDLE m_handle = nullptr;
@@ -148,4 +165,60 @@ public:
 
 private:
     HMENU m_menu;
+};
+
+// COM on this thread, as a single-threaded apartment, for the owner's lifetime. A thread where
+// it was already started gets S_FALSE and is balanced all the same; a refusal is not.
+class ComApartment {
+public:
+    ComApartment() : m_hResult(::CoInitialize(nullptr)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(m_hResult))
+            ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    HRESULT Result() const { return m_hResult; }
+
+private:
+    HRESULT m_hResult;
+};
+
+// Memory from the COM task allocator that a call hands over (a display name, an array of
+// page identifiers), freed when its owner goes.
+template <class T> class UniqueTaskMemory {
+public:
+    UniqueTaskMemory() = default;
+    explicit UniqueTaskMemory(T* memory) : m_memory(memory) {}
+    ~UniqueTaskMemory() { Reset(); }
+    UniqueTaskMemory(const UniqueTaskMemory&) = delete;
+    UniqueTaskMemory& operator=(const UniqueTaskMemory&) = delete;
+    T* Get() const { return m_memory; }
+    T** Receive() {
+        Reset();
+        return &m_memory;
+    }
+    // Hands the memory over, to a caller that frees it.
+    T* Release() { return std::exchange(m_memory, nullptr); }
+    void Reset(T* memory = nullptr) {
+        if (m_memory)
+            ::CoTaskMemFree(m_memory);
+        m_memory = memory;
+    }
+
+private:
+    T* m_memory = nullptr;
+};
+
+// A VARIANT cleared (its string or interface released) when its owner goes.
+class ScopedVariant {
+public:
+    ScopedVariant() { ::VariantInit(&m_value); }
+    ~ScopedVariant() { ::VariantClear(&m_value); }
+    ScopedVariant(const ScopedVariant&) = delete;
+    ScopedVariant& operator=(const ScopedVariant&) = delete;
+    VARIANT* Get() { return &m_value; }
+
+private:
+    VARIANT m_value;
 };

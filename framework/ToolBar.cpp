@@ -10,6 +10,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,8 +77,7 @@ CToolBar::CToolBar() = default;
 
 CToolBar::~CToolBar() {
     m_pFloatWnd.reset();
-    if (m_hBitmap)
-        ::DeleteObject(m_hBitmap);
+    m_bitmap.Reset();
 }
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, RECT, UINT id) {
@@ -118,28 +118,22 @@ BOOL CToolBar::LoadToolBar(UINT resourceId) {
         return FALSE;
 
     // Greys, black and white of the pictures follow the system's button colours.
-    HBITMAP bitmap =
-        ::CreateMappedBitmap(instance, static_cast<INT_PTR>(resourceId), 0, nullptr, 0);
+    UniqueGdiObject<HBITMAP> bitmap(
+        ::CreateMappedBitmap(instance, static_cast<INT_PTR>(resourceId), 0, nullptr, 0));
     if (!bitmap)
         return FALSE;
     BITMAP info = {};
-    ::GetObjectA(bitmap, sizeof info, &info);
+    ::GetObjectA(bitmap.Get(), sizeof info, &info);
     const int images = layout.imageWidth ? info.bmWidth / layout.imageWidth : 0;
-    if (images < layout.ImageCount()) {
-        ::DeleteObject(bitmap);
+    if (images < layout.ImageCount())
         return FALSE;
-    }
     SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(layout.imageWidth, layout.imageHeight));
     SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(layout.imageWidth + 7, layout.imageHeight + 6));
-    TBADDBITMAP addBitmap = {nullptr, reinterpret_cast<UINT_PTR>(bitmap)};
+    TBADDBITMAP addBitmap = {nullptr, reinterpret_cast<UINT_PTR>(bitmap.Get())};
     if (SendMessage(TB_ADDBITMAP, static_cast<WPARAM>(images),
-                    reinterpret_cast<LPARAM>(&addBitmap)) < 0) {
-        ::DeleteObject(bitmap);
+                    reinterpret_cast<LPARAM>(&addBitmap)) < 0)
         return FALSE;
-    }
-    if (m_hBitmap)
-        ::DeleteObject(m_hBitmap);
-    m_hBitmap = bitmap;
+    m_bitmap = std::move(bitmap);
 
     std::vector<TBBUTTON> buttons;
     for (const ToolBarItem& item : layout.items) {
@@ -368,7 +362,8 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_NCPAINT: {
-        HDC dc = ::GetWindowDC(m_hWnd);
+        const WindowDC windowDC(m_hWnd, DCArea::WholeWindow);
+        const HDC dc = windowDC.Get();
         if (!dc)
             return 0;
         RECT window;
@@ -392,7 +387,6 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
             }
         }
-        ::ReleaseDC(m_hWnd, dc);
         return 0;
     }
     case WM_ERASEBKGND: {

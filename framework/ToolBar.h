@@ -2,6 +2,7 @@
 // which it is dragged to any side of its frame or out of it into a small window of its own.
 #pragma once
 
+#include "Handles.h"
 #include "ToolBarResource.h"
 #include "Wnd.h"
 
@@ -59,7 +60,7 @@ private:
 
     CFrameWnd* m_pFrame = nullptr;
     std::unique_ptr<CFloatingBarWnd> m_pFloatWnd;
-    HBITMAP m_hBitmap = nullptr;
+    UniqueGdiObject<HBITMAP> m_bitmap;
     bool m_bVertical = false;
     bool m_bTracking = false;
     bool m_bTrackRectShown = false;

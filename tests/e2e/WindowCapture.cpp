@@ -1,6 +1,7 @@
 // Pixels of windows through BitBlt into a 32-bit DIB section.
 #include "WindowCapture.h"
 
+#include "framework/Gdi.h"
 #include "framework/Handles.h"
 
 #include <cstring>
@@ -11,13 +12,7 @@ Screenshot CaptureFrom(HDC source, int x, int y, int width, int height) {
     Screenshot shot;
     if (width <= 0 || height <= 0)
         return shot;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo32(width, height);
     void* bits = nullptr;
     UniqueGdiObject<HBITMAP> bitmap(
         ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));

@@ -9,6 +9,7 @@
 #include "tray/WineTestSupport.h"
 
 #include "framework/ComRef.h"
+#include "framework/Handles.h"
 #include "tools/simcam/SimCamStore.h"
 
 #include <gtest/gtest.h>
@@ -88,41 +89,21 @@ std::string SourceFile(const char* relative) {
 }
 
 bool KeyExists(const char* path) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    ::RegCloseKey(key);
-    return true;
-}
-
-// Type and raw bytes of HKLM\path\name; false when it is missing.
-bool ReadValue(const char* path, const char* name, DWORD& type, std::string& bytes) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    DWORD size = 0;
-    bool found = ::RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
-    if (found) {
-        bytes.assign(size, '\0');
-        found = ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&bytes[0]),
-                                   &size) == ERROR_SUCCESS;
-        bytes.resize(size);
-    }
-    ::RegCloseKey(key);
-    return found;
+    UniqueRegKey key;
+    return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
 }
 
 bool ValueExists(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    return ReadValue(path, name, type, bytes);
+    return ReadRegistryValue(path, name, type, bytes);
 }
 
 // A REG_SZ up to its first NUL; "<missing>" or "<not a string>" otherwise.
 std::string ReadText(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    if (!ReadValue(path, name, type, bytes))
+    if (!ReadRegistryValue(path, name, type, bytes))
         return "<missing>";
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         return "<not a string>";
@@ -133,7 +114,7 @@ std::string ReadText(const char* path, const char* name) {
 long long ReadDword(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    if (!ReadValue(path, name, type, bytes) || type != REG_DWORD || bytes.size() != 4)
+    if (!ReadRegistryValue(path, name, type, bytes) || type != REG_DWORD || bytes.size() != 4)
         return -1;
     uint32_t value = 0;
     std::memcpy(&value, bytes.data(), 4);
@@ -141,14 +122,14 @@ long long ReadDword(const char* path, const char* name) {
 }
 
 void WriteValue(const char* path, const char* name, DWORD type, const std::string& bytes) {
-    HKEY key = nullptr;
+    UniqueRegKey key;
     ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                &key, nullptr),
+                                key.Receive(), nullptr),
               ERROR_SUCCESS);
-    EXPECT_EQ(::RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+    EXPECT_EQ(::RegSetValueExA(key.Get(), name, 0, type,
+                               reinterpret_cast<const BYTE*>(bytes.data()),
                                static_cast<DWORD>(bytes.size())),
               ERROR_SUCCESS);
-    ::RegCloseKey(key);
 }
 
 std::string DwordBytes(uint32_t value) {
@@ -526,7 +507,7 @@ protected:
         EXPECT_FALSE(IsInstalled());
     }
 
-    CComApartment m_com;
+    ComApartment m_com;
 };
 
 TEST_F(InstallerTest, SilentInstallWithToolsRunsTheSnapshotRoadAndUninstallsCleanly) {
@@ -677,7 +658,7 @@ TEST_F(InstallerTest, KeepsEverySettingItFindsAndRemovesOnlyWhatItAdded) {
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x11);
     DWORD type = 0;
     std::string bytes;
-    ASSERT_TRUE(ReadValue(SETTINGS_KEY, "Foreign", type, bytes));
+    ASSERT_TRUE(ReadRegistryValue(SETTINGS_KEY, "Foreign", type, bytes));
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(bytes, std::string("\x01\x02\x03", 3));
 }

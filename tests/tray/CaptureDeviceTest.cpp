@@ -143,7 +143,7 @@ TEST_F(SimulatedCameraTest, AfterCloseEveryRequestIsRefused) {
     theCaptureDevice.SetEffect(3);
     theCaptureDevice.ShowPropertyPages(); // returns at once: nothing is bound
     EXPECT_TRUE(SimCamLogLines().empty());
-    EXPECT_EQ(GetFileAttributesA(SnapshotPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(Exists(SnapshotPath()));
     EXPECT_EQ(theCaptureDevice.Close(), 0); // closing twice is harmless
 }
 
@@ -178,7 +178,7 @@ TEST_F(SimulatedCameraTest, AFilterWithoutTheCameraInterfaceAnswersNothing) {
     // It names no page: no frame may open (it could not be closed).
     theCaptureDevice.ShowPropertyPages();
     EXPECT_TRUE(SimCamLogLines().empty());
-    EXPECT_EQ(GetFileAttributesA(SnapshotPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(Exists(SnapshotPath()));
 }
 
 SnapHeader ReadSnapshotHeader(size_t& fileSize) {
@@ -197,7 +197,7 @@ TEST_F(SimulatedCameraTest, TheStillRoad) {
     EXPECT_EQ(theCaptureDevice.SetProperty(CAMPROP_STILL_RESOLUTION, resolution), 0);
     ClearCameraStatus(STATUS_SNAPSHOT_READY);
     EXPECT_EQ(ReadCameraStatus(), STATUS_PRESENT);
-    EXPECT_EQ(GetFileAttributesA(SnapshotPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(Exists(SnapshotPath()));
     EXPECT_EQ(theCaptureDevice.TriggerStill(), 0);
     EXPECT_EQ(ReadCameraStatus(), STATUS_PRESENT | STATUS_SNAPSHOT_READY);
     size_t size = 0;

@@ -4,6 +4,9 @@
 
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamRegistration.h"
+#include "tray/device/CameraPropertyAccess.h"
+
+#include "framework/ComRef.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +125,85 @@ TEST_F(SimulatedCameraTest, TheDllRegistersItselfAsRegsvr32Would) {
     theCaptureDevice.Close();
     EXPECT_EQ(unregisterServer(), S_OK);
     EXPECT_FALSE(IsClassRegistered(CLSID_SimulatedCamera));
+    FreeLibrary(dll);
+}
+
+// Each object of the DLL, made by its own class factory: what it answers, and that every
+// interface leads back to one IUnknown; the still pin through its filter.
+TEST_F(SimulatedCameraTest, TheDllsObjectsAnswerTheirInterfacesWithOneIdentity) {
+    const HMODULE dll = LoadLibraryA(SimCamDllPath().c_str());
+    ASSERT_NE(dll, nullptr);
+    using GetClassObject = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
+    const auto getClassObject = reinterpret_cast<GetClassObject>(
+        reinterpret_cast<void*>(GetProcAddress(dll, "DllGetClassObject")));
+    ASSERT_NE(getClassObject, nullptr);
+    struct Case {
+        const char* name;
+        const IID* iid;
+        bool camera, plainDevice, page, classFactory, pin;
+    };
+    const Case cases[] = {
+        {"IUnknown", &IID_IUnknown, true, true, true, true, true},
+        {"IBaseFilter", &IID_IBaseFilter, true, true, false, false, false},
+        {"IPersist", &IID_IPersist, true, true, false, false, false},
+        {"IMediaFilter", &IID_IMediaFilter, true, true, false, false, false},
+        {"IAMVideoControl", &IID_IAMVideoControl, true, true, false, false, false},
+        {"ISpecifyPropertyPages", &IID_ISpecifyPropertyPages, true, true, false, false, false},
+        {"ICameraPropertyAccess", &IID_ICameraPropertyAccess, true, false, false, false, false},
+        {"IPropertyPage", &IID_IPropertyPage, false, false, true, false, false},
+        {"IClassFactory", &IID_IClassFactory, false, false, false, true, false},
+        {"IPin", &IID_IPin, false, false, false, false, true},
+        {"IKsPropertySet", &IID_IKsPropertySet, false, false, false, false, true},
+        {"IEnumPins", &IID_IEnumPins, false, false, false, false, false},
+    };
+    // Every interface it answers is the same object's: QueryInterface for IUnknown through
+    // it gives back `identity`.
+    const auto expectAnswers = [&](const char* object, IUnknown* unknown, bool Case::*answered) {
+        SCOPED_TRACE(object);
+        ASSERT_NE(unknown, nullptr);
+        CComRef<IUnknown> identity;
+        ASSERT_EQ(unknown->QueryInterface(IID_IUnknown, identity.ReceiveVoid()), S_OK);
+        EXPECT_EQ(unknown->QueryInterface(IID_IUnknown, nullptr), E_POINTER);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            void* raw = reinterpret_cast<void*>(1);
+            const HRESULT hr = unknown->QueryInterface(*c.iid, &raw);
+            if (!(c.*answered)) {
+                EXPECT_EQ(hr, E_NOINTERFACE);
+                EXPECT_EQ(raw, nullptr);
+                continue;
+            }
+            ASSERT_EQ(hr, S_OK);
+            ASSERT_NE(raw, nullptr);
+            const CComRef<IUnknown> answer(static_cast<IUnknown*>(raw));
+            CComRef<IUnknown> back;
+            ASSERT_EQ(answer->QueryInterface(IID_IUnknown, back.ReceiveVoid()), S_OK);
+            EXPECT_EQ(back.Get(), identity.Get());
+        }
+    };
+    const struct {
+        const char* name;
+        const CLSID* clsid;
+        bool Case::*answered;
+    } objects[] = {{"camera", &CLSID_SimulatedCamera, &Case::camera},
+                   {"plain device", &CLSID_SimulatedPlainDevice, &Case::plainDevice},
+                   {"property page", &CLSID_SimulatedCameraPage, &Case::page}};
+    for (const auto& object : objects) {
+        CComRef<IClassFactory> factory;
+        ASSERT_EQ(getClassObject(*object.clsid, IID_IClassFactory, factory.ReceiveVoid()), S_OK);
+        expectAnswers("class factory", factory.Get(), &Case::classFactory);
+        CComRef<IUnknown> made;
+        ASSERT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, made.ReceiveVoid()), S_OK);
+        expectAnswers(object.name, made.Get(), object.answered);
+        CComRef<IBaseFilter> filter;
+        if (SUCCEEDED(made.QueryInto(IID_IBaseFilter, filter))) {
+            CComRef<IEnumPins> pins;
+            ASSERT_EQ(filter->EnumPins(pins.Receive()), S_OK);
+            CComRef<IPin> pin;
+            ASSERT_EQ(pins->Next(1, pin.Receive(), nullptr), S_OK);
+            expectAnswers("pin", pin.Get(), &Case::pin);
+        }
+    }
     FreeLibrary(dll);
 }
 

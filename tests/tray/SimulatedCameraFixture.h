@@ -44,5 +44,5 @@ protected:
     }
 
 private:
-    CComApartment m_com;
+    ComApartment m_com;
 };

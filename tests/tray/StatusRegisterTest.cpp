@@ -6,6 +6,8 @@
 #include "tray/controller/StatusRegister.h"
 #include "tray/device/CameraContract.h"
 
+#include "framework/System.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,11 +1,11 @@
 // Shared helpers of the tray side's Windows tests.
 #include "WineTestSupport.h"
 
+#include "framework/String.h"
 #include "support/StreamText.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/SimCamTool.h"
-#include "tray/device/AnsiText.h"
 #include "tray/device/CameraContract.h"
 
 #include <dshow.h>
@@ -56,12 +56,11 @@ void DeleteStatusKey() {
 }
 
 void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size) {
-    HKEY key = nullptr;
+    UniqueRegKey key;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        &key, nullptr) != ERROR_SUCCESS)
+                        key.Receive(), nullptr) != ERROR_SUCCESS)
         return;
-    RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
-    RegCloseKey(key);
+    RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
 }
 
 void WriteStatusDword(const char* name, uint32_t value) {
@@ -69,19 +68,25 @@ void WriteStatusDword(const char* name, uint32_t value) {
     WriteStatusBytes(name, REG_DWORD, &data, sizeof data);
 }
 
-bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, KEY_QUERY_VALUE, &key) !=
+bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes) {
+    UniqueRegKey key;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, key.Receive()) !=
         ERROR_SUCCESS)
         return false;
-    char buffer[4096];
-    DWORD size = sizeof buffer;
-    const bool read = RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer),
-                                       &size) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    if (read)
-        bytes.assign(buffer, size);
-    return read;
+    DWORD size = 0;
+    bool found =
+        ::RegQueryValueExA(key.Get(), name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS;
+    if (found) {
+        bytes.assign(size, '\0');
+        found = ::RegQueryValueExA(key.Get(), name, nullptr, &type,
+                                   reinterpret_cast<BYTE*>(&bytes[0]), &size) == ERROR_SUCCESS;
+        bytes.resize(size);
+    }
+    return found;
+}
+
+bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes) {
+    return ReadRegistryValue(STATUS_KEY_PATH, name, type, bytes);
 }
 
 bool ReadStatusDword(const char* name, uint32_t& value) {
@@ -131,7 +136,7 @@ std::string VideoInputDisplayName(REFCLSID clsid) {
     wchar_t device[64] = {};
     StringFromGUID2(CLSID_VideoInputDeviceCategory, category, 64);
     StringFromGUID2(clsid, device, 64);
-    return "@device:sw:" + WideToAnsi(category) + "\\" + WideToAnsi(device);
+    return "@device:sw:" + AnsiFromWide(category) + "\\" + AnsiFromWide(device);
 }
 
 int RunProgram(const std::string& commandLine, std::string& output, DWORD timeoutMs) {

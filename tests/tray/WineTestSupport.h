@@ -2,7 +2,8 @@
 // shared registry key, the simulated camera installed for one test, processes and windows.
 #pragma once
 
-#include <objbase.h>
+#include "framework/Handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -20,21 +21,6 @@ bool Exists(const std::string& path);
 // A file in the test program's temporary directory.
 std::string WindowsTempPath(const std::string& name);
 
-class CComApartment {
-public:
-    CComApartment() : m_hResult(CoInitialize(nullptr)) {}
-    ~CComApartment() {
-        if (SUCCEEDED(m_hResult))
-            CoUninitialize();
-    }
-    CComApartment(const CComApartment&) = delete;
-    CComApartment& operator=(const CComApartment&) = delete;
-    HRESULT Result() const { return m_hResult; }
-
-private:
-    HRESULT m_hResult;
-};
-
 // The shared key of the tray program and the driver.
 void DeleteStatusKey();
 void WriteStatusDword(const char* name, uint32_t value);
@@ -42,6 +28,8 @@ void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size
 bool ReadStatusDword(const char* name, uint32_t& value);
 // Type and raw bytes of a value; false when it is missing.
 bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes);
+// The same for HKLM\path\name.
+bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes);
 
 // Runs simcam's commands in this process.
 int SimCam(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr);

@@ -1,7 +1,6 @@
 // The simulated capture filter: DirectShow's side, handing camera requests to the driver.
 #include "CaptureFilter.h"
 
-#include "tools/simcam/ModuleState.h"
 #include "tools/simcam/PinEnumerator.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamDriver.h"
@@ -21,44 +20,28 @@ constexpr LONG FLAG_TRIGGER = 8;
 CSimCaptureFilter::CSimCaptureFilter(bool cameraControl)
     : m_bCameraControl(cameraControl),
       m_pin(*this, cameraControl ? PIN_CATEGORY_STILL : PIN_CATEGORY_CAPTURE,
-            cameraControl ? L"Still" : L"Capture") {
-    ModuleObjectCreated();
-}
+            cameraControl ? L"Still" : L"Capture") {}
 
 CSimCaptureFilter::~CSimCaptureFilter() {
     if (m_pClock)
         m_pClock->Release();
-    ModuleObjectDestroyed();
 }
 
-HRESULT STDMETHODCALLTYPE CSimCaptureFilter::QueryInterface(REFIID iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPersist) ||
-        IsEqualIID(iid, IID_IMediaFilter) || IsEqualIID(iid, IID_IBaseFilter))
-        *object = static_cast<IBaseFilter*>(this);
-    else if (IsEqualIID(iid, IID_IAMVideoControl))
-        *object = static_cast<IAMVideoControl*>(this);
-    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages))
-        *object = static_cast<ISpecifyPropertyPages*>(this);
-    else if (m_bCameraControl && IsEqualIID(iid, IID_ICameraPropertyAccess))
-        *object = static_cast<ICameraPropertyAccess*>(this);
-    else
-        return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-}
-
-ULONG STDMETHODCALLTYPE CSimCaptureFilter::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
-}
-
-ULONG STDMETHODCALLTYPE CSimCaptureFilter::Release() {
-    const LONG left = InterlockedDecrement(&m_nReferences);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+const InterfaceEntry* CSimCaptureFilter::InterfaceTable() const {
+    static const InterfaceEntry plain[] = {Row<IBaseFilter>(IID_IBaseFilter),
+                                           Row<IBaseFilter>(IID_IPersist),
+                                           Row<IBaseFilter>(IID_IMediaFilter),
+                                           Row<IAMVideoControl>(IID_IAMVideoControl),
+                                           Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
+                                           {nullptr, 0}};
+    static const InterfaceEntry camera[] = {Row<IBaseFilter>(IID_IBaseFilter),
+                                            Row<IBaseFilter>(IID_IPersist),
+                                            Row<IBaseFilter>(IID_IMediaFilter),
+                                            Row<IAMVideoControl>(IID_IAMVideoControl),
+                                            Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
+                                            Row<ICameraPropertyAccess>(IID_ICameraPropertyAccess),
+                                            {nullptr, 0}};
+    return m_bCameraControl ? camera : plain;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetClassID(CLSID* clsid) {

@@ -4,25 +4,19 @@
 #pragma once
 
 #include "tools/simcam/OutputPin.h"
+#include "tools/simcam/SimComObject.h"
 #include "tray/device/CameraPropertyAccess.h"
 #include "tray/device/CriticalSection.h"
 
 #include <dshow.h>
 
-class CSimCaptureFilter final : public IBaseFilter,
-                                public IAMVideoControl,
-                                public ISpecifyPropertyPages,
-                                public ICameraPropertyAccess {
+class CSimCaptureFilter final : public CSimComObject<IBaseFilter, IAMVideoControl,
+                                                     ISpecifyPropertyPages, ICameraPropertyAccess> {
 public:
     // The camera when cameraControl is true, else the plain device. Starts with one reference.
     explicit CSimCaptureFilter(bool cameraControl);
     CSimCaptureFilter(const CSimCaptureFilter&) = delete;
     CSimCaptureFilter& operator=(const CSimCaptureFilter&) = delete;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     // IPersist
     HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
@@ -59,9 +53,10 @@ public:
 
 private:
     ~CSimCaptureFilter();
+    // The plain device has no camera interface.
+    const InterfaceEntry* InterfaceTable() const override;
     bool IsOurPin(const IPin* pin) const { return pin == static_cast<const IPin*>(&m_pin); }
 
-    LONG m_nReferences = 1;
     const bool m_bCameraControl;
     CSimOutputPin m_pin;
 

@@ -8,41 +8,17 @@
 
 #include <new>
 
-CSimClassFactory::CSimClassFactory(REFCLSID clsid) : m_clsid(clsid) {
-    ModuleObjectCreated();
-}
+CSimClassFactory::CSimClassFactory(REFCLSID clsid) : m_clsid(clsid) {}
 
-CSimClassFactory::~CSimClassFactory() {
-    ModuleObjectDestroyed();
+const InterfaceEntry* CSimClassFactory::InterfaceTable() const {
+    static const InterfaceEntry table[] = {Row<IClassFactory>(IID_IClassFactory), {nullptr, 0}};
+    return table;
 }
 
 bool CSimClassFactory::Serves(REFCLSID clsid) {
     return IsEqualCLSID(clsid, CLSID_SimulatedCamera) ||
            IsEqualCLSID(clsid, CLSID_SimulatedPlainDevice) ||
            IsEqualCLSID(clsid, CLSID_SimulatedCameraPage);
-}
-
-HRESULT STDMETHODCALLTYPE CSimClassFactory::QueryInterface(REFIID iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-        *object = static_cast<IClassFactory*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CSimClassFactory::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
-}
-
-ULONG STDMETHODCALLTYPE CSimClassFactory::Release() {
-    const LONG left = InterlockedDecrement(&m_nReferences);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
 }
 
 HRESULT STDMETHODCALLTYPE CSimClassFactory::CreateInstance(IUnknown* outer, REFIID iid,

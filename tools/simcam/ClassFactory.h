@@ -1,9 +1,11 @@
 // CSimClassFactory: makes the DLL's objects: the camera, the plain device, the page.
 #pragma once
 
+#include "tools/simcam/SimComObject.h"
+
 #include <unknwn.h>
 
-class CSimClassFactory final : public IClassFactory {
+class CSimClassFactory final : public CSimComObject<IClassFactory> {
 public:
     explicit CSimClassFactory(REFCLSID clsid);
     CSimClassFactory(const CSimClassFactory&) = delete;
@@ -11,16 +13,12 @@ public:
 
     static bool Serves(REFCLSID clsid);
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-
     HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override;
     HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override;
 
 private:
-    ~CSimClassFactory();
+    ~CSimClassFactory() override = default;
+    const InterfaceEntry* InterfaceTable() const override;
 
-    LONG m_nReferences = 1;
     const CLSID m_clsid;
 };

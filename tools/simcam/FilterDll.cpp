@@ -4,6 +4,8 @@
 #include "tools/simcam/SimCamRegistration.h"
 #include "tools/simcam/SimCamStore.h"
 
+#include "framework/Handles.h"
+
 #include <objbase.h>
 #include <windows.h>
 
@@ -52,17 +54,11 @@ extern "C" HRESULT STDAPICALLTYPE DllRegisterServer() {
     if (path.empty())
         return E_UNEXPECTED;
     // regsvr32 and installers call this without COM of their own; the filter mapper needs it.
-    const HRESULT init = CoInitialize(nullptr);
-    const HRESULT hr = RegisterSimulatedCamera(path);
-    if (SUCCEEDED(init))
-        CoUninitialize();
-    return hr;
+    const ComApartment com;
+    return RegisterSimulatedCamera(path);
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllUnregisterServer() {
-    const HRESULT init = CoInitialize(nullptr);
-    const HRESULT hr = UnregisterSimulatedDevices();
-    if (SUCCEEDED(init))
-        CoUninitialize();
-    return hr;
+    const ComApartment com;
+    return UnregisterSimulatedDevices();
 }

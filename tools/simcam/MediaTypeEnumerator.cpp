@@ -1,8 +1,9 @@
 // Enumerating the one media type.
 #include "MediaTypeEnumerator.h"
 
-#include "tools/simcam/ModuleState.h"
 #include "tools/simcam/VideoMediaType.h"
+
+#include "framework/Handles.h"
 
 #include <new>
 
@@ -13,35 +14,15 @@ constexpr LONG TYPE_COUNT = 1;
 CMediaTypeEnumerator::CMediaTypeEnumerator(IPin& pin, LONG width, LONG height, ULONG position)
     : m_pin(pin), m_nWidth(width), m_nHeight(height), m_nPosition(static_cast<LONG>(position)) {
     m_pin.AddRef();
-    ModuleObjectCreated();
 }
 
 CMediaTypeEnumerator::~CMediaTypeEnumerator() {
     m_pin.Release();
-    ModuleObjectDestroyed();
 }
 
-HRESULT STDMETHODCALLTYPE CMediaTypeEnumerator::QueryInterface(REFIID iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumMediaTypes)) {
-        *object = static_cast<IEnumMediaTypes*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CMediaTypeEnumerator::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
-}
-
-ULONG STDMETHODCALLTYPE CMediaTypeEnumerator::Release() {
-    const LONG left = InterlockedDecrement(&m_nReferences);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+const InterfaceEntry* CMediaTypeEnumerator::InterfaceTable() const {
+    static const InterfaceEntry table[] = {Row<IEnumMediaTypes>(IID_IEnumMediaTypes), {nullptr, 0}};
+    return table;
 }
 
 HRESULT STDMETHODCALLTYPE CMediaTypeEnumerator::Next(ULONG count, AM_MEDIA_TYPE** types,
@@ -50,12 +31,11 @@ HRESULT STDMETHODCALLTYPE CMediaTypeEnumerator::Next(ULONG count, AM_MEDIA_TYPE*
         return E_POINTER;
     ULONG done = 0;
     while (done < count && m_nPosition < TYPE_COUNT) {
-        auto* type = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
-        if (!type || !FillVideoMediaType(*type, m_nWidth, m_nHeight)) {
-            CoTaskMemFree(type);
+        UniqueTaskMemory<AM_MEDIA_TYPE> type(
+            static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE))));
+        if (!type.Get() || !FillVideoMediaType(*type.Get(), m_nWidth, m_nHeight))
             break;
-        }
-        types[done++] = type;
+        types[done++] = type.Release();
         ++m_nPosition;
     }
     if (fetched)

@@ -4,6 +4,7 @@
 
 #include "tools/simcam/MediaTypeEnumerator.h"
 #include "tools/simcam/SimCamStore.h"
+#include "tools/simcam/SimComObject.h"
 #include "tools/simcam/VideoMediaType.h"
 
 #include <cstring>
@@ -24,18 +25,11 @@ CSimOutputPin::CSimOutputPin(IBaseFilter& owner, const GUID& category, const wch
     : m_owner(owner), m_category(category), m_pszName(name) {}
 
 HRESULT STDMETHODCALLTYPE CSimOutputPin::QueryInterface(REFIID iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPin))
-        *object = static_cast<IPin*>(this);
-    else if (IsEqualIID(iid, IID_IKsPropertySet))
-        *object = static_cast<IKsPropertySet*>(this);
-    else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+    static const InterfaceEntry table[] = {
+        InterfaceRow<CSimOutputPin, IPin>(IID_IPin),
+        InterfaceRow<CSimOutputPin, IKsPropertySet>(IID_IKsPropertySet),
+        {nullptr, 0}};
+    return QueryInterfaceFromTable(this, table, iid, object);
 }
 
 ULONG STDMETHODCALLTYPE CSimOutputPin::AddRef() {

@@ -1,8 +1,6 @@
 // Enumerating the one pin.
 #include "PinEnumerator.h"
 
-#include "tools/simcam/ModuleState.h"
-
 #include <new>
 
 namespace {
@@ -12,35 +10,15 @@ constexpr LONG PIN_COUNT = 1;
 CPinEnumerator::CPinEnumerator(IBaseFilter& filter, IPin& pin, ULONG position)
     : m_filter(filter), m_pin(pin), m_nPosition(static_cast<LONG>(position)) {
     m_filter.AddRef();
-    ModuleObjectCreated();
 }
 
 CPinEnumerator::~CPinEnumerator() {
     m_filter.Release();
-    ModuleObjectDestroyed();
 }
 
-HRESULT STDMETHODCALLTYPE CPinEnumerator::QueryInterface(REFIID iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumPins)) {
-        *object = static_cast<IEnumPins*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CPinEnumerator::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
-}
-
-ULONG STDMETHODCALLTYPE CPinEnumerator::Release() {
-    const LONG left = InterlockedDecrement(&m_nReferences);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+const InterfaceEntry* CPinEnumerator::InterfaceTable() const {
+    static const InterfaceEntry table[] = {Row<IEnumPins>(IID_IEnumPins), {nullptr, 0}};
+    return table;
 }
 
 HRESULT STDMETHODCALLTYPE CPinEnumerator::Next(ULONG count, IPin** pins, ULONG* fetched) {

@@ -1,18 +1,16 @@
 // CPinEnumerator: lists a simulated filter's one pin.
 #pragma once
 
+#include "tools/simcam/SimComObject.h"
+
 #include <dshow.h>
 
-class CPinEnumerator final : public IEnumPins {
+class CPinEnumerator final : public CSimComObject<IEnumPins> {
 public:
     // Holds a reference on the filter while it exists.
     CPinEnumerator(IBaseFilter& filter, IPin& pin, ULONG position);
     CPinEnumerator(const CPinEnumerator&) = delete;
     CPinEnumerator& operator=(const CPinEnumerator&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override;
     HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
@@ -21,8 +19,8 @@ public:
 
 private:
     ~CPinEnumerator();
+    const InterfaceEntry* InterfaceTable() const override;
 
-    LONG m_nReferences = 1;
     IBaseFilter& m_filter;
     IPin& m_pin;
     LONG m_nPosition;

@@ -4,7 +4,6 @@
 #include "tools/simcam/ModuleState.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
-#include "tray/device/AnsiText.h"
 
 #include <cstring>
 #include <string>
@@ -56,10 +55,6 @@ bool RegisterPageClass(WNDPROC procedure) {
 
 } // namespace
 
-CSimCamPropertyPage::CSimCamPropertyPage() {
-    ModuleObjectCreated();
-}
-
 CSimCamPropertyPage::~CSimCamPropertyPage() {
     if (m_hWnd)
         DestroyWindow(m_hWnd);
@@ -67,30 +62,11 @@ CSimCamPropertyPage::~CSimCamPropertyPage() {
         m_pObject->Release();
     if (m_pSite)
         m_pSite->Release();
-    ModuleObjectDestroyed();
 }
 
-HRESULT STDMETHODCALLTYPE CSimCamPropertyPage::QueryInterface(REFIID iid, void** object) {
-    if (!object)
-        return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage)) {
-        *object = static_cast<IPropertyPage*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG STDMETHODCALLTYPE CSimCamPropertyPage::AddRef() {
-    return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
-}
-
-ULONG STDMETHODCALLTYPE CSimCamPropertyPage::Release() {
-    const LONG left = InterlockedDecrement(&m_nReferences);
-    if (left == 0)
-        delete this;
-    return static_cast<ULONG>(left);
+const InterfaceEntry* CSimCamPropertyPage::InterfaceTable() const {
+    static const InterfaceEntry table[] = {Row<IPropertyPage>(IID_IPropertyPage), {nullptr, 0}};
+    return table;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCamPropertyPage::SetPageSite(IPropertyPageSite* site) {

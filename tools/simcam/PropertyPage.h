@@ -2,18 +2,16 @@
 // and status as they stand, refreshed while it is shown; nothing on it is edited.
 #pragma once
 
+#include "tools/simcam/SimComObject.h"
+
 #include <ocidl.h>
 #include <olectl.h>
 
-class CSimCamPropertyPage final : public IPropertyPage {
+class CSimCamPropertyPage final : public CSimComObject<IPropertyPage> {
 public:
-    CSimCamPropertyPage();
+    CSimCamPropertyPage() = default;
     CSimCamPropertyPage(const CSimCamPropertyPage&) = delete;
     CSimCamPropertyPage& operator=(const CSimCamPropertyPage&) = delete;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite* site) override;
     HRESULT STDMETHODCALLTYPE Activate(HWND parent, LPCRECT rect, BOOL modal) override;
@@ -29,10 +27,10 @@ public:
 
 private:
     ~CSimCamPropertyPage();
+    const InterfaceEntry* InterfaceTable() const override;
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
 
-    LONG m_nReferences = 1;
     IPropertyPageSite* m_pSite = nullptr;
     IUnknown* m_pObject = nullptr;
     HWND m_hWnd = nullptr;

@@ -6,6 +6,8 @@
 #include "tools/simcam/StillPicture.h"
 #include "tray/device/CameraContract.h"
 
+#include "framework/WholeFile.h"
+
 #include <dshow.h>
 
 #include <cstring>
@@ -64,7 +66,9 @@ HRESULT DriverTakeStill() {
     StillFile file;
     if (!BuildStillFile(settings, file))
         return E_OUTOFMEMORY;
-    if (!WriteFileWhole(WindowsDirectory() + "\\snap.dat", file.bytes.get(), file.size))
+    // Whole or not at all: no reader sees half of it.
+    if (WriteWholeFile(WindowsDirectory() + "\\snap.dat", file.bytes.get(), file.size) !=
+        ERROR_SUCCESS)
         return E_FAIL;
     // The bit only once the file is whole: the tray program starts the viewer on it.
     if (!WriteDriverStatus(ReadDriverStatus() | STATUS_SNAPSHOT_READY))

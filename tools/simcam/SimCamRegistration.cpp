@@ -1,11 +1,12 @@
 // Registry entries of the simulated devices and their filter-mapper listing.
 #include "SimCamRegistration.h"
 
+#include "framework/ComRef.h"
+#include "framework/Handles.h"
+#include "framework/String.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
-#include "tray/device/AnsiText.h"
 #include "tray/device/CameraContract.h"
-#include "framework/ComRef.h"
 
 #include <dshow.h>
 
@@ -14,7 +15,7 @@ namespace {
 std::string ClsidText(REFCLSID clsid) {
     wchar_t wide[64] = {};
     StringFromGUID2(clsid, wide, 64);
-    return WideToAnsi(wide);
+    return AnsiFromWide(wide);
 }
 
 std::string ClassKeyPath(REFCLSID clsid) {
@@ -22,15 +23,13 @@ std::string ClassKeyPath(REFCLSID clsid) {
 }
 
 LONG SetText(HKEY root, const std::string& path, const char* name, const std::string& value) {
-    HKEY key = nullptr;
-    LONG result =
-        RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    UniqueRegKey key;
+    const LONG result = RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                        key.Receive(), nullptr);
     if (result != ERROR_SUCCESS)
         return result;
-    result = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                            static_cast<DWORD>(value.size() + 1));
-    RegCloseKey(key);
-    return result;
+    return RegSetValueExA(key.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>(value.size() + 1));
 }
 
 HRESULT RegisterComClass(REFCLSID clsid, const char* name, const std::string& dllPath) {
@@ -73,7 +72,7 @@ HRESULT ListInVideoInput(REFCLSID clsid, const char* friendlyName, const GUID& p
     filter.dwMerit = MERIT_DO_NOT_USE;
     filter.cPins2 = 1;
     filter.rgPins2 = &pin;
-    const std::wstring name = AnsiToWide(friendlyName);
+    const std::wstring name = WideFromAnsi(friendlyName);
     return mapper->RegisterFilter(clsid, name.c_str(), nullptr, &CLSID_VideoInputDeviceCategory,
                                   nullptr, &filter);
 }
@@ -90,22 +89,17 @@ HRESULT UnlistFromVideoInput(REFCLSID clsid) {
 } // namespace
 
 bool IsClassRegistered(REFCLSID clsid) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, (ClassKeyPath(clsid) + "\\InprocServer32").c_str(), 0,
-                      KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    UniqueRegKey key;
+    return RegOpenKeyExA(HKEY_CLASSES_ROOT, (ClassKeyPath(clsid) + "\\InprocServer32").c_str(), 0,
+                         KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS;
 }
 
 bool IsListedAsVideoInput(REFCLSID clsid) {
     const std::string path =
         ClassKeyPath(CLSID_VideoInputDeviceCategory) + "\\Instance\\" + ClsidText(clsid);
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    UniqueRegKey key;
+    return RegOpenKeyExA(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_QUERY_VALUE, key.Receive()) ==
+           ERROR_SUCCESS;
 }
 
 HRESULT RegisterSimulatedCamera(const std::string& dllPath) {

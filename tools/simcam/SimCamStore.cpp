@@ -3,86 +3,34 @@
 
 #include "tray/device/CameraContract.h"
 
+#include "framework/Handles.h"
+#include "framework/System.h"
+
 namespace {
 
 constexpr char MUTEX_NAME[] = "SimulatedPcCameraState";
 constexpr char LOG_FILE_NAME[] = "simcam-requests.log";
 constexpr char SETTINGS_VALUE[] = "Settings";
 
-class CRegistryKey {
-public:
-    CRegistryKey() = default;
-    ~CRegistryKey() {
-        if (m_hKey)
-            RegCloseKey(m_hKey);
-    }
-    CRegistryKey(const CRegistryKey&) = delete;
-    CRegistryKey& operator=(const CRegistryKey&) = delete;
+bool OpenKey(UniqueRegKey& key, const char* path, REGSAM rights) {
+    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, rights, key.Receive()) == ERROR_SUCCESS;
+}
 
-    bool Open(const char* path, REGSAM rights) {
-        return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, rights, &m_hKey) == ERROR_SUCCESS;
-    }
-    bool Create(const char* path, REGSAM rights) {
-        return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, rights, nullptr, &m_hKey,
-                               nullptr) == ERROR_SUCCESS;
-    }
-    HKEY Get() const { return m_hKey; }
+bool CreateKey(UniqueRegKey& key, const char* path, REGSAM rights) {
+    return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, rights, nullptr, key.Receive(),
+                           nullptr) == ERROR_SUCCESS;
+}
 
-    bool ReadDword(const char* name, uint32_t& value) const {
-        DWORD data = 0;
-        DWORD type = 0;
-        DWORD size = sizeof data;
-        if (RegQueryValueExA(m_hKey, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
-                ERROR_SUCCESS ||
-            type != REG_DWORD || size != sizeof data)
-            return false;
-        value = data;
-        return true;
-    }
-    bool WriteDword(const char* name, uint32_t value) const {
-        const DWORD data = value;
-        return RegSetValueExA(m_hKey, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                              sizeof data) == ERROR_SUCCESS;
-    }
-
-private:
-    HKEY m_hKey = nullptr;
-};
+bool WriteDword(HKEY key, const char* name, uint32_t value) {
+    const DWORD data = value;
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                          sizeof data) == ERROR_SUCCESS;
+}
 
 // The driver writes where the tray program reads: the 64-bit view on 64-bit Windows.
 REGSAM StatusKeyView() {
-    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
-    const HMODULE kernel = GetModuleHandleA("kernel32");
-    const auto isWow64Process =
-        kernel ? reinterpret_cast<IsWow64ProcessFunction>(
-                     reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")))
-               : nullptr;
-    BOOL flag = FALSE;
-    if (isWow64Process && isWow64Process(GetCurrentProcess(), &flag) && flag == 1)
-        return KEY_WOW64_64KEY;
-    return 0;
+    return IsRunningOnWow64() ? KEY_WOW64_64KEY : 0;
 }
-
-class CFileHandle {
-public:
-    explicit CFileHandle(HANDLE handle) : m_hFile(handle) {}
-    ~CFileHandle() {
-        if (m_hFile != INVALID_HANDLE_VALUE)
-            CloseHandle(m_hFile);
-    }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-    HANDLE Get() const { return m_hFile; }
-    bool IsValid() const { return m_hFile != INVALID_HANDLE_VALUE; }
-    bool Close() {
-        const bool closed = CloseHandle(m_hFile) != FALSE;
-        m_hFile = INVALID_HANDLE_VALUE;
-        return closed;
-    }
-
-private:
-    HANDLE m_hFile;
-};
 
 } // namespace
 
@@ -124,8 +72,8 @@ CSimCamLock::~CSimCamLock() {
 
 void LoadSimCamSettings(SimCamSettings& settings) {
     settings = SimCamSettings();
-    CRegistryKey key;
-    if (!key.Open(SIMCAM_SETTINGS_KEY, KEY_QUERY_VALUE))
+    UniqueRegKey key;
+    if (!OpenKey(key, SIMCAM_SETTINGS_KEY, KEY_QUERY_VALUE))
         return;
     uint8_t bytes[SIMCAM_SETTINGS_BYTES + 4] = {};
     DWORD type = 0;
@@ -137,8 +85,8 @@ void LoadSimCamSettings(SimCamSettings& settings) {
 }
 
 bool SaveSimCamSettings(const SimCamSettings& settings) {
-    CRegistryKey key;
-    if (!key.Create(SIMCAM_SETTINGS_KEY, KEY_SET_VALUE))
+    UniqueRegKey key;
+    if (!CreateKey(key, SIMCAM_SETTINGS_KEY, KEY_SET_VALUE))
         return false;
     uint8_t bytes[SIMCAM_SETTINGS_BYTES];
     SerializeSimCamSettings(settings, bytes);
@@ -152,18 +100,18 @@ bool DeleteSimCamSettings() {
 }
 
 uint32_t ReadDriverStatus() {
-    CRegistryKey key;
+    UniqueRegKey key;
     uint32_t status = 0;
-    if (key.Open(STATUS_KEY_PATH, KEY_QUERY_VALUE | StatusKeyView()))
-        key.ReadDword(STATUS_VALUE_CAMERA_STATUS, status);
+    if (OpenKey(key, STATUS_KEY_PATH, KEY_QUERY_VALUE | StatusKeyView()))
+        ReadRegistryDword(key.Get(), STATUS_VALUE_CAMERA_STATUS, status);
     return status;
 }
 
 bool WriteDriverStatus(uint32_t status) {
-    CRegistryKey key;
-    if (!key.Create(STATUS_KEY_PATH, KEY_SET_VALUE | StatusKeyView()))
+    UniqueRegKey key;
+    if (!CreateKey(key, STATUS_KEY_PATH, KEY_SET_VALUE | StatusKeyView()))
         return false;
-    return key.WriteDword(STATUS_VALUE_CAMERA_STATUS, status);
+    return WriteDword(key.Get(), STATUS_VALUE_CAMERA_STATUS, status);
 }
 
 std::string WindowsDirectory() {
@@ -201,11 +149,11 @@ bool AppendRequestLog(const std::string& line) {
 }
 
 std::string ReadRequestLog() {
-    CFileHandle file(CreateFileA(RequestLogPath().c_str(), GENERIC_READ,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileA(RequestLogPath().c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string text;
-    if (!file.IsValid())
+    if (!file.Valid())
         return text;
     char buffer[65536];
     DWORD got = 0;
@@ -243,37 +191,9 @@ void ReleaseSimCamStoreHandles() {
 
 void ClearRequestLog() {
     // Emptied, not deleted: a process that appends keeps its handle on this file.
-    CFileHandle file(CreateFileA(RequestLogPath().c_str(), GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.IsValid())
+    UniqueHandle file(CreateFileA(RequestLogPath().c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.Valid())
         SetEndOfFile(file.Get());
-}
-
-bool WriteFileWhole(const std::string& path, const void* bytes, size_t size) {
-    const std::string temporary = path + ".part";
-    {
-        CFileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.IsValid())
-            return false;
-        const auto* data = static_cast<const char*>(bytes);
-        size_t done = 0;
-        while (done < size) {
-            const DWORD chunk = static_cast<DWORD>(size - done > 0x100000 ? 0x100000 : size - done);
-            DWORD written = 0;
-            if (!WriteFile(file.Get(), data + done, chunk, &written, nullptr) || written == 0)
-                break;
-            done += written;
-        }
-        if (!file.Close() || done != size) {
-            DeleteFileA(temporary.c_str());
-            return false;
-        }
-    }
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(temporary.c_str());
-        return false;
-    }
-    return true;
 }

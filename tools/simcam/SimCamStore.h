@@ -54,5 +54,3 @@ void ClearRequestLog();
 
 // The Windows directory, where the still goes.
 std::string WindowsDirectory();
-// Writes a file whole, through a temporary beside it, so that no reader sees half of it.
-bool WriteFileWhole(const std::string& path, const void* bytes, size_t size);

@@ -5,6 +5,9 @@
 #include "tools/simcam/SimCamRegistration.h"
 #include "tools/simcam/SimCamStore.h"
 
+#include "framework/Handles.h"
+#include "framework/System.h"
+
 #include <dbt.h>
 #include <objbase.h>
 #include <windows.h>
@@ -17,20 +20,6 @@ constexpr char USAGE[] =
     "usage: simcam register [--no-control] | unregister | plug | unplug | press\n"
     "       simcam set capability N | set sensor WxH | set layout i420|bgr24|yuy2\n"
     "       simcam status | log\n";
-
-class CComUse {
-public:
-    CComUse() : m_hResult(CoInitialize(nullptr)) {}
-    ~CComUse() {
-        if (SUCCEEDED(m_hResult))
-            CoUninitialize();
-    }
-    CComUse(const CComUse&) = delete;
-    CComUse& operator=(const CComUse&) = delete;
-
-private:
-    HRESULT m_hResult;
-};
 
 int Usage(FILE* err) {
     std::fputs(USAGE, err);
@@ -56,7 +45,7 @@ void BroadcastDeviceChange() {
 }
 
 int Register(bool plainDevice, const std::string& dllPath, FILE* err) {
-    if (GetFileAttributesA(dllPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (!IsExistingFile(dllPath)) {
         std::fprintf(err, "simcam: the filter %s is not there\n", dllPath.c_str());
         return 1;
     }
@@ -147,7 +136,7 @@ int RunSimCam(int argc, const char* const* argv, const std::string& filterDllPat
     if (argc < 2)
         return Usage(err);
     const std::string command = argv[1];
-    CComUse com;
+    ComApartment com;
     if (command == "register" && argc == 2)
         return Register(false, filterDllPath, err);
     if (command == "register" && argc == 3 && std::strcmp(argv[2], "--no-control") == 0)

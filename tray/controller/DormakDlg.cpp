@@ -15,6 +15,7 @@
 #include "tray/ui/SystemTray.h"
 #include "tray/ui/TrayTables.h"
 
+#include "framework/System.h"
 #include "framework/WinApp.h"
 
 #include <process.h>
@@ -50,11 +51,6 @@ std::string EnvironmentSearchPath() {
     const DWORD length = ::GetEnvironmentVariableA("PATH", &value[0], needed);
     value.resize(length < needed ? length : 0);
     return value;
-}
-
-bool IsFile(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 } // namespace
@@ -292,7 +288,7 @@ void CDormakDlg::LaunchProgram(const char* path) {
         return;
     const std::string program =
         std::strcmp(path, VIEWER_PROGRAM_NAME) == 0
-            ? LocateViewerProgram(ProgramDirectory(), EnvironmentSearchPath(), IsFile)
+            ? LocateViewerProgram(ProgramDirectory(), EnvironmentSearchPath(), IsExistingFile)
             : QuickLaunchProgramPath(path);
     if (program.empty())
         return;

@@ -6,41 +6,28 @@
 #include "tray/device/CameraContract.h"
 #include "tray/device/CaptureDevice.h"
 
+#include "framework/Handles.h"
+#include "framework/System.h"
+
 #include <windows.h>
 
 namespace {
 
-class CStatusKey {
-public:
-    explicit CStatusKey(StatusKeyUse use) {
-        const REGSAM rights = StatusKeyAccess(use, IsRunningOnWow64());
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, rights, &m_hKey) != ERROR_SUCCESS)
-            m_hKey = nullptr;
-    }
-    ~CStatusKey() {
-        if (m_hKey)
-            RegCloseKey(m_hKey);
-    }
-    CStatusKey(const CStatusKey&) = delete;
-    CStatusKey& operator=(const CStatusKey&) = delete;
-
-    HKEY Get() const { return m_hKey; }
-
-private:
-    HKEY m_hKey = nullptr;
-};
+// Empty when the key is not there or not open to us.
+UniqueRegKey OpenStatusKey(StatusKeyUse use) {
+    const REGSAM rights = StatusKeyAccess(use, IsRunningOnWow64());
+    UniqueRegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, rights, key.Receive()) !=
+        ERROR_SUCCESS)
+        key.Reset();
+    return key;
+}
 
 // 0 for a missing key or value, and for anything that is not four bytes of REG_DWORD.
 uint32_t ReadDwordValue(const char* name) {
-    CStatusKey key(StatusKeyUse::Query);
-    if (!key.Get())
-        return 0;
-    DWORD value = 0;
-    DWORD type = 0;
-    DWORD size = sizeof value;
-    if (RegQueryValueExA(key.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof value)
+    const UniqueRegKey key = OpenStatusKey(StatusKeyUse::Query);
+    uint32_t value = 0;
+    if (!key || !ReadRegistryDword(key.Get(), name, value))
         return 0;
     return value;
 }
@@ -52,21 +39,6 @@ void StoreCameraStatus(const char* format, uint32_t newStatus) {
 }
 
 } // namespace
-
-bool IsRunningOnWow64() {
-    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
-    const HMODULE kernel = GetModuleHandleA("kernel32");
-    if (!kernel)
-        return false;
-    const auto isWow64Process = reinterpret_cast<IsWow64ProcessFunction>(
-        reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
-    if (!isWow64Process)
-        return false;
-    BOOL flag = FALSE;
-    if (!isWow64Process(GetCurrentProcess(), &flag))
-        return false;
-    return flag == 1;
-}
 
 uint32_t ReadCameraStatus() {
     return ReadDwordValue(STATUS_VALUE_CAMERA_STATUS);
@@ -90,8 +62,8 @@ int32_t ReadDebugLevel() {
 
 bool ReadQuickLaunch(std::string& text) {
     text.clear();
-    CStatusKey key(StatusKeyUse::Query);
-    if (!key.Get())
+    const UniqueRegKey key = OpenStatusKey(StatusKeyUse::Query);
+    if (!key)
         return false;
     char buffer[QUICK_LAUNCH_BUFFER_BYTES] = {};
     DWORD type = 0;
@@ -104,8 +76,8 @@ bool ReadQuickLaunch(std::string& text) {
 }
 
 void WriteQuickLaunch(const std::string& text) {
-    CStatusKey key(StatusKeyUse::Store);
-    if (!key.Get())
+    const UniqueRegKey key = OpenStatusKey(StatusKeyUse::Store);
+    if (!key)
         return;
     // The characters alone: no terminating NUL is stored.
     RegSetValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, 0, REG_SZ,

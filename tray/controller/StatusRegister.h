@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-bool IsRunningOnWow64();
-
 uint32_t ReadCameraStatus();
 // Both compute the new value from what the registry holds now and hand it to the driver
 // (property 18); nothing happens beyond the diagnostic text while no device is open.

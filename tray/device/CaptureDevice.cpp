@@ -1,7 +1,8 @@
 // Finding, opening and talking to the camera through DirectShow.
 #include "CaptureDevice.h"
 
-#include "tray/device/AnsiText.h"
+#include "framework/Handles.h"
+#include "framework/String.h"
 #include "tray/device/CameraPropertyAccess.h"
 #include "tray/device/DisplayName.h"
 
@@ -45,31 +46,11 @@ HRESULT CreateVideoInputEnumerator(CComRef<ICreateDevEnum>& deviceEnumerator,
     return hr;
 }
 
-class CTaskText {
-public:
-    ~CTaskText() { CoTaskMemFree(m_pText); }
-    LPOLESTR* Receive() { return &m_pText; }
-    const wchar_t* Get() const { return m_pText; }
-
-private:
-    LPOLESTR m_pText = nullptr;
-};
-
-class CVariant {
-public:
-    CVariant() { VariantInit(&m_value); }
-    ~CVariant() { VariantClear(&m_value); }
-    VARIANT* Get() { return &m_value; }
-
-private:
-    VARIANT m_value;
-};
-
 std::string MonikerDisplayName(IMoniker* moniker) {
-    CTaskText wide;
+    UniqueTaskMemory<OLECHAR> wide;
     if (FAILED(moniker->GetDisplayName(nullptr, nullptr, wide.Receive())))
         return std::string();
-    return WideToAnsi(wide.Get());
+    return AnsiFromWide(wide.Get());
 }
 
 std::string MonikerFriendlyName(IMoniker* moniker) {
@@ -77,10 +58,10 @@ std::string MonikerFriendlyName(IMoniker* moniker) {
     if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid())) ||
         !bag)
         return std::string();
-    CVariant value;
+    ScopedVariant value;
     if (FAILED(bag->Read(L"FriendlyName", value.Get(), nullptr)) || value.Get()->vt != VT_BSTR)
         return std::string();
-    return WideToAnsi(value.Get()->bstrVal);
+    return AnsiFromWide(value.Get()->bstrVal);
 }
 
 } // namespace
@@ -225,15 +206,16 @@ void CCaptureDevice::ShowPropertyPages() {
     if (FAILED(filter.QueryInto(IID_ISpecifyPropertyPages, pageSource)) || !pageSource)
         return;
     CAUUID pages = {0, nullptr};
-    if (SUCCEEDED(pageSource->GetPages(&pages)) && pages.cElems > 0 && pages.pElems) {
+    const HRESULT listed = pageSource->GetPages(&pages);
+    const UniqueTaskMemory<GUID> pageIds(pages.pElems);
+    if (SUCCEEDED(listed) && pages.cElems > 0 && pages.pElems) {
         // A frame without pages would be an empty modal window that nothing closes.
         IUnknown* objects[1] = {filter.Get()};
         // Without a caption the frame is titled "Properties for %s" under Wine: name the camera.
-        const std::wstring caption = AnsiToWide(m_strFriendlyName);
+        const std::wstring caption = WideFromAnsi(m_strFriendlyName.c_str());
         OleCreatePropertyFrame(nullptr, 30, 30, caption.c_str(), 1, objects, pages.cElems,
                                pages.pElems, 0, 0, nullptr);
     }
-    CoTaskMemFree(pages.pElems);
 }
 
 bool CCaptureDevice::HasFilter() {

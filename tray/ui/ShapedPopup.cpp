@@ -3,6 +3,7 @@
 
 #include "tray/ui/MaskRegion.h"
 
+#include "framework/Gdi.h"
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
 
@@ -19,13 +20,7 @@ bool ReadBitmapColours(HDC dc, HBITMAP bitmap, std::vector<uint32_t>& colours, i
         return false;
     width = info.bmWidth;
     height = info.bmHeight;
-    BITMAPINFO request = {};
-    request.bmiHeader.biSize = sizeof request.bmiHeader;
-    request.bmiHeader.biWidth = width;
-    request.bmiHeader.biHeight = -height;
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO request = TopDownBitmapInfo32(width, height);
     colours.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     return ::GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), colours.data(), &request,
                        DIB_RGB_COLORS) == height;
@@ -60,9 +55,10 @@ void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId
                  screenRect.bottom - screenRect.top, owner ? owner->m_hWnd : nullptr, nullptr);
     if (!m_hWnd)
         return;
-    HDC dc = ::GetWindowDC(m_hWnd);
-    ApplyMaskRegion(dc, maskId);
-    ::ReleaseDC(m_hWnd, dc);
+    {
+        WindowDC dc(m_hWnd, DCArea::WholeWindow);
+        ApplyMaskRegion(dc.Get(), maskId);
+    }
     m_nPictureId = static_cast<uint16_t>(pictureId);
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, screenRect.left, screenRect.top,
                    screenRect.right - screenRect.left + 1, screenRect.bottom - screenRect.top + 1,
@@ -72,9 +68,10 @@ void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId
 void CShapedPopup::ChangePicture(UINT maskId, UINT pictureId) {
     if (!m_hWnd)
         return;
-    HDC dc = ::GetWindowDC(m_hWnd);
-    ApplyMaskRegion(dc, maskId);
-    ::ReleaseDC(m_hWnd, dc);
+    {
+        WindowDC dc(m_hWnd, DCArea::WholeWindow);
+        ApplyMaskRegion(dc.Get(), maskId);
+    }
     m_nPictureId = static_cast<uint16_t>(pictureId);
     UpdateWindow();
 }
@@ -99,9 +96,10 @@ void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
     }
     const std::vector<RegionRect> outline = BuildMaskRegion(
         colours.empty() ? nullptr : colours.data(), maskWidth, maskHeight, width, height);
-    HRGN region = RegionFromRectangles(outline, width, height);
-    if (region && !::SetWindowRgn(m_hWnd, region, TRUE))
-        ::DeleteObject(region);
+    // The window owns the region once it has it.
+    UniqueGdiObject<HRGN> region(RegionFromRectangles(outline, width, height));
+    if (region && ::SetWindowRgn(m_hWnd, region.Get(), TRUE))
+        region.Release();
 }
 
 LRESULT CShapedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,8 @@
 #include "ImageLibrary.h"
 
 #include "framework/ComRef.h"
+#include "framework/Handles.h"
+#include "framework/String.h"
 
 #include <wincodec.h>
 
@@ -9,25 +11,6 @@
 #include <new>
 
 namespace {
-
-// COM for the length of one library call: the viewer may or may not have started it.
-class ComScope {
-public:
-    ComScope() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() {
-        if (SUCCEEDED(m_hr))
-            CoUninitialize();
-    }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-
-private:
-    HRESULT m_hr;
-};
-
-bool WidePath(const char* path, wchar_t* wide, int capacity) {
-    return path && MultiByteToWideChar(CP_ACP, 0, path, -1, wide, capacity) > 0;
-}
 
 const GUID* ContainerFor(uint32_t imagetype) {
     switch (imagetype) {
@@ -52,11 +35,12 @@ CComRef<IWICImagingFactory> CreateFactory() {
 } // namespace
 
 CxImage::CxImage(const char* filename, uint32_t imagetype) {
-    ComScope com;
+    // COM for the length of one library call: the viewer may or may not have started it.
+    ComApartment com;
     const GUID* container = ContainerFor(imagetype);
-    wchar_t path[MAX_PATH * 2];
-    if (!container || !WidePath(filename, path, MAX_PATH * 2))
+    if (!container || !filename)
         return;
+    const std::wstring path = WideFromAnsi(filename);
     CComRef<IWICImagingFactory> factory = CreateFactory();
     if (!factory)
         return;
@@ -66,7 +50,7 @@ CxImage::CxImage(const char* filename, uint32_t imagetype) {
     CComRef<IWICBitmapFrameDecode> frame;
     CComRef<IWICFormatConverter> converter;
     if (FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromFilename(path, GENERIC_READ)) ||
+        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_READ)) ||
         FAILED(factory->CreateDecoder(*container, nullptr, decoder.Receive())) ||
         FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
         FAILED(decoder->GetFrame(0, frame.Receive())) ||
@@ -151,16 +135,16 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
         return false;
     if (!m_pPixels || m_nWidth == 0 || m_nHeight == 0)
         return false;
-    ComScope com;
-    wchar_t path[MAX_PATH * 2];
-    if (!WidePath(filename, path, MAX_PATH * 2))
+    ComApartment com;
+    if (!filename)
         return false;
+    const std::wstring path = WideFromAnsi(filename);
     CComRef<IWICImagingFactory> factory = CreateFactory();
     if (!factory)
         return false;
     CComRef<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromFilename(path, GENERIC_WRITE)))
+        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)))
         return false;
     return SUCCEEDED(EncodeTo(stream.Get(), imagetype));
 }
@@ -172,7 +156,7 @@ HRESULT CxImage::Encode(uint32_t imagetype, std::unique_ptr<uint8_t[]>& bytes, s
         return E_INVALIDARG;
     if (!m_pPixels || m_nWidth == 0 || m_nHeight == 0)
         return E_INVALIDARG;
-    ComScope com;
+    ComApartment com;
     CComRef<IStream> memory;
     HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, memory.Receive());
     if (FAILED(hr))

@@ -4,10 +4,11 @@
 #include "PHOVUDoc.h"
 
 #include "framework/FileDialog.h"
+#include "framework/System.h"
+#include "framework/WholeFile.h"
 #include "framework/WinApp.h"
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/SaveAsRules.h"
-#include "viewer/document/WholeFile.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
@@ -24,11 +25,6 @@ const char MESSAGE_NO_MEMORY[] = "fail to allocate resource!";
 
 // The picture's sizes are 16-bit throughout the viewer.
 constexpr uint32_t LARGEST_PICTURE_SIDE = 0xFFFF;
-
-bool IsExistingFile(const std::string& path) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "tools/simcam/SimCamStore.h"
 #include "tray/device/CameraContract.h"
 
+#include "framework/Gdi.h"
 #include "framework/Handles.h"
 
 #include <gtest/gtest.h>
@@ -271,12 +272,7 @@ int MatchingPixels(const Screenshot& shot, HMODULE module, UINT bitmapId) {
         ::LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (!bitmap || shot.width < 200 || shot.height < 150)
         return -1;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = 200;
-    info.bmiHeader.biHeight = -150;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = TopDownBitmapInfo32(200, 150);
     std::vector<uint32_t> pixels(200 * 150);
     WindowDC screen(nullptr);
     if (::GetDIBits(screen.Get(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) !=

@@ -3,6 +3,8 @@
 #include "viewer/document/ImageLibrary.h"
 
 #include "framework/ComRef.h"
+#include "framework/Handles.h"
+#include "framework/String.h"
 
 #include "support/TestFiles.h"
 #include "tools/snaptool/BmpFile.h"
@@ -18,8 +20,10 @@ namespace {
 
 class ImageLibraryTest : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
-    void TearDown() override { CoUninitialize(); }
+    void SetUp() override { ASSERT_TRUE(SUCCEEDED(m_com.Result())); }
+
+private:
+    ComApartment m_com;
 };
 
 // 4 x 3: top row red, middle row green, bottom row blue; the last column white.
@@ -45,13 +49,12 @@ bool EncodeWithWic(const std::string& path, const GUID& container, const GUID& p
     CComRef<IWICBitmapEncoder> encoder;
     CComRef<IWICBitmapFrameEncode> frame;
     CComRef<IPropertyBag2> options;
-    wchar_t wide[MAX_PATH];
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+    const std::wstring wide = WideFromAnsi(path.c_str());
     WICPixelFormatGUID format = pixelFormat;
     return SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IWICImagingFactory, factory.ReceiveVoid())) &&
            SUCCEEDED(factory->CreateStream(stream.Receive())) &&
-           SUCCEEDED(stream->InitializeFromFilename(wide, GENERIC_WRITE)) &&
+           SUCCEEDED(stream->InitializeFromFilename(wide.c_str(), GENERIC_WRITE)) &&
            SUCCEEDED(factory->CreateEncoder(container, nullptr, encoder.Receive())) &&
            SUCCEEDED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) &&
            SUCCEEDED(encoder->CreateNewFrame(frame.Receive(), options.Receive())) &&
@@ -185,13 +188,11 @@ TEST_F(ImageLibraryTest, JpegQualityIsSetOnTheEncoderOptions) {
 
     PROPBAG2 option = {};
     option.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
-    VARIANT value;
-    VariantInit(&value);
+    ScopedVariant value;
     HRESULT itemResult = E_FAIL;
-    ASSERT_TRUE(SUCCEEDED(options->Read(1, &option, nullptr, &value, &itemResult)));
-    EXPECT_EQ(value.vt, VT_R4);
-    EXPECT_FLOAT_EQ(value.fltVal, 0.9f);
-    VariantClear(&value);
+    ASSERT_TRUE(SUCCEEDED(options->Read(1, &option, nullptr, value.Get(), &itemResult)));
+    EXPECT_EQ(value.Get()->vt, VT_R4);
+    EXPECT_FLOAT_EQ(value.Get()->fltVal, 0.9f);
     EXPECT_EQ(CxImage::SetJpegQuality(nullptr, 0.9f), E_POINTER);
 }
 

@@ -4,11 +4,13 @@
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/PictureFileBytes.h"
 #include "viewer/document/SaveAsRules.h"
-#include "viewer/document/WholeFile.h"
 #include "viewer/shell/DialogScript.h"
 #include "viewer/shell/ViewerFixture.h"
 
 #include "framework/FrameworkIds.h"
+#include "framework/Handles.h"
+#include "framework/System.h"
+#include "framework/WholeFile.h"
 #include "support/TestFiles.h"
 #include "tools/snaptool/BmpFile.h"
 #include "viewer/resources/resource.h"
@@ -854,43 +856,42 @@ public:
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_LOG", m_log.c_str());
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", nullptr);
         if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, MAIL_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &m_hMail, nullptr) != ERROR_SUCCESS)
+                              m_hMail.Receive(), nullptr) != ERROR_SUCCESS)
             return;
         char saved[512] = {};
         DWORD size = sizeof saved - 1;
         DWORD type = 0;
         m_bHadDefault =
-            ::RegQueryValueExA(m_hMail, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(saved),
-                               &size) == ERROR_SUCCESS &&
+            ::RegQueryValueExA(m_hMail.Get(), nullptr, nullptr, &type,
+                               reinterpret_cast<BYTE*>(saved), &size) == ERROR_SUCCESS &&
             type == REG_SZ;
         m_strSavedDefault = saved;
         std::string library = std::string("Z:") + COMPANION_TEST_MAIL_CLIENT;
         for (char& c : library)
             if (c == '/')
                 c = '\\';
-        HKEY client = nullptr;
-        if (::RegCreateKeyExA(m_hMail, CLIENT_NAME, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &client,
-                              nullptr) != ERROR_SUCCESS)
+        UniqueRegKey client;
+        if (::RegCreateKeyExA(m_hMail.Get(), CLIENT_NAME, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              client.Receive(), nullptr) != ERROR_SUCCESS)
             return;
         const bool pathSet =
-            ::RegSetValueExA(client, "DLLPath", 0, REG_SZ,
+            ::RegSetValueExA(client.Get(), "DLLPath", 0, REG_SZ,
                              reinterpret_cast<const BYTE*>(library.c_str()),
                              static_cast<DWORD>(library.size() + 1)) == ERROR_SUCCESS;
-        ::RegCloseKey(client);
-        m_bReady = pathSet && ::RegSetValueExA(m_hMail, nullptr, 0, REG_SZ,
+        client.Reset();
+        m_bReady = pathSet && ::RegSetValueExA(m_hMail.Get(), nullptr, 0, REG_SZ,
                                                reinterpret_cast<const BYTE*>(CLIENT_NAME),
                                                sizeof CLIENT_NAME) == ERROR_SUCCESS;
     }
     ~RegisteredMailClient() {
         if (m_hMail) {
             if (m_bHadDefault)
-                ::RegSetValueExA(m_hMail, nullptr, 0, REG_SZ,
+                ::RegSetValueExA(m_hMail.Get(), nullptr, 0, REG_SZ,
                                  reinterpret_cast<const BYTE*>(m_strSavedDefault.c_str()),
                                  static_cast<DWORD>(m_strSavedDefault.size() + 1));
             else
-                ::RegDeleteValueA(m_hMail, nullptr);
-            ::RegDeleteKeyA(m_hMail, CLIENT_NAME);
-            ::RegCloseKey(m_hMail);
+                ::RegDeleteValueA(m_hMail.Get(), nullptr);
+            ::RegDeleteKeyA(m_hMail.Get(), CLIENT_NAME);
         }
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_LOG", nullptr);
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", nullptr);
@@ -927,7 +928,7 @@ private:
     static constexpr const char* MAIL_KEY = "Software\\Clients\\Mail";
     static constexpr const char CLIENT_NAME[] = "Companion Test Mail";
     std::string m_log;
-    HKEY m_hMail = nullptr;
+    UniqueRegKey m_hMail;
     bool m_bHadDefault = false;
     std::string m_strSavedDefault;
     bool m_bReady = false;

@@ -2,6 +2,7 @@
 // the keys that do nothing.
 #include "ViewerFixture.h"
 
+#include "framework/Handles.h"
 #include "viewer/resources/resource.h"
 
 #include <commctrl.h>
@@ -386,11 +387,11 @@ TEST_F(MainFrameTest, TheFrameHasTheIconsOfResource128) {
     EXPECT_NE(big, nullptr);
     ICONINFO info = {};
     ASSERT_TRUE(::GetIconInfo(big, &info));
+    const UniqueGdiObject<HBITMAP> colourBitmap(info.hbmColor);
+    const UniqueGdiObject<HBITMAP> maskBitmap(info.hbmMask);
     BITMAP colour = {};
-    ::GetObjectA(info.hbmColor, sizeof colour, &colour);
+    ::GetObjectA(colourBitmap.Get(), sizeof colour, &colour);
     EXPECT_EQ(colour.bmWidth, 32);
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
     for (UINT id : {IDR_MAINFRAME, IDR_PHOVUTYPE})
         for (int size : {16, 32}) {
             HICON icon = static_cast<HICON>(::LoadImageA(

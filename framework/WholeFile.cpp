@@ -1,7 +1,7 @@
 // A new file beside the target, flushed, then renamed over it.
 #include "WholeFile.h"
 
-#include "framework/Handles.h"
+#include "Handles.h"
 
 #include <cstdio>
 
@@ -65,21 +65,4 @@ DWORD WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size)
     if (error != ERROR_SUCCESS)
         ::DeleteFileA(temporary.c_str());
     return error;
-}
-
-std::string SystemErrorText(DWORD error) {
-    char text[512] = {};
-    const DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                         0, text, sizeof text, nullptr);
-    std::string reason(text, length);
-    while (!reason.empty() &&
-           (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
-        reason.pop_back();
-    if (reason.empty()) {
-        char code[32];
-        std::snprintf(code, sizeof code, "error %lu", static_cast<unsigned long>(error));
-        reason = code;
-    }
-    return reason;
 }

@@ -1,4 +1,4 @@
-// Files written whole or not at all, and the system's words for why not.
+// Files written whole or not at all.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +11,3 @@
 // (replacing a file there in one step), so that `path` holds either what it held before or all
 // of the new bytes, and nothing is left behind on failure. ERROR_SUCCESS or the system's error.
 DWORD WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size);
-
-// The system's text for an error code or status, without its line end.
-std::string SystemErrorText(DWORD error);

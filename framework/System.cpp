@@ -1,0 +1,54 @@
+// Files, WOW64 and error texts, asked of the system in one place.
+#include "System.h"
+
+#include <cstdio>
+
+bool IsExistingFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsRunningOnWow64() {
+    // Looked up, not linked: older Windows has no IsWow64Process.
+    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
+    const HMODULE kernel = ::GetModuleHandleA("kernel32");
+    if (!kernel)
+        return false;
+    const auto isWow64Process = reinterpret_cast<IsWow64ProcessFunction>(
+        reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+    if (!isWow64Process)
+        return false;
+    BOOL flag = FALSE;
+    if (!isWow64Process(::GetCurrentProcess(), &flag))
+        return false;
+    return flag == 1;
+}
+
+bool ReadRegistryDword(HKEY key, const char* name, uint32_t& value) {
+    DWORD data = 0;
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    if (::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_DWORD || size != sizeof data)
+        return false;
+    value = data;
+    return true;
+}
+
+std::string SystemErrorText(DWORD error) {
+    char text[512] = {};
+    const DWORD length =
+        ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                         0, text, sizeof text, nullptr);
+    std::string reason(text, length);
+    while (!reason.empty() &&
+           (reason.back() == '\r' || reason.back() == '\n' || reason.back() == ' '))
+        reason.pop_back();
+    if (reason.empty()) {
+        char code[32];
+        std::snprintf(code, sizeof code, "error %lu", static_cast<unsigned long>(error));
+        reason = code;
+    }
+    return reason;
+}

@@ -3,10 +3,10 @@
 // device it has a capture pin, video control and no pages, and no camera interface.
 #pragma once
 
+#include "framework/Handles.h"
 #include "tools/simcam/OutputPin.h"
 #include "tools/simcam/SimComObject.h"
 #include "tray/device/CameraPropertyAccess.h"
-#include "tray/device/CriticalSection.h"
 
 #include <dshow.h>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "framework/ComRef.h"
+#include "framework/Handles.h"
 #include "tray/device/CameraContract.h"
-#include "tray/device/CriticalSection.h"
 
 #include <dshow.h>
 

@@ -183,6 +183,10 @@ struct TiffCase {
     TiffCompression compression;
 };
 
+void PrintTo(const TiffCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureFilesTiffTest : public PictureFilesTest,
                              public testing::WithParamInterface<TiffCase> {};
 
@@ -429,6 +433,10 @@ struct ExtensionCase {
     const char* typed;
     const char* written;
 };
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureFilesExtensionTest : public PictureFilesTest,
                                   public testing::WithParamInterface<ExtensionCase> {};

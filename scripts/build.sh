@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one of the builds: host (native, sanitized), win32 (MinGW, for Wine)
 # or fuzz (clang, libFuzzer). Usage: scripts/build.sh host|win32|fuzz [cmake options...]
+# COMPANION_BUILD_TARGETS, when set, names the targets to build instead of all of them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=$1
@@ -22,4 +23,6 @@ bench)
     echo "usage: $0 host|win32|fuzz|bench" >&2
     exit 64 ;;
 esac
-cmake --build "$root/build/$kind" -j"$jobs"
+targets=()
+[ -z "${COMPANION_BUILD_TARGETS:-}" ] || read -ra targets <<<"--target $COMPANION_BUILD_TARGETS"
+cmake --build "$root/build/$kind" -j"$jobs" "${targets[@]}"

@@ -8,9 +8,7 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
-cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
-    --toolchain "$root/cmake/mingw32.cmake" >/dev/null
-cmake --build "$root/build/win32" -j"$(nproc)" --target installer windowshot traycmd >/dev/null
+COMPANION_BUILD_TARGETS="installer windowshot traycmd" "$root/scripts/build.sh" win32 >/dev/null
 win=$root/build/win32
 
 export COMPANION_WINEPREFIX=${COMPANION_WINEPREFIX:-$root/build/run-prefix}

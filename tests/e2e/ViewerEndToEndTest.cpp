@@ -48,37 +48,21 @@ bool GoneWithin(const std::string& path, DWORD timeoutMs) {
     return true;
 }
 
-struct DialogSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND window, LPARAM parameter) {
-    DialogSearch* search = reinterpret_cast<DialogSearch*>(parameter);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    char className[64] = {};
-    ::GetClassNameA(window, className, sizeof className);
-    if (owner == search->processId && std::string(className) == "#32770" &&
-        ::IsWindowVisible(window)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The first visible dialog box of the process, whatever its caption; null after the time.
 HWND WaitForDialogOf(DWORD processId, DWORD timeoutMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        DialogSearch search = {processId, nullptr};
-        ::EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        if (::GetTickCount() - start >= timeoutMs)
-            return nullptr;
-        ::Sleep(20);
-    }
+    HWND found = nullptr;
+    WaitUntil(timeoutMs, [&] {
+        for (HWND window : TopLevelWindows(processId)) {
+            char className[64] = {};
+            ::GetClassNameA(window, className, sizeof className);
+            if (std::string(className) == "#32770" && ::IsWindowVisible(window)) {
+                found = window;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
 }
 
 bool WindowGoneWithin(HWND window, DWORD timeoutMs) {

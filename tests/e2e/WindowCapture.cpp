@@ -4,7 +4,10 @@
 #include "framework/Gdi.h"
 #include "framework/Handles.h"
 
+#include <shellapi.h>
+
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -87,19 +90,125 @@ Screenshot CaptureScreenRect(const RECT& rect) {
 
 HWND WaitForTopLevelWindow(const std::string& title, DWORD processId, DWORD timeoutMs,
                            const char* className) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
+    HWND found = nullptr;
+    PumpMessagesUntil(timeoutMs, [&] {
         SearchState state = {&title, processId, className, nullptr};
         ::EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&state));
-        if (state.found)
-            return state.found;
+        found = state.found;
+        return found != nullptr;
+    });
+    return found;
+}
+
+namespace {
+
+struct WindowList {
+    DWORD processId;
+    const char* title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
+    auto* list = reinterpret_cast<WindowList*>(context);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    char title[64] = {};
+    ::GetWindowTextA(window, title, sizeof title);
+    if ((list->processId == 0 || owner == list->processId) &&
+        (!list->title || std::strcmp(title, list->title) == 0))
+        list->found.push_back(window);
+    return TRUE;
+}
+
+// Wine shows the notification area without a desktop panel as a window of its own, with one
+// child window per icon.
+constexpr char WINE_TRAY_CLASS[] = "__winex11_standalone_tray";
+constexpr char WINE_TRAY_ICON_CLASS[] = "__winex11_tray_icon";
+
+BOOL CALLBACK CountVisibleIcon(HWND window, LPARAM count) {
+    char className[64] = {};
+    ::GetClassNameA(window, className, sizeof className);
+    if (std::strcmp(className, WINE_TRAY_ICON_CLASS) == 0 && ::IsWindowVisible(window))
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+NOTIFYICONDATAA IconRecord(HWND window, UINT id) {
+    NOTIFYICONDATAA icon = {};
+    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
+    icon.hWnd = window;
+    icon.uID = id;
+    return icon;
+}
+
+} // namespace
+
+std::vector<HWND> TopLevelWindows(DWORD processId, const char* title) {
+    WindowList list = {processId, title, {}};
+    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&list));
+    return list.found;
+}
+
+bool PumpMessagesUntil(DWORD timeoutMs, const std::function<bool()>& done) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
         if (::GetTickCount() - start >= timeoutMs)
-            return nullptr;
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
+            return false;
+        MSG message;
+        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageA(&message);
         }
         ::Sleep(20);
     }
+    return true;
+}
+
+namespace {
+
+WindowScript* g_activeScript = nullptr;
+
+} // namespace
+
+WindowScript::WindowScript(const char* className, const char* title,
+                           std::function<void(HWND)> script)
+    : m_className(className), m_title(title), m_script(std::move(script)) {
+    g_activeScript = this;
+    m_timer = ::SetTimer(nullptr, 0, 50, OnTimer);
+}
+
+WindowScript::~WindowScript() {
+    if (m_timer)
+        ::KillTimer(nullptr, m_timer);
+    g_activeScript = nullptr;
+}
+
+void CALLBACK WindowScript::OnTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+    WindowScript* script = g_activeScript;
+    if (!script || timer != script->m_timer)
+        return;
+    const HWND window = ::FindWindowA(script->m_className, script->m_title);
+    if (!window || !::IsWindowVisible(window))
+        return;
+    ::KillTimer(nullptr, timer);
+    script->m_timer = 0;
+    script->m_script(window);
+}
+
+bool IconShown(HWND window, UINT id) {
+    NOTIFYICONDATAA icon = IconRecord(window, id);
+    return ::Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE;
+}
+
+void ForgetIcon(HWND window, UINT id) {
+    NOTIFYICONDATAA icon = IconRecord(window, id);
+    ::Shell_NotifyIconA(NIM_DELETE, &icon);
+}
+
+int NotificationAreaIcons() {
+    int count = 0;
+    const HWND tray = ::FindWindowA(WINE_TRAY_CLASS, nullptr);
+    if (tray && ::IsWindowVisible(tray))
+        ::EnumChildWindows(tray, CountVisibleIcon, reinterpret_cast<LPARAM>(&count));
+    return count;
 }

@@ -80,10 +80,6 @@ std::vector<std::wstring> StartMenuEntries() {
     return names;
 }
 
-std::string LanguageFilePath() {
-    return SystemDirectory() + "\\KVID96.ini";
-}
-
 std::string SourceFile(const char* relative) {
     return ReadWholeFile(WindowsPath(COMPANION_SOURCE_DIR) + "\\" + relative);
 }

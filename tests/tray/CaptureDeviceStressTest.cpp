@@ -3,7 +3,6 @@
 #include "SimulatedCameraFixture.h"
 #include "WineTestSupport.h"
 
-#include "tools/simcam/SimCamClasses.h"
 #include "tray/device/CameraContract.h"
 
 #include <gtest/gtest.h>
@@ -72,13 +71,7 @@ TEST_F(SimulatedCameraTest, TenThousandDeviceChecksAgainstThePollThread) {
     EXPECT_EQ(CountLinesStartingWith(lines, "get 2 0x0 0x0 0x0 0x0"),
               static_cast<size_t>(DEVICE_CHECKS));
     // No reference left on any object of the filter DLL, no handle left open.
-    const HMODULE filterDll = GetModuleHandleA(SIMCAM_FILTER_DLL);
-    ASSERT_NE(filterDll, nullptr);
-    using CanUnload = HRESULT(STDAPICALLTYPE*)();
-    const auto canUnload = reinterpret_cast<CanUnload>(
-        reinterpret_cast<void*>(GetProcAddress(filterDll, "DllCanUnloadNow")));
-    ASSERT_NE(canUnload, nullptr);
-    EXPECT_EQ(canUnload(), S_OK);
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
     DWORD handlesAfter = 0;
     GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
     EXPECT_LE(handlesAfter, handlesBefore + 16) << "handles before " << handlesBefore;

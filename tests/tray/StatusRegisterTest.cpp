@@ -118,6 +118,10 @@ struct ChangeCase {
     const char* logLine;
 };
 
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << std::hex << "0x" << c.before << (c.set ? " set 0x" : " cleared 0x") << c.mask;
+}
+
 class StatusChangeOnCamera : public SimulatedCameraTest,
                              public testing::WithParamInterface<ChangeCase> {};
 

@@ -124,11 +124,26 @@ std::vector<std::string> SimCamLogLines() {
     return ReadRequestLogLines();
 }
 
-size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start) {
-    size_t count = 0;
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
+                                           const std::string& start) {
+    std::vector<std::string> found;
     for (const std::string& line : lines)
-        count += line.compare(0, start.size(), start) == 0;
-    return count;
+        if (line.compare(0, start.size(), start) == 0)
+            found.push_back(line);
+    return found;
+}
+
+size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start) {
+    return LinesStartingWith(lines, start).size();
+}
+
+std::string LanguageFilePath() {
+    return SystemDirectory() + "\\KVID96.ini";
+}
+
+bool InstallEnglishLanguageFile() {
+    return CopyFileA(WindowsPath(COMPANION_SOURCE_DIR "/tray/resources/english/KVID96.ini").c_str(),
+                     LanguageFilePath().c_str(), FALSE) != FALSE;
 }
 
 std::string VideoInputDisplayName(REFCLSID clsid) {

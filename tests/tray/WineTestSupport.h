@@ -34,7 +34,13 @@ bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::str
 // Runs simcam's commands in this process.
 int SimCam(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr);
 std::vector<std::string> SimCamLogLines();
+std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
+                                           const std::string& start);
 size_t CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& start);
+
+// Where the tray program reads its menu's texts, and the English file copied there.
+std::string LanguageFilePath();
+bool InstallEnglishLanguageFile();
 
 // The display name under which the enumerator lists a class registered by the filter mapper.
 std::string VideoInputDisplayName(REFCLSID clsid);

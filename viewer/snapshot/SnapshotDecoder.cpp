@@ -17,7 +17,7 @@ namespace {
 
 // Output columns are handled in groups of four; the last group is padded with copies of the
 // last column, whose results are not stored.
-constexpr size_t kGroup = 4;
+constexpr size_t GROUP_SIZE = 4;
 
 // One axis of the output: stored neighbours per output index and the index of their
 // squared distance in the list of distinct values.
@@ -66,7 +66,7 @@ void BuildAxis(uint32_t count, size_t padded, double ratio, uint32_t stored, Axi
 
 // The weights of one output row. Per group of four columns, 20 doubles: w00 (x0, y0),
 // w10 (x1, y0), w01 (x0, y1), w11 (x1, y1) and their sum, added in the reference's order.
-constexpr size_t kWeightsPerGroup = 5 * kGroup;
+constexpr size_t WEIGHTS_PER_GROUP = 5 * GROUP_SIZE;
 
 void ComputeRowWeights(const AxisPlan& columns, double dy0, double dy1, double* block,
                        std::vector<double>& upper, std::vector<double>& lower) {
@@ -79,16 +79,16 @@ void ComputeRowWeights(const AxisPlan& columns, double dy0, double dy1, double* 
         lower[k] = dy1 == dy0 ? upper[k] : NeighbourWeight(columns.distances[k], dy1);
     }
     for (size_t x = 0; x < padded; ++x) {
-        double* group = block + (x / kGroup) * kWeightsPerGroup + x % kGroup;
+        double* group = block + (x / GROUP_SIZE) * WEIGHTS_PER_GROUP + x % GROUP_SIZE;
         const double w00 = upper[columns.d0[x]];
         const double w10 = upper[columns.d1[x]];
         const double w01 = lower[columns.d0[x]];
         const double w11 = lower[columns.d1[x]];
         group[0] = w00;
-        group[kGroup] = w10;
-        group[2 * kGroup] = w01;
-        group[3 * kGroup] = w11;
-        group[4 * kGroup] = ((w00 + w10) + w01) + w11;
+        group[GROUP_SIZE] = w10;
+        group[2 * GROUP_SIZE] = w01;
+        group[3 * GROUP_SIZE] = w11;
+        group[4 * GROUP_SIZE] = ((w00 + w10) + w01) + w11;
     }
 }
 
@@ -99,11 +99,11 @@ struct ByteTable {
             value[i] = i;
     }
 };
-const ByteTable kBytes;
+const ByteTable BYTE_VALUES;
 
 // One channel of one stored row as the output columns see it: per group of four columns,
 // the samples of the first neighbours, then of the second, as doubles.
-constexpr size_t kSamplesPerGroup = 2 * kGroup;
+constexpr size_t SAMPLES_PER_GROUP = 2 * GROUP_SIZE;
 
 class ChannelRow {
 public:
@@ -111,12 +111,12 @@ public:
     const double* Samples() const { return m_values.data(); }
     void Fill(const uint8_t* source, const uint32_t* col0, const uint32_t* col1, size_t padded) {
         m_source = source;
-        m_values.resize(padded / kGroup * kSamplesPerGroup);
+        m_values.resize(padded / GROUP_SIZE * SAMPLES_PER_GROUP);
         double* out = m_values.data();
-        for (size_t x = 0; x < padded; x += kGroup, out += kSamplesPerGroup)
-            for (size_t lane = 0; lane < kGroup; ++lane) {
-                out[lane] = kBytes.value[source[col0[x + lane]]];
-                out[kGroup + lane] = kBytes.value[source[col1[x + lane]]];
+        for (size_t x = 0; x < padded; x += GROUP_SIZE, out += SAMPLES_PER_GROUP)
+            for (size_t lane = 0; lane < GROUP_SIZE; ++lane) {
+                out[lane] = BYTE_VALUES.value[source[col0[x + lane]]];
+                out[GROUP_SIZE + lane] = BYTE_VALUES.value[source[col1[x + lane]]];
             }
     }
 
@@ -154,10 +154,12 @@ struct RowInputs {
 inline __m128d Blend2(const double* up, const double* lo, const double* w, size_t lane,
                       __m128d sum) {
     __m128d num = _mm_mul_pd(_mm_loadu_pd(w + lane), _mm_loadu_pd(up + lane));
-    num = _mm_add_pd(num, _mm_mul_pd(_mm_loadu_pd(w + kGroup + lane), _mm_loadu_pd(up + kGroup + lane)));
-    num = _mm_add_pd(num, _mm_mul_pd(_mm_loadu_pd(w + 2 * kGroup + lane), _mm_loadu_pd(lo + lane)));
+    num = _mm_add_pd(
+        num, _mm_mul_pd(_mm_loadu_pd(w + GROUP_SIZE + lane), _mm_loadu_pd(up + GROUP_SIZE + lane)));
     num = _mm_add_pd(num,
-                     _mm_mul_pd(_mm_loadu_pd(w + 3 * kGroup + lane), _mm_loadu_pd(lo + kGroup + lane)));
+                     _mm_mul_pd(_mm_loadu_pd(w + 2 * GROUP_SIZE + lane), _mm_loadu_pd(lo + lane)));
+    num = _mm_add_pd(num, _mm_mul_pd(_mm_loadu_pd(w + 3 * GROUP_SIZE + lane),
+                                     _mm_loadu_pd(lo + GROUP_SIZE + lane)));
     return _mm_div_pd(num, sum);
 }
 
@@ -174,13 +176,13 @@ inline __m128i Pack(__m128i r, __m128i g, __m128i b) {
 
 template <bool YCbCr>
 void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
-    const size_t groups = (width + kGroup - 1) / kGroup;
+    const size_t groups = (width + GROUP_SIZE - 1) / GROUP_SIZE;
     for (size_t g = 0; g < groups; ++g) {
-        const double* w = in.weights + g * kWeightsPerGroup;
-        const size_t s = g * kSamplesPerGroup;
-        alignas(16) uint32_t pixels[kGroup];
-        for (size_t lane = 0; lane < kGroup; lane += 2) {
-            const __m128d sum = _mm_loadu_pd(w + 4 * kGroup + lane);
+        const double* w = in.weights + g * WEIGHTS_PER_GROUP;
+        const size_t s = g * SAMPLES_PER_GROUP;
+        alignas(16) uint32_t pixels[GROUP_SIZE];
+        for (size_t lane = 0; lane < GROUP_SIZE; lane += 2) {
+            const __m128d sum = _mm_loadu_pd(w + 4 * GROUP_SIZE + lane);
             const __m128d v0 = Blend2(in.upper[0] + s, in.lower[0] + s, w, lane, sum);
             const __m128d v1 = Blend2(in.upper[1] + s, in.lower[1] + s, w, lane, sum);
             const __m128d v2 = Blend2(in.upper[2] + s, in.lower[2] + s, w, lane, sum);
@@ -203,8 +205,8 @@ void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
                 Pack(_mm_cvttpd_epi32(red), _mm_cvttpd_epi32(green), _mm_cvttpd_epi32(blue));
             _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + lane), packed);
         }
-        const size_t x = g * kGroup;
-        const size_t count = std::min(kGroup, width - x);
+        const size_t x = g * GROUP_SIZE;
+        const size_t count = std::min(GROUP_SIZE, width - x);
         std::copy(pixels, pixels + count, out + x);
     }
 }
@@ -215,10 +217,12 @@ void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
 COMPANION_AVX2 inline __m256d Blend4(const double* up, const double* lo, const double* w,
                                      __m256d sum) {
     __m256d num = _mm256_mul_pd(_mm256_loadu_pd(w), _mm256_loadu_pd(up));
-    num = _mm256_add_pd(num, _mm256_mul_pd(_mm256_loadu_pd(w + kGroup), _mm256_loadu_pd(up + kGroup)));
-    num = _mm256_add_pd(num, _mm256_mul_pd(_mm256_loadu_pd(w + 2 * kGroup), _mm256_loadu_pd(lo)));
-    num = _mm256_add_pd(num,
-                        _mm256_mul_pd(_mm256_loadu_pd(w + 3 * kGroup), _mm256_loadu_pd(lo + kGroup)));
+    num = _mm256_add_pd(
+        num, _mm256_mul_pd(_mm256_loadu_pd(w + GROUP_SIZE), _mm256_loadu_pd(up + GROUP_SIZE)));
+    num =
+        _mm256_add_pd(num, _mm256_mul_pd(_mm256_loadu_pd(w + 2 * GROUP_SIZE), _mm256_loadu_pd(lo)));
+    num = _mm256_add_pd(
+        num, _mm256_mul_pd(_mm256_loadu_pd(w + 3 * GROUP_SIZE), _mm256_loadu_pd(lo + GROUP_SIZE)));
     return _mm256_div_pd(num, sum);
 }
 
@@ -229,11 +233,11 @@ COMPANION_AVX2 inline __m256d Clamp4(__m256d v) {
 
 template <bool YCbCr>
 COMPANION_AVX2 void DecodeRowAvx2(const RowInputs& in, uint32_t* out, size_t width) {
-    const size_t groups = (width + kGroup - 1) / kGroup;
+    const size_t groups = (width + GROUP_SIZE - 1) / GROUP_SIZE;
     for (size_t g = 0; g < groups; ++g) {
-        const double* w = in.weights + g * kWeightsPerGroup;
-        const size_t s = g * kSamplesPerGroup;
-        const __m256d sum = _mm256_loadu_pd(w + 4 * kGroup);
+        const double* w = in.weights + g * WEIGHTS_PER_GROUP;
+        const size_t s = g * SAMPLES_PER_GROUP;
+        const __m256d sum = _mm256_loadu_pd(w + 4 * GROUP_SIZE);
         const __m256d v0 = Blend4(in.upper[0] + s, in.lower[0] + s, w, sum);
         const __m256d v1 = Blend4(in.upper[1] + s, in.lower[1] + s, w, sum);
         const __m256d v2 = Blend4(in.upper[2] + s, in.lower[2] + s, w, sum);
@@ -255,11 +259,11 @@ COMPANION_AVX2 void DecodeRowAvx2(const RowInputs& in, uint32_t* out, size_t wid
         }
         const __m128i packed =
             Pack(_mm256_cvttpd_epi32(red), _mm256_cvttpd_epi32(green), _mm256_cvttpd_epi32(blue));
-        const size_t x = g * kGroup;
-        if (x + kGroup <= width) {
+        const size_t x = g * GROUP_SIZE;
+        if (x + GROUP_SIZE <= width) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
         } else {
-            alignas(16) uint32_t pixels[kGroup];
+            alignas(16) uint32_t pixels[GROUP_SIZE];
             _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
             std::copy(pixels, pixels + (width - x), out + x);
         }
@@ -302,7 +306,7 @@ void DecodeSnapshotWith(SnapSimd simd, const SnapHeader& header, const uint8_t* 
         return;
     const uint32_t width = header.wWidth;
     const uint32_t height = header.wHeight;
-    const size_t padded = (width + kGroup - 1) / kGroup * kGroup;
+    const size_t padded = (width + GROUP_SIZE - 1) / GROUP_SIZE * GROUP_SIZE;
     const size_t ws = header.wStoredWidth;
     const size_t hs = header.wStoredHeight;
     const size_t n = ws * hs;
@@ -355,7 +359,7 @@ void DecodeSnapshotWith(SnapSimd simd, const SnapHeader& header, const uint8_t* 
         pairs[y] = {rows.d0[y], rows.d1[y]};
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    const size_t blockSize = padded / kGroup * kWeightsPerGroup;
+    const size_t blockSize = padded / GROUP_SIZE * WEIGHTS_PER_GROUP;
     const size_t cacheLimit = (32u << 20) / sizeof(double);
     const bool keepAll = pairs.size() <= cacheLimit / blockSize;
     std::vector<double> blocks(keepAll ? pairs.size() * blockSize : blockSize);

@@ -4,7 +4,7 @@
 #include "e2e/Artifacts.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/WindowCapture.h"
-#include "tray/SimulatedCameraFixture.h"
+#include "e2e/tray/TrayProcessFixture.h"
 #include "tray/WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
@@ -18,142 +18,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr DWORD START_TIMEOUT_MS = 20000;
-constexpr char DIALOG_TITLE[] = "Velmora System Tray";
-
-struct MainWindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindDialogOf(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<MainWindowSearch*>(context);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    char title[64] = {};
-    ::GetWindowTextA(window, title, sizeof title);
-    if (owner == search->processId && std::strcmp(title, DIALOG_TITLE) == 0) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-class TrayEndToEndTest : public SimulatedCameraTest {
+class TrayEndToEndTest : public TrayProcessTest {
 protected:
-    void SetUp() override {
-        SimulatedCameraTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_languageFile = SystemDirectory() + "\\KVID96.ini";
-        ASSERT_TRUE(::CopyFileA(
-            WindowsPath(COMPANION_SOURCE_DIR "/tray/resources/english/KVID96.ini").c_str(),
-            m_languageFile.c_str(), FALSE));
-        // The installation: the tray program with the viewer beside it.
-        m_installDirectory = WindowsTempPath("install");
-        ::CreateDirectoryA(m_installDirectory.c_str(), nullptr);
-        ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_DORMAK_EXE).c_str(),
-                                (m_installDirectory + "\\Dormak.exe").c_str(), FALSE));
-        ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_PHOVU_EXE).c_str(),
-                                (m_installDirectory + "\\PHOVU.EXE").c_str(), FALSE));
-        m_logPath = WindowsTempPath("qltmon.log");
-        ::DeleteFileA(m_logPath.c_str());
-        WriteStatusDword("debug", 103);
-        WriteStatusDword("Dormak", 1);
-        ASSERT_TRUE(m_monitor.Start("\"" + QltmonExePath() + "\" \"" + m_logPath + "\""));
-        ASSERT_NE(WaitForWindowTitled("QLTMsgBox", START_TIMEOUT_MS), nullptr);
-    }
+    TrayEndToEndTest() : TrayProcessTest({"install", "qltmon.log", true, true}) {}
 
-    void TearDown() override {
-        m_tray.Stop();
-        m_monitor.Stop();
-        CloseViewers();
-        ::DeleteFileA(m_languageFile.c_str());
-        ::DeleteFileA((m_installDirectory + "\\Dormak.exe").c_str());
-        ::DeleteFileA((m_installDirectory + "\\PHOVU.EXE").c_str());
-        ::RemoveDirectoryA(m_installDirectory.c_str());
-        ::DeleteFileA(m_logPath.c_str());
-        SimulatedCameraTest::TearDown();
-    }
-
-    void CloseViewers() {
-        while (HWND viewer = ::FindWindowA(nullptr, "snap.dat - PHOVU")) {
-            DWORD id = 0;
-            ::GetWindowThreadProcessId(viewer, &id);
-            HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
-            if (!process)
-                break;
-            ::TerminateProcess(process, 99);
-            ::WaitForSingleObject(process, 5000);
-            ::CloseHandle(process);
-        }
-    }
-
-    // Starts the tray program and waits for its first status tick to find the camera.
-    void StartTray(const std::string& firstTickText = "100\tplug in and play!") {
-        ASSERT_TRUE(m_tray.Start("\"" + m_installDirectory + "\\Dormak.exe\"", m_installDirectory));
-        ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return FindDialog() != nullptr; }));
-        ASSERT_TRUE(WaitForLine(firstTickText, START_TIMEOUT_MS)) << LogText();
-    }
-
-    HWND FindDialog() {
-        MainWindowSearch search = {m_tray.Id(), nullptr};
-        ::EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        const std::string text = ReadWholeFile(m_logPath);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                break; // a line is whole only with its newline
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
-    std::string LogText() { return ReadWholeFile(m_logPath); }
-
-    // The line at or after m_nLogCursor; the cursor moves past it.
-    bool WaitForLine(const std::string& line, DWORD timeoutMs) {
-        return WaitUntil(timeoutMs, [&] {
-            const std::vector<std::string> lines = LogLines();
-            for (size_t i = m_nLogCursor; i < lines.size(); ++i)
-                if (lines[i] == line) {
-                    m_nLogCursor = i + 1;
-                    return true;
-                }
-            return false;
-        });
-    }
-
-    LRESULT SendCopyData(ULONG_PTR dwData, const void* bytes, DWORD size) {
-        HWND dialog = FindDialog();
-        COPYDATASTRUCT data = {dwData, size, const_cast<void*>(bytes)};
-        DWORD_PTR answer = 0;
-        ::SendMessageTimeoutA(dialog, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
-                              5000, &answer);
-        return static_cast<LRESULT>(answer);
-    }
-
-    void Command(UINT id) { ::PostMessageA(FindDialog(), WM_COMMAND, id, 0); }
-
-    std::string m_languageFile;
-    std::string m_installDirectory;
-    std::string m_logPath;
-    size_t m_nLogCursor = 0;
-    Process m_monitor;
-    Process m_tray;
+    void Command(UINT id) { ::PostMessageA(Dialog(), WM_COMMAND, id, 0); }
 };
 
 TEST_F(TrayEndToEndTest, StartsInvisiblyAndQuitsOnTheExitRequestOnly) {
@@ -167,7 +41,7 @@ TEST_F(TrayEndToEndTest, StartsInvisiblyAndQuitsOnTheExitRequestOnly) {
     ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << LogText();
     EXPECT_NE(LogText().find("101\tThread Start\n"), std::string::npos);
 
-    HWND dialog = FindDialog();
+    HWND dialog = Dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(::IsWindowVisible(dialog));
 
@@ -235,26 +109,6 @@ TEST_F(TrayEndToEndTest, TheSnapshotRoadEndsInTheViewer) {
     EXPECT_EQ(status & STATUS_SNAPSHOT_READY, 0u);
 }
 
-// The countdown popup of the tray process: the visible top-level window at the corner.
-struct PopupSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK FindPopupOf(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<PopupSearch*>(context);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    RECT rect = {};
-    ::GetWindowRect(window, &rect);
-    if (owner == search->processId && ::IsWindowVisible(window) && rect.left == 0 &&
-        rect.top == 0 && rect.right == 201 && rect.bottom == 151) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // The shell's rule for a taskbar button: a visible top-level window that asks for one, or that
 // is neither owned nor a tool window.
 bool HasTaskbarButton(HWND window) {
@@ -287,10 +141,16 @@ int MatchingPixels(const Screenshot& shot, HMODULE module, UINT bitmapId) {
 
 class TrayCountdownTest : public TrayEndToEndTest {
 protected:
+    // The countdown popup of the tray process: the visible top-level window at the corner.
     HWND FindPopup() {
-        PopupSearch search = {m_tray.Id(), nullptr};
-        ::EnumWindows(FindPopupOf, reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        for (HWND window : TopLevelWindows(m_tray.Id())) {
+            RECT rect = {};
+            ::GetWindowRect(window, &rect);
+            if (::IsWindowVisible(window) && rect.left == 0 && rect.top == 0 && rect.right == 201 &&
+                rect.bottom == 151)
+                return window;
+        }
+        return nullptr;
     }
     // The popup shows the picture of this number (and not the one of its neighbour).
     void ExpectPicture(int number) {
@@ -301,7 +161,7 @@ protected:
         ASSERT_TRUE(WaitUntil(2000, [&] { return (popup = FindPopup()) != nullptr; }));
         // Off the taskbar, through its owner, the hidden dialog; its own styles as they were.
         EXPECT_FALSE(HasTaskbarButton(popup)) << number;
-        EXPECT_EQ(::GetWindow(popup, GW_OWNER), FindDialog()) << number;
+        EXPECT_EQ(::GetWindow(popup, GW_OWNER), Dialog()) << number;
         EXPECT_EQ(::GetWindowLongPtrA(popup, GWL_EXSTYLE) &
                       (WS_EX_APPWINDOW | WS_EX_TOOLWINDOW | WS_EX_TOPMOST),
                   WS_EX_TOPMOST)
@@ -504,7 +364,7 @@ long long HostCpuTicks(const std::string& marker) {
 TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
     WriteStatusDword("debug", 0);
     ASSERT_TRUE(m_tray.Start("\"" + m_installDirectory + "\\Dormak.exe\"", m_installDirectory));
-    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return FindDialog() != nullptr; }));
+    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return Dialog() != nullptr; }));
     ::Sleep(2000);
     const std::string marker = m_installDirectory.substr(m_installDirectory.rfind('\\') + 1);
     const long long before = HostCpuTicks(marker);

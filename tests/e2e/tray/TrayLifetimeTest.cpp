@@ -1,17 +1,15 @@
 // Dormak.exe over its whole life, as its own process: one copy per session, its icon back after
 // the shell restarts, and many starts and ends in a row that all end cleanly.
 #include "e2e/ChildProcess.h"
-#include "tray/SimulatedCameraFixture.h"
+#include "e2e/WindowCapture.h"
+#include "e2e/tray/TrayProcessFixture.h"
 #include "tray/WineTestSupport.h"
 
 #include "tray/controller/DormakApp.h"
 
 #include <gtest/gtest.h>
 
-#include <shellapi.h>
-
 #include <atomic>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,44 +17,9 @@
 
 namespace {
 
-constexpr DWORD START_TIMEOUT_MS = 20000;
 constexpr DWORD EXIT_TIMEOUT_MS = 10000;
-constexpr char DIALOG_TITLE[] = "Velmora System Tray";
 constexpr UINT ICON_PRESENT = 130;
 constexpr UINT ICON_ABSENT = 131;
-
-struct WindowSearch {
-    DWORD processId;   // 0: every process
-    const char* title; // null: any title
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectWindow(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<WindowSearch*>(context);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    char title[64] = {};
-    ::GetWindowTextA(window, title, sizeof title);
-    if ((search->processId == 0 || owner == search->processId) &&
-        (!search->title || std::strcmp(title, search->title) == 0))
-        search->found.push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> TopLevelWindows(DWORD processId, const char* title = nullptr) {
-    WindowSearch search = {processId, title, {}};
-    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-// Whether the notification area holds this icon: the shell modifies only an icon it has.
-bool IconShown(HWND window, UINT id) {
-    NOTIFYICONDATAA icon = {};
-    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    icon.hWnd = window;
-    icon.uID = id;
-    return ::Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE;
-}
 
 // Every icon of the process's windows, as (window, id).
 std::vector<std::pair<HWND, UINT>> IconsOf(DWORD processId) {
@@ -70,13 +33,8 @@ std::vector<std::pair<HWND, UINT>> IconsOf(DWORD processId) {
 
 // What a shell that restarts does: it has lost every icon and tells every top-level window.
 void RestartShell(const std::vector<std::pair<HWND, UINT>>& icons) {
-    for (const auto& icon : icons) {
-        NOTIFYICONDATAA record = {};
-        record.cbSize = NOTIFYICONDATAA_V1_SIZE;
-        record.hWnd = icon.first;
-        record.uID = icon.second;
-        ::Shell_NotifyIconA(NIM_DELETE, &record);
-    }
+    for (const auto& icon : icons)
+        ForgetIcon(icon.first, icon.second);
     DWORD_PTR answer = 0;
     ::SendMessageTimeoutA(HWND_BROADCAST, ::RegisterWindowMessageA("TaskbarCreated"), 0, 0,
                           SMTO_NORMAL, 5000, &answer);
@@ -89,51 +47,13 @@ size_t CountOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-class TrayLifetimeTest : public SimulatedCameraTest {
+class TrayLifetimeTest : public TrayProcessTest {
 protected:
-    void SetUp() override {
-        SimulatedCameraTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_installDirectory = WindowsTempPath("lifetime");
-        ::CreateDirectoryA(m_installDirectory.c_str(), nullptr);
-        ASSERT_TRUE(
-            ::CopyFileA(WindowsPath(COMPANION_DORMAK_EXE).c_str(), TrayPath().c_str(), FALSE));
-        ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_PHOVU_EXE).c_str(),
-                                (m_installDirectory + "\\PHOVU.EXE").c_str(), FALSE));
-        m_logPath = WindowsTempPath("lifetime.log");
-        ::DeleteFileA(m_logPath.c_str());
-        WriteStatusDword("debug", 103);
-        WriteStatusDword("Dormak", 1);
-        ASSERT_TRUE(m_monitor.Start("\"" + QltmonExePath() + "\" \"" + m_logPath + "\""));
-        ASSERT_NE(WaitForWindowTitled("QLTMsgBox", START_TIMEOUT_MS), nullptr);
-    }
-
-    void TearDown() override {
-        m_tray.Stop();
-        m_monitor.Stop();
-        for (HWND viewer : TopLevelWindows(0, "snap.dat - PHOVU"))
-            ::PostMessageA(viewer, WM_CLOSE, 0, 0);
-        WaitUntil(5000, [] { return TopLevelWindows(0, "snap.dat - PHOVU").empty(); });
-        ::DeleteFileA(TrayPath().c_str());
-        ::DeleteFileA((m_installDirectory + "\\PHOVU.EXE").c_str());
-        ::RemoveDirectoryA(m_installDirectory.c_str());
-        ::DeleteFileA(m_logPath.c_str());
-        SimulatedCameraTest::TearDown();
-    }
-
-    std::string TrayPath() const { return m_installDirectory + "\\Dormak.exe"; }
-    std::string TrayCommandLine() const { return "\"" + TrayPath() + "\""; }
-    std::string LogText() { return ReadWholeFile(m_logPath); }
+    TrayLifetimeTest() : TrayProcessTest({"lifetime", "lifetime.log", false, true}) {}
 
     // Waits until the monitor's log holds `line` (a whole line) `count` times.
     bool WaitForLineCount(const std::string& line, size_t count, DWORD timeoutMs) {
         return WaitUntil(timeoutMs, [&] { return CountOf(LogText(), line + "\n") >= count; });
-    }
-
-    HWND DialogOf(const Process& tray) {
-        const std::vector<HWND> dialogs = TopLevelWindows(tray.Id(), DIALOG_TITLE);
-        return dialogs.empty() ? nullptr : dialogs.front();
     }
 
     // Starts a tray program and waits until it has found the camera (the `n`-th time).
@@ -144,24 +64,12 @@ protected:
             << LogText();
     }
 
-    void SendExitRequest(const Process& tray) {
-        COPYDATASTRUCT data = {4402, 5, const_cast<char*>("EXIT")};
-        DWORD_PTR answer = 0;
-        ::SendMessageTimeoutA(DialogOf(tray), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data),
-                              SMTO_NORMAL, 5000, &answer);
-    }
-
     void ExpectCleanEnd(const Process& tray) {
         ASSERT_TRUE(tray.WaitForExit(EXIT_TIMEOUT_MS));
         DWORD code = 0;
         ASSERT_TRUE(tray.ExitCode(code));
         EXPECT_EQ(code, DORMAK_END_CODE);
     }
-
-    std::string m_installDirectory;
-    std::string m_logPath;
-    Process m_monitor;
-    Process m_tray;
 };
 
 TEST_F(TrayLifetimeTest, ASecondStartEndsAtOnceAndTheFirstKeepsWorking) {

@@ -1,6 +1,7 @@
 // The controller CDormakDlg in this process with the simulated camera: its commands, the
 // self-timer, the device check with a second, plain video device, each read back from the
 // camera's request log, the tray icon's menu and the diagnostic texts.
+#include "e2e/WindowCapture.h"
 #include "tray/SimulatedCameraFixture.h"
 #include "tray/WineTestSupport.h"
 
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,31 +51,6 @@ std::string SetLine(uint32_t id, uint32_t word0, uint32_t word1 = 0) {
     return line;
 }
 
-std::vector<std::string> LinesStartingWith(const std::vector<std::string>& lines,
-                                           const std::string& start) {
-    std::vector<std::string> found;
-    for (const std::string& line : lines)
-        if (line.compare(0, start.size(), start) == 0)
-            found.push_back(line);
-    return found;
-}
-
-// Pumps this thread's messages until done() holds; false after the timeout.
-bool PumpUntil(DWORD timeoutMs, const std::function<bool()>& done) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start >= timeoutMs)
-            return false;
-        MSG message;
-        while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&message);
-            ::DispatchMessageA(&message);
-        }
-        ::Sleep(20);
-    }
-    return true;
-}
-
 // What the self-timer item of a tracked tray menu showed.
 struct SelfTimerItem {
     bool seen = false;
@@ -103,27 +78,14 @@ void CALLBACK ReadSelfTimerItem(HWND, UINT, UINT_PTR timer, DWORD) {
     ::EndMenu();
 }
 
-// The quick launch dialog answered from a timer of this thread, as a user would.
-std::function<void(HWND)> g_dialogScript;
-
-void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR timer, DWORD) {
-    const HWND dialog = ::FindWindowA("#32770", "Dialog");
-    if (!dialog || !::IsWindowVisible(dialog))
-        return;
-    ::KillTimer(nullptr, timer);
-    g_dialogScript(dialog);
-}
-
 class ControllerPathsTest : public SimulatedCameraTest {
 protected:
     void SetUp() override {
         SimulatedCameraTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_languageFile = SystemDirectory() + "\\KVID96.ini";
-        ASSERT_TRUE(::CopyFileA(
-            WindowsPath(COMPANION_SOURCE_DIR "/tray/resources/english/KVID96.ini").c_str(),
-            m_languageFile.c_str(), FALSE));
+        m_languageFile = LanguageFilePath();
+        ASSERT_TRUE(InstallEnglishLanguageFile());
         WriteStatusDword("Dormak", 1);
         WriteStatusDword("debug", 103);
         ASSERT_TRUE(m_monitor.CreateEx(0, AfxRegisterWndClass(0), DEBUG_MONITOR_TITLE, WS_POPUP, 0,
@@ -253,13 +215,13 @@ TEST_F(ControllerPathsTest, TheSelfTimerSwitchedOffDuringACountdownStillTakesThe
     Command(ID_SNAP_RESOLUTION_BASE + 3);
     EXPECT_TRUE(LinesStartingWith(SimCamLogLines(), "set 12 ").empty()); // not yet
     // The countdown timer's own messages: 5 and 4 shown, then the mode switched off.
-    ASSERT_TRUE(PumpUntil(5000, [&] { return Controller().m_nCountdown == 3; }));
+    ASSERT_TRUE(PumpMessagesUntil(5000, [&] { return Controller().m_nCountdown == 3; }));
     ASSERT_NE(Controller().m_pPopup, nullptr);
     EXPECT_EQ(Controller().m_pPopup->m_nPictureId, static_cast<UINT>(IDB_COUNT_4));
     Command(ID_SNAPONE_DELAY);
     EXPECT_EQ(Controller().m_nSelfTimer, 0);
     EXPECT_EQ(ReadCameraStatus(), STATUS_PRESENT);
-    ASSERT_TRUE(PumpUntil(8000, [] { return Exists(SnapshotPath()); }));
+    ASSERT_TRUE(PumpMessagesUntil(8000, [] { return Exists(SnapshotPath()); }));
     EXPECT_EQ(Controller().m_pPopup->m_nPictureId, static_cast<UINT>(IDB_COUNT_1));
     EXPECT_FALSE(Controller().m_pPopup->IsWindowVisible());
     const std::vector<std::string> expected = {SetLine(CAMPROP_STATUS_CHANGED, 5, 0x01),
@@ -277,14 +239,15 @@ TEST_F(ControllerPathsTest, TheSelfTimerSwitchedOffDuringACountdownStillTakesThe
 TEST_F(ControllerPathsTest, TheQuickLaunchCommandOpensTheSettingThatOkStores) {
     const std::string path = "C:\\Program Files\\Capture\\capture tool.exe";
     bool shown = false;
-    g_dialogScript = [&](HWND dialog) {
-        shown = ::GetDlgItem(dialog, IDC_EDIT_PROGRAM) && ::GetDlgItem(dialog, IDC_OPEN);
-        ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, path.c_str());
-        ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-    };
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, RunDialogScript);
-    Command(ID_QUICKLAUNCH); // returns when the dialog has closed
-    ::KillTimer(nullptr, timer);
+    {
+        // The quick launch dialog answered as a user would.
+        WindowScript answer("#32770", "Dialog", [&](HWND dialog) {
+            shown = ::GetDlgItem(dialog, IDC_EDIT_PROGRAM) && ::GetDlgItem(dialog, IDC_OPEN);
+            ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, path.c_str());
+            ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        });
+        Command(ID_QUICKLAUNCH); // returns when the dialog has closed
+    }
     EXPECT_TRUE(shown);
     std::string stored;
     DWORD type = 0;

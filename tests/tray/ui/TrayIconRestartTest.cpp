@@ -1,27 +1,11 @@
 // The tray icon when the shell restarts: the shell has lost it and tells every top-level
 // window; an icon still wanted comes back, one taken away on purpose does not.
+#include "e2e/WindowCapture.h"
 #include "tray/ui/SystemTray.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The shell modifies only an icon it has.
-bool IconShown(HWND window, UINT id) {
-    NOTIFYICONDATAA icon = {};
-    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    icon.hWnd = window;
-    icon.uID = id;
-    return ::Shell_NotifyIconA(NIM_MODIFY, &icon) != FALSE;
-}
-
-void ForgetIcon(HWND window, UINT id) {
-    NOTIFYICONDATAA icon = {};
-    icon.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    icon.hWnd = window;
-    icon.uID = id;
-    ::Shell_NotifyIconA(NIM_DELETE, &icon);
-}
 
 TEST(TrayIconRestartTest, TheShellGetsBackTheIconsStillWantedOnly) {
     const UINT callback = ::RegisterWindowMessageA("TrayIcon notification");

@@ -49,12 +49,6 @@ public:
     int m_nReads = 0;
 };
 
-std::string SystemLanguageFile() {
-    char directory[MAX_PATH] = {};
-    ::GetSystemDirectoryA(directory, MAX_PATH);
-    return std::string(directory) + "\\KVID96.ini";
-}
-
 std::string ItemText(HMENU menu, int position) {
     char text[128] = {};
     ::GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
@@ -68,12 +62,10 @@ bool IsSeparator(HMENU menu, int position) {
 class TrayMenuTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(::CopyFileA(
-            WindowsPath(COMPANION_SOURCE_DIR "/tray/resources/english/KVID96.ini").c_str(),
-            SystemLanguageFile().c_str(), FALSE));
+        ASSERT_TRUE(InstallEnglishLanguageFile());
         SystemLanguagePath(m_path);
     }
-    void TearDown() override { ::DeleteFileA(SystemLanguageFile().c_str()); }
+    void TearDown() override { ::DeleteFileA(LanguageFilePath().c_str()); }
 
     HMENU Build(UINT menuId, bool present, CameraAnswers& camera, int selfTimer = 0) {
         TrayMenuState state;
@@ -88,7 +80,7 @@ protected:
 };
 
 TEST_F(TrayMenuTest, TheLanguagePathIsInTheSystemDirectory) {
-    EXPECT_EQ(std::string(m_path), SystemLanguageFile());
+    EXPECT_EQ(std::string(m_path), LanguageFilePath());
 }
 
 TEST_F(TrayMenuTest, A640x480CameraOffersEveryEffectAndTenResolutions) {
@@ -267,9 +259,9 @@ TEST_F(TrayMenuTest, WithoutTextsFromALanguageFileEveryItemIsEnglish) {
         {"no [Language] section", "[Other]\r\nID_MENU_EXIT=Quit\r\n", false},
     };
     for (const Case& c : cases) {
-        ::DeleteFileA(SystemLanguageFile().c_str());
+        ::DeleteFileA(LanguageFilePath().c_str());
         if (c.file) {
-            ASSERT_TRUE(WriteBytes(SystemLanguageFile(),
+            ASSERT_TRUE(WriteBytes(LanguageFilePath(),
                                    std::vector<uint8_t>(c.file, c.file + std::strlen(c.file))));
         }
         const std::map<std::string, std::vector<std::string>> shown =
@@ -289,7 +281,7 @@ TEST_F(TrayMenuTest, AKeyTheFileLacksIsEnglishAndAnEmptyValueStaysEmpty) {
     for (const std::string& key : MenuKeys())
         if (missing.count(key) == 0)
             file += key + "=" + (key == KEY_SNAPONE ? "" : "File " + key) + "\r\n";
-    ASSERT_TRUE(WriteBytes(SystemLanguageFile(), std::vector<uint8_t>(file.begin(), file.end())));
+    ASSERT_TRUE(WriteBytes(LanguageFilePath(), std::vector<uint8_t>(file.begin(), file.end())));
     const std::map<std::string, std::vector<std::string>> shown = ShownTexts(m_path);
     for (const std::string& key : MenuKeys()) {
         const std::string expected = missing.count(key) != 0 ? EnglishFileText(key.c_str())
@@ -703,17 +695,6 @@ TEST_F(ShapedPopupTest, APressOnTheWindowStartsACaptionDrag) {
     EXPECT_EQ(message.lParam, MAKELPARAM(20, 30));
 }
 
-// The quick launch dialog driven as a user would, from a timer of this thread.
-std::function<void(HWND)> g_dialogScript;
-
-void CALLBACK RunDialogScript(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND dialog = ::FindWindowA("#32770", "Dialog");
-    if (!dialog || !::IsWindowVisible(dialog))
-        return;
-    ::KillTimer(nullptr, timer);
-    g_dialogScript(dialog);
-}
-
 class QuickLaunchDialogTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -725,16 +706,15 @@ protected:
     // Runs the dialog with the script; the edit box's text when the script ran.
     std::string Run(const std::function<void(HWND)>& script) {
         std::string shown;
-        g_dialogScript = [&](HWND dialog) {
+        // The quick launch dialog driven as a user would.
+        WindowScript answer("#32770", "Dialog", [&](HWND dialog) {
             char text[1024] = {};
             ::GetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, text, sizeof text);
             shown = text;
             script(dialog);
-        };
-        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, RunDialogScript);
+        });
         CQuickLaunchDialog dialog(nullptr);
         dialog.DoModal();
-        ::KillTimer(nullptr, timer);
         return shown;
     }
 

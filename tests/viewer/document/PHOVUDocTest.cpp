@@ -141,6 +141,13 @@ struct CommandCase {
     std::vector<uint32_t> pixels;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << "commands";
+    for (UINT id : c.commands)
+        *os << " " << id;
+    *os << " give " << c.width << "x" << c.height;
+}
+
 class PHOVUDocCommandTest : public ViewerTest, public testing::WithParamInterface<CommandCase> {};
 
 TEST_P(PHOVUDocCommandTest, CommandsThroughTheRoute) {

@@ -185,6 +185,10 @@ struct TiffCase {
     TiffCompression compression;
 };
 
+void PrintTo(const TiffCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PictureFilesTiffTest : public PictureFilesTest,
                              public testing::WithParamInterface<TiffCase> {};
 
@@ -431,6 +435,10 @@ struct ExtensionCase {
     const char* typed;
     const char* written;
 };
+
+void PrintTo(const ExtensionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PictureFilesExtensionTest : public PictureFilesTest,
                                   public testing::WithParamInterface<ExtensionCase> {};

@@ -13,6 +13,10 @@ struct PathCase {
     SnapshotPathResult result;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << "windows directory of " << c.directoryLength << " characters";
+}
+
 class SnapshotPathTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(SnapshotPathTest, BuiltWithinTheBuffer) {

@@ -20,6 +20,10 @@ struct Decoder {
     DecodeFunction decode;
 };
 
+void PrintTo(const Decoder& decoder, std::ostream* os) {
+    *os << decoder.name;
+}
+
 void DecodeSse2(const SnapHeader& h, const uint8_t* p, uint32_t* out) {
     DecodeSnapshotWith(SnapSimd::Sse2, h, p, out);
 }
@@ -239,6 +243,10 @@ struct MatchCase {
 };
 
 std::string LayoutName(uint16_t format) { return SnapFormatName(format); }
+
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << LayoutName(c.format) << " " << c.ws << "x" << c.hs << " to " << c.w << "x" << c.h;
+}
 
 class DecoderMatchTest : public testing::TestWithParam<MatchCase> {};
 

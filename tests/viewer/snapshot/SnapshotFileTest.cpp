@@ -42,6 +42,10 @@ struct NeedCase {
     uint64_t needed;
 };
 
+void PrintTo(const NeedCase& c, std::ostream* os) {
+    *os << SnapFormatName(c.format) << " " << c.ws << "x" << c.hs << ": " << c.needed << " bytes";
+}
+
 class PayloadNeedTest : public testing::TestWithParam<NeedCase> {};
 
 TEST_P(PayloadNeedTest, MatchesTheHighestAddressReached) {
@@ -72,6 +76,10 @@ struct VerdictCase {
     uint64_t length;
     SnapVerdict verdict;
 };
+
+void PrintTo(const VerdictCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class VerdictTest : public testing::TestWithParam<VerdictCase> {};
 

@@ -1,0 +1,109 @@
+// The tray program's installation for one test, and what the tests read back from it.
+#include "TrayProcessFixture.h"
+
+#include "e2e/WindowCapture.h"
+
+void TrayProcessTest::SetUp() {
+    SimulatedCameraTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    if (m_installation.languageFile) {
+        ASSERT_TRUE(InstallEnglishLanguageFile());
+    }
+    // The installation: the tray program with the viewer beside it.
+    m_installDirectory = WindowsTempPath(m_installation.folder);
+    ::CreateDirectoryA(m_installDirectory.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_DORMAK_EXE).c_str(), TrayPath().c_str(), FALSE));
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_PHOVU_EXE).c_str(),
+                            (m_installDirectory + "\\PHOVU.EXE").c_str(), FALSE));
+    m_logPath = WindowsTempPath(m_installation.logName);
+    ::DeleteFileA(m_logPath.c_str());
+    WriteStatusDword("debug", 103);
+    if (m_installation.iconSwitchOn)
+        WriteStatusDword("Dormak", 1);
+    ASSERT_TRUE(m_monitor.Start("\"" + QltmonExePath() + "\" \"" + m_logPath + "\""));
+    ASSERT_NE(WaitForWindowTitled("QLTMsgBox", START_TIMEOUT_MS), nullptr);
+}
+
+void TrayProcessTest::TearDown() {
+    m_tray.Stop();
+    m_monitor.Stop();
+    CloseViewers();
+    if (m_installation.languageFile)
+        ::DeleteFileA(LanguageFilePath().c_str());
+    ::DeleteFileA(TrayPath().c_str());
+    ::DeleteFileA((m_installDirectory + "\\PHOVU.EXE").c_str());
+    ::RemoveDirectoryA(m_installDirectory.c_str());
+    ::DeleteFileA(m_logPath.c_str());
+    SimulatedCameraTest::TearDown();
+}
+
+void TrayProcessTest::StartTray(const std::string& firstTickText) {
+    ASSERT_TRUE(m_tray.Start(TrayCommandLine(), m_installDirectory));
+    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return Dialog() != nullptr; }));
+    ASSERT_TRUE(WaitForLine(firstTickText, START_TIMEOUT_MS)) << LogText();
+}
+
+HWND TrayProcessTest::DialogOf(const Process& tray) {
+    const std::vector<HWND> dialogs = TopLevelWindows(tray.Id(), DIALOG_TITLE);
+    return dialogs.empty() ? nullptr : dialogs.front();
+}
+
+namespace {
+
+LRESULT SendCopyDataTo(HWND dialog, ULONG_PTR dwData, const void* bytes, DWORD size) {
+    COPYDATASTRUCT data = {dwData, size, const_cast<void*>(bytes)};
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutA(dialog, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL,
+                          5000, &answer);
+    return static_cast<LRESULT>(answer);
+}
+
+} // namespace
+
+LRESULT TrayProcessTest::SendCopyData(ULONG_PTR dwData, const void* bytes, DWORD size) const {
+    return SendCopyDataTo(Dialog(), dwData, bytes, size);
+}
+
+void TrayProcessTest::SendExitRequest(const Process& tray) {
+    SendCopyDataTo(DialogOf(tray), 4402, "EXIT", 5);
+}
+
+void TrayProcessTest::CloseViewers() {
+    while (HWND viewer = ::FindWindowA(nullptr, VIEWER_TITLE)) {
+        DWORD id = 0;
+        ::GetWindowThreadProcessId(viewer, &id);
+        HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (!process)
+            break;
+        ::TerminateProcess(process, 99);
+        ::WaitForSingleObject(process, 5000);
+        ::CloseHandle(process);
+    }
+}
+
+std::vector<std::string> TrayProcessTest::LogLines() const {
+    std::vector<std::string> lines;
+    const std::string text = LogText();
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool TrayProcessTest::WaitForLine(const std::string& line, DWORD timeoutMs) {
+    return WaitUntil(timeoutMs, [&] {
+        const std::vector<std::string> lines = LogLines();
+        for (size_t i = m_nLogCursor; i < lines.size(); ++i)
+            if (lines[i] == line) {
+                m_nLogCursor = i + 1;
+                return true;
+            }
+        return false;
+    });
+}

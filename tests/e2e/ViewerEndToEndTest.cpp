@@ -1,9 +1,9 @@
 // PHOVU.EXE as its own process in the prefix, the snapshot in the prefix's Windows directory.
-#include "e2e/Artifacts.h"
-#include "e2e/ChildProcess.h"
-#include "e2e/WindowCapture.h"
 #include "framework/Handles.h"
+#include "support/Artifacts.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowCapture.h"
 #include "tools/snaptool/BmpFile.h"
 #include "viewer/resources/resource.h"
 

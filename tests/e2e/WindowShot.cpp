@@ -1,6 +1,6 @@
 // windowshot TITLE OUT.png [TIMEOUT_MS]: waits for a window with that caption and saves what
 // the screen shows of it. Exit 0 saved, 1 no such window, 2 cannot write, 64 usage.
-#include "WindowCapture.h"
+#include "support/WindowCapture.h"
 
 #include <cstdio>
 #include <cstdlib>

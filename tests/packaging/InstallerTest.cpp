@@ -3,10 +3,10 @@
 // the settings it keeps, reinstalling over a running tray program or in the other language,
 // the optional component a reinstallation offers again, the language it asks for, and what
 // the uninstaller removes and leaves.
-#include "e2e/Artifacts.h"
-#include "e2e/ChildProcess.h"
-#include "e2e/WindowCapture.h"
-#include "tray/WineTestSupport.h"
+#include "support/Artifacts.h"
+#include "support/ChildProcess.h"
+#include "support/WindowCapture.h"
+#include "support/WineTestSupport.h"
 
 #include "framework/ComRef.h"
 #include "framework/Handles.h"

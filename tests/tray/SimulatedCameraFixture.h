@@ -1,7 +1,7 @@
 // A test with the simulated camera installed afresh, and nothing of it left afterwards.
 #pragma once
 
-#include "WineTestSupport.h"
+#include "support/WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
 #include "tray/controller/DormakDlg.h"

@@ -1,11 +1,11 @@
 // Dormak.exe as its own process with the simulated camera, the debug monitor and the viewer:
 // the roads of a snapshot, the self-timer, the snapshot button, plugging and quitting, each
 // followed in the monitor's log.
-#include "e2e/Artifacts.h"
-#include "e2e/ChildProcess.h"
-#include "e2e/WindowCapture.h"
 #include "e2e/tray/TrayProcessFixture.h"
-#include "tray/WineTestSupport.h"
+#include "support/Artifacts.h"
+#include "support/ChildProcess.h"
+#include "support/WindowCapture.h"
+#include "support/WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
 #include "tray/device/CameraContract.h"

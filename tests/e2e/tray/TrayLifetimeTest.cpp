@@ -1,9 +1,9 @@
 // Dormak.exe over its whole life, as its own process: one copy per session, its icon back after
 // the shell restarts, and many starts and ends in a row that all end cleanly.
-#include "e2e/ChildProcess.h"
-#include "e2e/WindowCapture.h"
 #include "e2e/tray/TrayProcessFixture.h"
-#include "tray/WineTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/WindowCapture.h"
+#include "support/WineTestSupport.h"
 
 #include "tray/controller/DormakApp.h"
 

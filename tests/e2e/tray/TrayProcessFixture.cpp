@@ -1,7 +1,7 @@
 // The tray program's installation for one test, and what the tests read back from it.
 #include "TrayProcessFixture.h"
 
-#include "e2e/WindowCapture.h"
+#include "support/WindowCapture.h"
 
 void TrayProcessTest::SetUp() {
     SimulatedCameraTest::SetUp();

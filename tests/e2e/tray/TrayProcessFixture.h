@@ -2,7 +2,7 @@
 // own, the debug monitor logging every text it sends, and the windows it makes.
 #pragma once
 
-#include "e2e/ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "tray/SimulatedCameraFixture.h"
 
 #include <windows.h>

@@ -2,10 +2,10 @@
 // dialog minimised and restored, and a run with the icon switched off, where snapshots, the
 // snapshot button and the quit request still work. Icons are counted where the user sees them,
 // in the notification area.
-#include "e2e/ChildProcess.h"
-#include "e2e/WindowCapture.h"
 #include "e2e/tray/TrayProcessFixture.h"
-#include "tray/WineTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/WindowCapture.h"
+#include "support/WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
 

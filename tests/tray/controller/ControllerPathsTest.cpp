@@ -1,9 +1,9 @@
 // The controller CDormakDlg in this process with the simulated camera: its commands, the
 // self-timer, the device check with a second, plain video device, each read back from the
 // camera's request log, the tray icon's menu and the diagnostic texts.
-#include "e2e/WindowCapture.h"
+#include "support/WindowCapture.h"
+#include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
-#include "tray/WineTestSupport.h"
 
 #include "framework/WinApp.h"
 #include "tools/simcam/SimCamClasses.h"

@@ -3,8 +3,8 @@
 // Before the DirectShow headers, whose macros would rename the framework's members.
 #include "tray/controller/DormakDlg.h"
 
+#include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
-#include "tray/WineTestSupport.h"
 
 #include "tray/device/CaptureDevice.h"
 #include "tray/ui/TrayTables.h"

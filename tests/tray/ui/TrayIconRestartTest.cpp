@@ -1,6 +1,6 @@
 // The tray icon when the shell restarts: the shell has lost it and tells every top-level
 // window; an icon still wanted comes back, one taken away on purpose does not.
-#include "e2e/WindowCapture.h"
+#include "support/WindowCapture.h"
 #include "tray/ui/SystemTray.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The tray program's windows in this process: the tray menu built on real menus and read back
 // item by item, the tray icon and its callback, the countdown popup and its region, the quick
 // launch dialog.
-#include "e2e/WindowCapture.h"
 #include "support/TestFiles.h"
-#include "tray/WineTestSupport.h"
+#include "support/WindowCapture.h"
+#include "support/WineTestSupport.h"
 #include "tray/ui/MenuKeys.h"
 #include "tray/ui/resources/TrayWindowTestIds.h"
 

@@ -2,8 +2,8 @@
 // helpers that drive it the way a user does and read back what the user would see.
 #pragma once
 
-#include "e2e/WindowCapture.h"
 #include "framework/Handles.h"
+#include "support/WindowCapture.h"
 #include "viewer/document/PHOVUDoc.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUApp.h"

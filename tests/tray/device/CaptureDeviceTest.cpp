@@ -1,6 +1,6 @@
 // theCaptureDevice on Wine's DirectShow against the simulated camera.
-#include "SimulatedCameraFixture.h"
-#include "WineTestSupport.h"
+#include "support/WineTestSupport.h"
+#include "tray/SimulatedCameraFixture.h"
 
 #include "tools/simcam/SimCamClasses.h"
 #include "tray/controller/StatusRegister.h"

@@ -1,6 +1,6 @@
 // snaptool end to end, in process: make, info and decode on real files.
-#include "tools/snaptool/BmpFile.h"
 #include "tools/snaptool/SnapTool.h"
+#include "tools/snaptool/BmpFile.h"
 #include "tools/snaptool/SnapshotEncoder.h"
 
 #include "support/StreamText.h"
@@ -40,7 +40,7 @@ ToolRun RunTool(std::vector<std::string> args) {
 PixelBuffer Blocks(uint16_t width, uint16_t height) {
     static const uint32_t colours[] = {MakePixel(200, 40, 40), MakePixel(40, 180, 60),
                                        MakePixel(50, 60, 210), MakePixel(230, 230, 230),
-                                       MakePixel(20, 20, 20), MakePixel(240, 200, 30)};
+                                       MakePixel(20, 20, 20),  MakePixel(240, 200, 30)};
     PixelBuffer picture;
     EXPECT_TRUE(picture.Allocate(width, height));
     for (uint16_t y = 0; y < height; ++y)
@@ -71,8 +71,8 @@ TEST(SnapToolTest, MakeThenDecodeGivesThePictureBack) {
     for (const auto& layout : layouts) {
         const std::string dat = TempPath(std::string(layout.layout) + ".dat");
         const std::string out = TempPath(std::string(layout.layout) + ".bmp");
-        const ToolRun made =
-            RunTool({"make", "--layout", layout.layout, "--stored", "16x12", "--size", "16x12", in, dat});
+        const ToolRun made = RunTool(
+            {"make", "--layout", layout.layout, "--stored", "16x12", "--size", "16x12", in, dat});
         ASSERT_EQ(made.code, 0) << made.err;
         const ToolRun decoded = RunTool({"decode", dat, out});
         ASSERT_EQ(decoded.code, 0) << decoded.err;
@@ -88,13 +88,14 @@ TEST(SnapToolTest, MakeThenDecodeGivesThePictureBack) {
 TEST(SnapToolTest, DecodeWritesTheProducedSizeAsBottomUpBmp) {
     const std::string dat = TempPath("grey.dat");
     // One stored row 0, 255 produced at 3 x 2: 0, 203, 255 on both rows.
-    ASSERT_TRUE(WriteBytes(dat, SnapshotBytes(SNAP_FORMAT_BGR24, 2, 1, 3, 2, {0, 0, 0, 255, 255, 255})));
+    ASSERT_TRUE(
+        WriteBytes(dat, SnapshotBytes(SNAP_FORMAT_BGR24, 2, 1, 3, 2, {0, 0, 0, 255, 255, 255})));
     const std::string out = TempPath("grey.bmp");
     ASSERT_EQ(RunTool({"decode", dat, out}).code, 0);
     const std::vector<uint8_t> bmp = ReadBytes(out);
     ASSERT_EQ(bmp.size(), 54u + 2 * 12); // rows of 9 bytes padded to 12
-    EXPECT_EQ(bmp[28], 24);                // bits per pixel
-    EXPECT_EQ(bmp[22], 2);                 // positive height: bottom-up
+    EXPECT_EQ(bmp[28], 24);              // bits per pixel
+    EXPECT_EQ(bmp[22], 2);               // positive height: bottom-up
     const uint8_t expected[] = {0, 0, 0, 203, 203, 203, 255, 255, 255, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(bmp.begin() + 54, bmp.begin() + 66),
               std::vector<uint8_t>(expected, expected + 12));
@@ -137,7 +138,8 @@ TEST(SnapToolTest, InfoTellsWhatTheViewerWouldDo) {
         std::vector<uint8_t> bytes;
         const char* verdict;
     } cases[] = {
-        {"show", SnapshotBytes(SNAP_FORMAT_YUY2, 2, 2, 4, 4, NoiseBytes(8, 1)), "viewer        shows it"},
+        {"show", SnapshotBytes(SNAP_FORMAT_YUY2, 2, 2, 4, 4, NoiseBytes(8, 1)),
+         "viewer        shows it"},
         {"refuse", SnapshotBytes(SNAP_FORMAT_YUY2, 2, 2, 4, 4, NoiseBytes(7, 1)), "refuses it"},
         {"blank", SnapshotBytes(7, 2, 2, 4, 4, {}), "black picture"},
         {"empty", SnapshotBytes(SNAP_FORMAT_YUY2, 2, 2, 0, 4, {}), "empty picture"},
@@ -162,11 +164,26 @@ TEST(SnapToolTest, InfoTellsWhatTheViewerWouldDo) {
 TEST(SnapToolTest, MakeRefusesSizesTheLayoutCannotHold) {
     const std::string in = TempPath("in.bmp");
     ASSERT_TRUE(WriteBmp24(in.c_str(), Blocks(8, 8)));
-    EXPECT_EQ(RunTool({"make", "--layout", "i420", "--stored", "5x4", "--size", "5x4", in, TempPath("a.dat")}).code, 1);
-    EXPECT_EQ(RunTool({"make", "--layout", "yuy2", "--stored", "3x4", "--size", "5x4", in, TempPath("b.dat")}).code, 1);
-    EXPECT_EQ(RunTool({"make", "--layout", "rgb", "--stored", "4x4", "--size", "4x4", in, TempPath("c.dat")}).code, 64);
-    EXPECT_EQ(RunTool({"make", "--layout", "bgr24", "--stored", "4x", "--size", "4x4", in, TempPath("d.dat")}).code, 64);
-    EXPECT_EQ(RunTool({"make", "--layout", "bgr24", "--stored", "4x4", "--size", "4x4", TempPath("none.bmp"), TempPath("e.dat")}).code, 1);
+    EXPECT_EQ(RunTool({"make", "--layout", "i420", "--stored", "5x4", "--size", "5x4", in,
+                       TempPath("a.dat")})
+                  .code,
+              1);
+    EXPECT_EQ(RunTool({"make", "--layout", "yuy2", "--stored", "3x4", "--size", "5x4", in,
+                       TempPath("b.dat")})
+                  .code,
+              1);
+    EXPECT_EQ(RunTool({"make", "--layout", "rgb", "--stored", "4x4", "--size", "4x4", in,
+                       TempPath("c.dat")})
+                  .code,
+              64);
+    EXPECT_EQ(RunTool({"make", "--layout", "bgr24", "--stored", "4x", "--size", "4x4", in,
+                       TempPath("d.dat")})
+                  .code,
+              64);
+    EXPECT_EQ(RunTool({"make", "--layout", "bgr24", "--stored", "4x4", "--size", "4x4",
+                       TempPath("none.bmp"), TempPath("e.dat")})
+                  .code,
+              1);
 }
 
 TEST(BmpFileTest, ReadsTopDownAndThirtyTwoBitFiles) {

@@ -1,7 +1,7 @@
 // Device checks against a poll thread that sends the button poll as fast as it can: the
 // filter is never used while Close releases it, nothing leaks, every request is done or -1.
-#include "SimulatedCameraFixture.h"
-#include "WineTestSupport.h"
+#include "support/WineTestSupport.h"
+#include "tray/SimulatedCameraFixture.h"
 
 #include "tray/device/CameraContract.h"
 

@@ -1,5 +1,5 @@
 // The screenshot writer produces a well-formed PNG file.
-#include "e2e/PngFile.h"
+#include "support/PngFile.h"
 
 #include <gtest/gtest.h>
 

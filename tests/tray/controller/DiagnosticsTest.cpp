@@ -1,5 +1,5 @@
 // Diagnostic texts as the debug monitor qltmon receives and logs them.
-#include "WineTestSupport.h"
+#include "support/WineTestSupport.h"
 
 #include "tray/controller/DebugPrint.h"
 #include "tray/controller/StatusRegister.h"

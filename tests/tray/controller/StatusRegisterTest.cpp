@@ -1,6 +1,6 @@
 // The status register on Wine's registry, and its requests as the simulated driver gets them.
-#include "SimulatedCameraFixture.h"
-#include "WineTestSupport.h"
+#include "support/WineTestSupport.h"
+#include "tray/SimulatedCameraFixture.h"
 
 #include "tools/simcam/SimCamStore.h"
 #include "tray/controller/StatusRegister.h"

@@ -1,6 +1,6 @@
 // simcam.exe as other tools drive it, and the DLL's own registration entry points.
-#include "SimulatedCameraFixture.h"
-#include "WineTestSupport.h"
+#include "support/WineTestSupport.h"
+#include "tray/SimulatedCameraFixture.h"
 
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamRegistration.h"

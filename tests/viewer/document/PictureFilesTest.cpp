@@ -631,13 +631,22 @@ public:
         m_unixFolder = UnixPath(m_folder);
         if (m_unixFolder.empty())
             return;
-        RunShell("mount -t tmpfs -o size=64k companion-small-disk '" + m_unixFolder + "'");
+        const std::string folder = "'" + m_unixFolder + "'";
+        // A disk left mounted by a run that was stopped goes first, or this one would lie on it
+        // and the wait below would end before the new one is there.
+        if (!AwaitCapacity([](ULONGLONG total) { return total > CAPACITY; }, 1)) {
+            RunShell("while mountpoint -q " + folder + "; do umount -l " + folder +
+                     " || break; done");
+            AwaitCapacity([](ULONGLONG total) { return total > CAPACITY; });
+        }
+        RunShell("mount -t tmpfs -o size=64k companion-small-disk " + folder);
         // The shell runs beside us; the mount shows in the folder's size once it is done.
         m_bMounted = AwaitCapacity([](ULONGLONG total) { return total <= CAPACITY; });
     }
     ~SmallDisk() {
         if (m_bMounted) {
-            RunShell("umount '" + m_unixFolder + "'");
+            // Lazily: a file dialog may still hold the folder as its current directory.
+            RunShell("umount -l '" + m_unixFolder + "'");
             AwaitCapacity([](ULONGLONG total) { return total > CAPACITY; });
         }
         ::RemoveDirectoryA(m_folder.c_str());
@@ -675,8 +684,8 @@ private:
             ::CloseHandle(process.hProcess);
         }
     }
-    bool AwaitCapacity(bool (*reached)(ULONGLONG total)) const {
-        for (int attempt = 0; attempt < 300; ++attempt) {
+    bool AwaitCapacity(bool (*reached)(ULONGLONG total), int attempts = 300) const {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
             ULARGE_INTEGER total = {};
             if (::GetDiskFreeSpaceExA((m_folder + "\\").c_str(), nullptr, &total, nullptr) &&
                 reached(total.QuadPart))

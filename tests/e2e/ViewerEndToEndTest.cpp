@@ -173,20 +173,10 @@ TEST_F(ViewerEndToEndTest, TheCommandLineIsIgnored) {
     ::DeleteFileA(other.c_str());
 }
 
-TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
-    std::vector<uint8_t> bytes = BandSnapshot(64, 64);
-    bytes.resize(100);
-    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), bytes));
-    Viewer viewer;
-    ASSERT_TRUE(viewer.Started());
-    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
-    ASSERT_NE(box, nullptr);
-    char text[256] = {};
-    HWND message = ::GetDlgItem(box, 0xFFFF);
-    if (message)
-        ::GetWindowTextA(message, text, sizeof text);
-    EXPECT_STREQ(text, "Invalidate Image file!");
-    EXPECT_TRUE(WritePng(ArtifactPath("phovu-invalid-message.png"), CaptureWindowOnScreen(box)));
+// After a load that stopped with a message: the message is answered, the frame shows without a
+// picture and without a file in its caption, the snapshot is deleted, and closing ends the
+// program normally.
+void AnswerTheMessageThenExpectAnEmptyFrame(Viewer& viewer, HWND box) {
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WindowGoneWithin(box, START_TIMEOUT_MS));
     // The caption names no file: the snapshot was never read.
@@ -201,6 +191,23 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     EXPECT_LT(rect.right - rect.left, 173); // never fitted: the load stopped with the message
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+}
+
+TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
+    std::vector<uint8_t> bytes = BandSnapshot(64, 64);
+    bytes.resize(100);
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), bytes));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+    ASSERT_NE(box, nullptr);
+    char text[256] = {};
+    HWND message = ::GetDlgItem(box, 0xFFFF);
+    if (message)
+        ::GetWindowTextA(message, text, sizeof text);
+    EXPECT_STREQ(text, "Invalidate Image file!");
+    EXPECT_TRUE(WritePng(ArtifactPath("phovu-invalid-message.png"), CaptureWindowOnScreen(box)));
+    AnswerTheMessageThenExpectAnEmptyFrame(viewer, box);
 }
 
 // A request to close that reaches the frame while a message of the load shows (another
@@ -395,20 +402,7 @@ TEST_F(ViewerEndToEndTest, SnapshotsTooLargeForTheProcessAreReportedAndStillDele
             EXPECT_TRUE(
                 WritePng(ArtifactPath("phovu-allocation-message.png"), CaptureWindowOnScreen(box)));
         }
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(WindowGoneWithin(box, START_TIMEOUT_MS));
-        // The caption names no file: the snapshot was never read.
-        HWND frame = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS);
-        ASSERT_NE(frame, nullptr);
-        char className[64] = {};
-        ::GetClassNameA(frame, className, sizeof className);
-        EXPECT_STRNE(className, "#32770"); // the frame, not a box
-        EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), START_TIMEOUT_MS));
-        RECT rect;
-        ::GetWindowRect(frame, &rect);
-        EXPECT_LT(rect.right - rect.left, 173); // never fitted: the load stopped with the message
-        ::PostMessageA(frame, WM_CLOSE, 0, 0);
-        EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+        AnswerTheMessageThenExpectAnEmptyFrame(viewer, box);
     }
 }
 

@@ -18,21 +18,14 @@ had_display=${DISPLAY:-}
 companion_ensure_display || exit 1
 trap 'companion_stop' EXIT
 
-# A running tray program of an earlier run is closed by the setup program itself.
-wine "$win/packaging/VelmoraPCCameraSetup.exe" /S /LANGUAGE=en /TOOLS
+companion_install_package
 rm -f "$WINEPREFIX/drive_c/windows/snap.dat"
-
-# What the system starts at logon, as it is written in the registry.
-logon=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Dormak |
-    tr -d '\r' | sed -n 's/^ *Dormak *REG_SZ *"\(.*\)"$/\1/p')
-[ -n "$logon" ] || { echo "run: the setup program wrote no logon entry" >&2; exit 1; }
 
 out=$root/build/out
 mkdir -p "$out"
 shot=$out/phovu.png
 rm -f "$shot"
-(cd "$WINEPREFIX/drive_c/windows/system32" && exec wine "$logon") &
-tray=$!
+companion_start_tray_at_logon || exit 1
 # The first status tick opens the camera; then choose "640x480" (command 32760 + 4) as the
 # tray menu would.
 sleep 3
@@ -41,5 +34,5 @@ timeout 60 wine "$win/tests/e2e/windowshot.exe" "snap.dat - PHOVU" "Z:$shot" 300
 echo "The tray program took a snapshot; the viewer's window is in $shot"
 if [ -n "$had_display" ]; then
     echo "Dormak and PHOVU are running on $had_display; choose Exit in the tray menu to end."
-    wait "$tray" || true
+    wait "$companion_tray_pid" || true
 fi

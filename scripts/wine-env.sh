@@ -51,6 +51,28 @@ companion_ensure_display() {
     export DISPLAY=:$n
 }
 
+# Installs the built package silently, in English, with the simulated camera. A tray program
+# that runs in the prefix is closed by the setup program itself.
+companion_install_package() {
+    wine "$COMPANION_ROOT/build/win32/packaging/VelmoraPCCameraSetup.exe" /S /LANGUAGE=en /TOOLS
+}
+
+# Starts the tray program the way a logon does (Wine starts no Run entries itself): the
+# command of its logon entry, as the setup program wrote it, from the system folder. Sets
+# companion_tray_pid.
+companion_tray_pid=""
+companion_start_tray_at_logon() {
+    local logon
+    logon=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /v Dormak |
+        tr -d '\r' | sed -n 's/^ *Dormak *REG_SZ *"\(.*\)"$/\1/p')
+    if [ -z "$logon" ]; then
+        echo "wine-env: the setup program wrote no logon entry" >&2
+        return 1
+    fi
+    (cd "$WINEPREFIX/drive_c/windows/system32" && exec wine "$logon") &
+    companion_tray_pid=$!
+}
+
 # Ends every Windows process of our prefix, and the Xvfb we started.
 companion_stop() {
     wineserver -k >/dev/null 2>&1 || true

@@ -70,12 +70,17 @@ bool PixelBuffer::CopyFrom(const PixelBuffer& other) {
 }
 
 void PixelBuffer::ShareFrom(const PixelBuffer& other) {
+    if (other.m_pBlock == m_pBlock)
+        return;
     if (other.m_pBlock)
         ++other.m_pBlock->references;
+    Block* block = other.m_pBlock;
+    const uint16_t width = other.m_nWidth;
+    const uint16_t height = other.m_nHeight;
     Release();
-    m_pBlock = other.m_pBlock;
-    m_nWidth = other.m_nWidth;
-    m_nHeight = other.m_nHeight;
+    m_pBlock = block;
+    m_nWidth = width;
+    m_nHeight = height;
 }
 
 bool PixelBuffer::MakeUnique() {

@@ -1,6 +1,6 @@
 // Speed of the image view under the platform: building the cache of a 1600 x 1200 picture
-// (rows into a DIB section, against one SetPixelV per pixel) and repaints at 10 %, 100 % and
-// 1000 %. Prints the figures; exit 1 when the cache is not at least 50 times faster.
+// (the document's pixels shared, against one SetPixelV per pixel) and repaints at 10 %,
+// 100 % and 1000 %. Prints the figures; exit 1 when the cache is not at least 50 times faster.
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
 #include "viewer/document/PHOVUDoc.h"
@@ -98,7 +98,7 @@ int main() {
         WindowDC screen(view->m_hWnd);
         slowest = SetPixelCache(*document, screen.Get());
     }
-    std::printf("cache of %u x %u: rows into a DIB section %.2f ms, SetPixelV per pixel %.1f ms, "
+    std::printf("cache of %u x %u: pixels shared %.3f ms, SetPixelV per pixel %.1f ms, "
                 "%.0f times faster\n",
                 width, height, best * 1000, slowest * 1000, slowest / best);
 

@@ -11,9 +11,9 @@ enum class PictureTurn { Rotate90, Rotate180, Rotate270, Cancel };
 struct TurnTable {
     PictureTurn turn;
     bool swapSides;
-    bool rowFromColumn;  // the source row follows j rather than i
-    bool rowReversed;    // ... counted from the bottom (Ho - 1 - ...)
-    bool columnReversed; // the source column (the other of i, j) counted from the right
+    bool rowFromColumn;   // the source row follows j rather than i
+    bool rowReversed;     // ... counted from the bottom (Ho - 1 - ...)
+    bool columnReversed;  // the source column (the other of i, j) counted from the right
 };
 
 constexpr TurnTable TURN_TABLES[] = {

@@ -79,12 +79,6 @@ private:
 constexpr uint32_t MakePixel(uint8_t red, uint8_t green, uint8_t blue) {
     return static_cast<uint32_t>(blue) << 16 | static_cast<uint32_t>(green) << 8 | red;
 }
-constexpr uint8_t PixelRed(uint32_t pixel) {
-    return static_cast<uint8_t>(pixel);
-}
-constexpr uint8_t PixelGreen(uint32_t pixel) {
-    return static_cast<uint8_t>(pixel >> 8);
-}
-constexpr uint8_t PixelBlue(uint32_t pixel) {
-    return static_cast<uint8_t>(pixel >> 16);
-}
+constexpr uint8_t PixelRed(uint32_t pixel) { return static_cast<uint8_t>(pixel); }
+constexpr uint8_t PixelGreen(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 8); }
+constexpr uint8_t PixelBlue(uint32_t pixel) { return static_cast<uint8_t>(pixel >> 16); }

@@ -191,7 +191,13 @@ void CPHOVUView::OnDraw(CDC* dc) {
     // The platform may still be reading the bitmap from the last blit.
     ::GdiFlush();
     ScalePictureToDib(source, GetZoom(), rect, m_pScratchBits, m_nScratchWidth);
-    dc->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &m_dcMem, 0, 0, SRCCOPY);
+    // A printer is given device-independent pixels: not every printer driver takes a blit from
+    // a context of the display's.
+    if (dc->IsPrinting())
+        dc->BlitPixels(rect.left, rect.top, rect.Width(), rect.Height(), m_pScratchBits,
+                       m_nScratchWidth);
+    else
+        dc->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &m_dcMem, 0, 0, SRCCOPY);
 }
 
 void CPHOVUView::OnInitialUpdate() {

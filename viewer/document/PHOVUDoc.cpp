@@ -175,19 +175,21 @@ bool CPHOVUDoc::LoadImageFile(const char* path) {
 }
 
 void CPHOVUDoc::KeepReference() {
-    m_pRefImage.Release();
-    if (m_pImage.HasPixels() && !m_pRefImage.CopyFrom(m_pImage)) {
-        // Without a reference the turns have nothing to work from; the picture stays.
-        AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
-    }
+    // The reference is the picture's own pixels until a command writes the picture, which
+    // then takes a copy of its own (PixelBuffer): a loaded picture is held once.
+    m_pRefImage.ShareFrom(m_pImage);
     m_nRefWidth = m_nWidth;
     m_nRefHeight = m_nHeight;
 }
 
-void CPHOVUDoc::RefreshViews() {
+void CPHOVUDoc::DiscardViewCache() {
     POSITION position = GetFirstViewPosition();
     if (CPHOVUView* view = dynamic_cast<CPHOVUView*>(GetNextView(position)))
         view->DiscardCache();
+}
+
+void CPHOVUDoc::RefreshViews() {
+    DiscardViewCache();
     UpdateAllViews(nullptr, 0, nullptr);
 }
 
@@ -198,6 +200,7 @@ void CPHOVUDoc::FitFrame() {
 
 void CPHOVUDoc::Turn(PictureTurn turn) {
     // The turns are written from the reference copy alone, whatever the picture holds now.
+    DiscardViewCache();
     if (!TurnPicture(m_pRefImage, turn, m_pImage)) {
         AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
         EmptyPicture();
@@ -222,16 +225,22 @@ void CPHOVUDoc::OnRotateCancel() {
     Turn(PictureTurn::Cancel);
 }
 
-void CPHOVUDoc::OnImageMirror() {
-    MirrorPicture(m_pImage);
+void CPHOVUDoc::Reorder(bool (*reorder)(PixelBuffer&)) {
+    DiscardViewCache();
+    // The first change after a load needs the picture's own copy of the reference's pixels:
+    // without it the picture stays as it was.
+    if (!reorder(m_pImage))
+        AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
     FitFrame();
     RefreshViews();
 }
 
+void CPHOVUDoc::OnImageMirror() {
+    Reorder(MirrorPicture);
+}
+
 void CPHOVUDoc::OnImageFlip() {
-    FlipPicture(m_pImage);
-    FitFrame();
-    RefreshViews();
+    Reorder(FlipPicture);
 }
 
 void CPHOVUDoc::OnImageSaveAs() {

@@ -27,6 +27,8 @@ public:
     uint32_t GetImagePixel(uint16_t row, uint16_t column) const;
     // The picture's row, for copying a whole row at once; null without a picture.
     const uint32_t* GetImageRow(uint16_t row) const;
+    // The picture itself, for a view that shares its pixels instead of copying them.
+    const PixelBuffer& GetImage() const { return m_pImage; }
 
     // False when the load stopped with a message; the picture is then as it was.
     bool LoadImageFile(const char* path);
@@ -61,6 +63,11 @@ private:
     // The dialog until a name is chosen that may be written; false when it is cancelled.
     bool ChooseSaveAsTarget(SaveAsTarget& target);
     void Turn(PictureTurn turn);
+    // Mirror or flip in place; a message when the picture cannot get pixels of its own.
+    void Reorder(bool (*reorder)(PixelBuffer&));
+    // The view lets go of the pixels it shares before a command writes new ones, so that the
+    // old picture is not held beside the new one and the reference copy.
+    void DiscardViewCache();
     // The main frame takes the picture's size (when there is a main frame).
     void FitFrame();
     void EmptyPicture();

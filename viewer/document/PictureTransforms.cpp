@@ -16,6 +16,10 @@ bool TurnPicture(const PixelBuffer& reference, PictureTurn turn, PixelBuffer& pi
         return true;
     }
     const TurnTable& table = TurnTableFor(turn);
+    if (!table.swapSides && !table.rowFromColumn && !table.rowReversed && !table.columnReversed) {
+        picture.ShareFrom(reference);
+        return true;
+    }
     const uint32_t wo = reference.Width();
     const uint32_t ho = reference.Height();
     const uint16_t width = static_cast<uint16_t>(table.swapSides ? ho : wo);
@@ -37,21 +41,27 @@ bool TurnPicture(const PixelBuffer& reference, PictureTurn turn, PixelBuffer& pi
     return true;
 }
 
-void MirrorPicture(PixelBuffer& picture) {
+bool MirrorPicture(PixelBuffer& picture) {
     if (!picture.HasPixels())
-        return;
+        return true;
+    if (!picture.MakeUnique())
+        return false;
     for (uint32_t i = 0; i < picture.Height(); ++i) {
         uint32_t* row = picture.Row(static_cast<uint16_t>(i));
         std::reverse(row, row + picture.Width());
     }
+    return true;
 }
 
-void FlipPicture(PixelBuffer& picture) {
+bool FlipPicture(PixelBuffer& picture) {
     if (!picture.HasPixels())
-        return;
+        return true;
+    if (!picture.MakeUnique())
+        return false;
     const uint32_t height = picture.Height();
     for (uint32_t i = 0; i < height / 2; ++i)
         std::swap_ranges(picture.Row(static_cast<uint16_t>(i)),
                          picture.Row(static_cast<uint16_t>(i)) + picture.Width(),
                          picture.Row(static_cast<uint16_t>(height - 1 - i)));
+    return true;
 }

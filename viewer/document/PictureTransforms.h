@@ -30,10 +30,12 @@ constexpr TurnTable TURN_TABLES[] = {
 const TurnTable& TurnTableFor(PictureTurn turn);
 
 // Writes the whole picture anew from the reference copy. False when the new picture cannot
-// be obtained (the picture is then empty). An empty reference gives an empty picture.
+// be obtained (the picture is then empty). An empty reference gives an empty picture; the
+// cancelled turn shares the reference's pixels rather than copying them.
 bool TurnPicture(const PixelBuffer& reference, PictureTurn turn, PixelBuffer& picture);
 
-// Pixel j and pixel width - 1 - j of every row exchange places.
-void MirrorPicture(PixelBuffer& picture);
-// Row i and row height - 1 - i exchange places.
-void FlipPicture(PixelBuffer& picture);
+// Mirror: pixel j and pixel width - 1 - j of every row exchange places. Flip: row i and row
+// height - 1 - i exchange places. Both first give the picture pixels of its own when it shares
+// them; false, with the picture as it was, when that copy cannot be obtained.
+bool MirrorPicture(PixelBuffer& picture);
+bool FlipPicture(PixelBuffer& picture);

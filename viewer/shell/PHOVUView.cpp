@@ -1,11 +1,12 @@
-// The image view: zoom commands, the cache built once per picture, and repaints that scale
+// The image view: zoom commands, the cache taken once per picture, and repaints that scale
 // only the visible part of the cache and copy it to the window in one blit.
 #include "PHOVUView.h"
 
 #include "viewer/document/PHOVUDoc.h"
 #include "viewer/resources/resource.h"
 
-#include <new>
+#include <algorithm>
+#include <utility>
 
 const CRuntimeClass CPHOVUView::classCPHOVUView = {"CPHOVUView", CreateObjectOf<CPHOVUView>};
 
@@ -110,52 +111,49 @@ void CPHOVUView::OnViewActual() {
 
 void CPHOVUView::DiscardCache() {
     m_bRebuild = TRUE;
+    m_picture.Release();
     if (m_dcMem.GetSafeHdc() && m_hOldBitmap)
         m_dcMem.SelectObject(m_hOldBitmap);
     m_hOldBitmap = nullptr;
     m_dcMem.DeleteDC();
     m_bmpCache.DeleteObject();
-    m_pCacheBits = nullptr;
-    m_nCacheWidth = 0;
-    m_nCacheHeight = 0;
+    m_pScratchBits = nullptr;
+    m_nScratchWidth = 0;
+    m_nScratchHeight = 0;
 }
 
 void CPHOVUView::BuildCache() {
     DiscardCache();
     m_bRebuild = FALSE;
     const CPHOVUDoc* document = GetDocument();
-    const uint16_t width = PictureWidth();
-    const uint16_t height = PictureHeight();
-    if (!document || width == 0 || height == 0)
+    if (!document || PictureWidth() == 0 || PictureHeight() == 0)
         return;
-    uint32_t* bits = nullptr;
-    // Left unbuilt when the platform cannot give the bitmap or its context: nothing shows.
-    if (!m_bmpCache.CreateDIBSection32(width, height, &bits))
+    // Left unbuilt when the platform cannot give the context: nothing shows.
+    if (!m_dcMem.CreateCompatibleDC(nullptr))
         return;
-    if (!m_dcMem.CreateCompatibleDC(nullptr)) {
-        m_bmpCache.DeleteObject();
-        return;
-    }
-    m_hOldBitmap = m_dcMem.SelectObject(&m_bmpCache);
-    ::GdiFlush();
-    for (uint16_t row = 0; row < height; ++row) {
-        const uint32_t* source = document->GetImageRow(row);
-        uint32_t* target = bits + static_cast<size_t>(row) * width;
-        if (source)
-            PictureRowToDib(source, target, width);
-    }
-    m_pCacheBits = bits;
-    m_nCacheWidth = width;
-    m_nCacheHeight = height;
+    m_picture.ShareFrom(document->GetImage());
 }
 
 bool CPHOVUView::EnsureScratch(int32_t width, int32_t height) {
-    const size_t needed = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (needed <= m_nScratchPixels && m_pScratch)
+    if (m_pScratchBits && width <= m_nScratchWidth && height <= m_nScratchHeight)
         return true;
-    m_pScratch.reset(new (std::nothrow) uint32_t[needed]);
-    m_nScratchPixels = m_pScratch ? needed : 0;
-    return m_pScratch != nullptr;
+    // Grown, never shrunk: the visible part changes its size by a block or so between zooms.
+    const int32_t newWidth = std::max(width, m_nScratchWidth);
+    const int32_t newHeight = std::max(height, m_nScratchHeight);
+    if (m_hOldBitmap)
+        m_dcMem.SelectObject(std::exchange(m_hOldBitmap, nullptr));
+    m_bmpCache.DeleteObject();
+    m_pScratchBits = nullptr;
+    m_nScratchWidth = 0;
+    m_nScratchHeight = 0;
+    uint32_t* bits = nullptr;
+    if (!m_bmpCache.CreateDIBSection32(newWidth, newHeight, &bits))
+        return false;
+    m_hOldBitmap = m_dcMem.SelectObject(&m_bmpCache);
+    m_pScratchBits = bits;
+    m_nScratchWidth = newWidth;
+    m_nScratchHeight = newHeight;
+    return true;
 }
 
 void CPHOVUView::OnDraw(CDC* dc) {
@@ -172,24 +170,34 @@ void CPHOVUView::OnDraw(CDC* dc) {
         if (!dc->IsPrinting())
             OnPrepareDC(dc);
     }
-    if (!m_pCacheBits)
+    if (!m_picture.HasPixels() || !m_dcMem.GetSafeHdc())
         return;
 
     RECT client;
     GetClientRect(&client);
     const POINT scroll = GetScrollPosition();
-    const PicturePart part = VisiblePicturePart(
-        GetZoom(), {scroll.x, scroll.y}, {client.right, client.bottom},
-        static_cast<uint16_t>(m_nCacheWidth), static_cast<uint16_t>(m_nCacheHeight));
+    const PicturePart part =
+        VisiblePicturePart(GetZoom(), {scroll.x, scroll.y}, {client.right, client.bottom},
+                           m_picture.Width(), m_picture.Height());
     if (part.Empty())
         return;
     const ViewRect rect = ViewRectOfPart(GetZoom(), part);
     if (rect.Width() <= 0 || rect.Height() <= 0 || !EnsureScratch(rect.Width(), rect.Height()))
         return;
-    const PixelSurface cache = {m_pCacheBits, m_nCacheWidth, m_nCacheHeight, m_nCacheWidth};
-    ScalePictureToView(cache, GetZoom(), rect, m_pScratch.get(), rect.Width());
-    dc->BlitPixels(rect.left, rect.top, rect.Width(), rect.Height(), m_pScratch.get(),
-                   rect.Width());
+    // Read only: a writing access would give the view pixels of its own.
+    const PixelBuffer& picture = std::as_const(m_picture);
+    const PixelSurface source = {picture.Data(), picture.Width(), picture.Height(),
+                                 picture.Width()};
+    // The platform may still be reading the bitmap from the last blit.
+    ::GdiFlush();
+    ScalePictureToDib(source, GetZoom(), rect, m_pScratchBits, m_nScratchWidth);
+    // A printer is given device-independent pixels: not every printer driver takes a blit from
+    // a context of the display's.
+    if (dc->IsPrinting())
+        dc->BlitPixels(rect.left, rect.top, rect.Width(), rect.Height(), m_pScratchBits,
+                       m_nScratchWidth);
+    else
+        dc->BitBlt(rect.left, rect.top, rect.Width(), rect.Height(), &m_dcMem, 0, 0, SRCCOPY);
 }
 
 void CPHOVUView::OnInitialUpdate() {

@@ -1,14 +1,14 @@
-// CPHOVUView: the picture at one of nineteen zoom steps in a scrolling view, drawn from a
-// cache of the whole picture at 100 %.
+// CPHOVUView: the picture at one of nineteen zoom steps in a scrolling view, drawn from its
+// cache: the document's picture as it was when the cache was built, its pixels shared.
 #pragma once
 
 #include "framework/Gdi.h"
 #include "framework/ScrollView.h"
+#include "viewer/document/PixelBuffer.h"
 #include "viewer/shell/PictureScaler.h"
 #include "viewer/shell/ViewGeometry.h"
 
 #include <cstdint>
-#include <memory>
 
 class CPHOVUDoc;
 
@@ -42,14 +42,18 @@ public:
 
     // The picture changed: the cache is built again before the next drawing.
     void DiscardCache();
-    // The whole picture at 100 % into the cache, row by row.
+    // The whole picture at 100 % into the cache: the document's pixels, shared rather than
+    // copied, which the document never writes while they are shared (PixelBuffer).
     void BuildCache();
 
     ZoomState GetZoom() const { return {m_nZoomMode, m_nZoomFactor}; }
-    bool HasCache() const { return m_pCacheBits != nullptr; }
-    int GetCacheWidth() const { return m_nCacheWidth; }
-    int GetCacheHeight() const { return m_nCacheHeight; }
+    bool HasCache() const { return m_picture.HasPixels(); }
+    int GetCacheWidth() const { return m_picture.Width(); }
+    int GetCacheHeight() const { return m_picture.Height(); }
+    const PixelBuffer& GetCachedPicture() const { return m_picture; }
 
+    // The context and the bitmap selected into it hold the visible part scaled for the
+    // window, which one blit copies out.
     CDC m_dcMem;
     CBitmap m_bmpCache;
     int32_t m_nZoomMode = ZOOM_MAGNIFY;
@@ -60,12 +64,12 @@ private:
     // Picture sizes as the view last saw them (the document's, at each drawing).
     uint16_t PictureWidth() const;
     uint16_t PictureHeight() const;
+    // m_bmpCache at least width x height, selected into m_dcMem.
     bool EnsureScratch(int32_t width, int32_t height);
 
-    uint32_t* m_pCacheBits = nullptr; // the DIB section's pixels, rows of m_nCacheWidth
-    int32_t m_nCacheWidth = 0;
-    int32_t m_nCacheHeight = 0;
+    PixelBuffer m_picture;
+    uint32_t* m_pScratchBits = nullptr; // m_bmpCache's pixels, rows of m_nScratchWidth
+    int32_t m_nScratchWidth = 0;
+    int32_t m_nScratchHeight = 0;
     HGDIOBJ m_hOldBitmap = nullptr;
-    std::unique_ptr<uint32_t[]> m_pScratch; // the visible part, scaled
-    size_t m_nScratchPixels = 0;
 };

@@ -1,17 +1,10 @@
-// Scaling the cached picture onto view units without the platform's stretching modes, which
+// Scaling the picture onto view units without the platform's stretching modes, which
 // interpolate between neighbours instead of replicating or averaging.
 #include "PictureScaler.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-void PictureRowToDib(const uint32_t* picture, uint32_t* dib, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t pixel = picture[i];
-        dib[i] = (pixel & 0x0000FF00u) | (pixel & 0xFFu) << 16 | (pixel >> 16 & 0xFFu);
-    }
-}
 
 ViewRect ViewRectOfPart(ZoomState zoom, const PicturePart& part) {
     const ViewPoint topLeft = PictureToView(zoom, {part.x1, part.y1});
@@ -21,6 +14,23 @@ ViewRect ViewRectOfPart(ZoomState zoom, const PicturePart& part) {
 
 namespace {
 
+// Red and blue change places between the picture's order and the DIB's; green stays.
+inline uint32_t SwapRedBlue(uint32_t pixel) {
+    return (pixel & 0x0000FF00u) | (pixel & 0xFFu) << 16 | (pixel >> 16 & 0xFFu);
+}
+
+} // namespace
+
+void PictureRowToDib(const uint32_t* picture, uint32_t* dib, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        dib[i] = SwapRedBlue(picture[i]);
+}
+
+namespace {
+
+// kToDib: the source is in the picture's order and the output in the DIB's. The channels are
+// scaled alike, so swapping them before or after scaling gives the same result.
+template <bool kToDib>
 void Magnify(const PixelSurface& picture, int32_t f, const ViewRect& rect, uint32_t* out,
              int32_t outStride) {
     const int32_t width = rect.Width();
@@ -36,17 +46,21 @@ void Magnify(const PixelSurface& picture, int32_t f, const ViewRect& rect, uint3
         const uint32_t* sourceRow =
             picture.pixels + static_cast<ptrdiff_t>(sourceY) * picture.stride;
         if (f == 1 && rect.left >= 0 && rect.left + width <= picture.width) {
-            std::memcpy(outRow, sourceRow + rect.left,
-                        static_cast<size_t>(width) * sizeof(uint32_t));
+            if (kToDib)
+                PictureRowToDib(sourceRow + rect.left, outRow, static_cast<size_t>(width));
+            else
+                std::memcpy(outRow, sourceRow + rect.left,
+                            static_cast<size_t>(width) * sizeof(uint32_t));
             continue;
         }
         for (int32_t u = 0; u < width; ++u) {
             const int32_t sourceX = std::clamp((rect.left + u) / f, 0, picture.width - 1);
-            outRow[u] = sourceRow[sourceX];
+            outRow[u] = kToDib ? SwapRedBlue(sourceRow[sourceX]) : sourceRow[sourceX];
         }
     }
 }
 
+template <bool kToDib>
 void Reduce(const PixelSurface& picture, int32_t f, const ViewRect& rect, uint32_t* out,
             int32_t outStride) {
     const int32_t width = rect.Width();
@@ -84,20 +98,31 @@ void Reduce(const PixelSurface& picture, int32_t f, const ViewRect& rect, uint32
             const uint32_t c0 = (sum[0] + count / 2) / count;
             const uint32_t c1 = (sum[1] + count / 2) / count;
             const uint32_t c2 = (sum[2] + count / 2) / count;
-            outRow[u] = c0 | c1 << 8 | c2 << 16;
+            outRow[u] = kToDib ? c2 | c1 << 8 | c0 << 16 : c0 | c1 << 8 | c2 << 16;
         }
     }
+}
+
+template <bool kToDib>
+void Scale(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect, uint32_t* out,
+           int32_t outStride) {
+    if (rect.Width() <= 0 || rect.Height() <= 0 || picture.width <= 0 || picture.height <= 0)
+        return;
+    const int32_t f = zoom.factor == 0 ? 1 : zoom.factor;
+    if (zoom.mode == ZOOM_MAGNIFY)
+        Magnify<kToDib>(picture, f, rect, out, outStride);
+    else
+        Reduce<kToDib>(picture, f, rect, out, outStride);
 }
 
 } // namespace
 
 void ScalePictureToView(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect,
                         uint32_t* out, int32_t outStride) {
-    if (rect.Width() <= 0 || rect.Height() <= 0 || picture.width <= 0 || picture.height <= 0)
-        return;
-    const int32_t f = zoom.factor == 0 ? 1 : zoom.factor;
-    if (zoom.mode == ZOOM_MAGNIFY)
-        Magnify(picture, f, rect, out, outStride);
-    else
-        Reduce(picture, f, rect, out, outStride);
+    Scale<false>(picture, zoom, rect, out, outStride);
+}
+
+void ScalePictureToDib(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect,
+                       uint32_t* out, int32_t outStride) {
+    Scale<true>(picture, zoom, rect, out, outStride);
 }

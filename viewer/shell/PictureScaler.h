@@ -31,3 +31,7 @@ ViewRect ViewRectOfPart(ZoomState zoom, const PicturePart& part);
 // box inside the picture). Works in the DIB pixel order; the channels are averaged alike.
 void ScalePictureToView(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect,
                         uint32_t* out, int32_t outStride);
+// The same from a surface of picture pixels (0x00BBGGRR, the document's order) into the DIB
+// order, as PictureRowToDib and then ScalePictureToView would give.
+void ScalePictureToDib(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect,
+                       uint32_t* out, int32_t outStride);

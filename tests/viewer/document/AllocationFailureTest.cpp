@@ -107,6 +107,97 @@ TEST_P(AllocationFailureTest, AfterAPictureThePictureAndItsReferenceCopyAreKept)
     EXPECT_EQ(Doc()->GetImagePixel(19, 29), PatternPixel(29, 19));
 }
 
+// While it lives, no free range of the address space is as large as `smallest` bytes: every
+// one at least that large is reserved, so a picture-sized allocation fails as it would in a
+// process whose memory is used up, while the small ones of windows and message boxes go on.
+class AddressSpaceTaken {
+public:
+    explicit AddressSpaceTaken(size_t smallest) {
+        for (size_t size = size_t{1} << 30; size >= smallest; size /= 2)
+            while (void* range = ::VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS))
+                m_ranges.push_back(range);
+    }
+    ~AddressSpaceTaken() {
+        for (void* range : m_ranges)
+            ::VirtualFree(range, 0, MEM_RELEASE);
+    }
+    AddressSpaceTaken(const AddressSpaceTaken&) = delete;
+    AddressSpaceTaken& operator=(const AddressSpaceTaken&) = delete;
+
+private:
+    std::vector<void*> m_ranges;
+};
+
+struct FirstChangeCase {
+    const char* name;
+    UINT command;
+    bool keepsThePicture; // else the picture is empty, as after any turn that found no memory
+    bool reports;
+};
+
+void PrintTo(const FirstChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstChangeWithoutMemoryTest : public ViewerTest,
+                                     public testing::WithParamInterface<FirstChangeCase> {
+protected:
+    void SetUp() override {
+        if (sizeof(void*) > 4)
+            GTEST_SKIP() << "a 64-bit address space cannot be used up";
+        ViewerTest::SetUp();
+    }
+};
+
+// The picture shares its pixels with its reference copy until a command writes it; the copy
+// that the first change needs may find no memory.
+TEST_P(FirstChangeWithoutMemoryTest, TheCommandReportsOrGoesWithoutACopy) {
+    const FirstChangeCase& c = GetParam();
+    const uint16_t width = 2563, height = 1601; // 16 MB, more than any range left free
+    StartWith(ExactSnapshot(width, height, PatternPixel));
+    ViewPixels();
+    ASSERT_TRUE(Doc()->m_pRefImage.SharesPixelsWith(Doc()->GetImage()));
+    ModalWatcher watcher;
+    {
+        AddressSpaceTaken taken(8u << 20);
+        Command(c.command);
+        ViewPixels();
+    }
+    if (c.reports)
+        ExpectOneAllocationMessage(watcher);
+    else
+        EXPECT_TRUE(watcher.Seen().empty());
+    if (c.keepsThePicture) {
+        EXPECT_EQ(Doc()->GetImageWidth(), width);
+        EXPECT_EQ(Doc()->GetImageHeight(), height);
+        EXPECT_EQ(Doc()->GetImagePixel(0, 0), PatternPixel(0, 0));
+        EXPECT_EQ(Doc()->GetImagePixel(height - 1, width - 1), PatternPixel(width - 1, height - 1));
+        EXPECT_EQ(ViewPixels().At(0, 0), ScreenColour(PatternPixel(0, 0)));
+    } else {
+        EXPECT_EQ(Doc()->GetImageWidth(), 0);
+        EXPECT_EQ(Doc()->GetImageHeight(), 0);
+    }
+    // The reference copy is untouched; with memory back the commands work from it.
+    EXPECT_EQ(Doc()->m_nRefWidth, width);
+    EXPECT_EQ(Doc()->m_pRefImage.At(width - 1, height - 1), PatternPixel(width - 1, height - 1));
+    Command(c.command);
+    EXPECT_EQ(Doc()->GetImageWidth(), c.command == ID_ROTATE_90 ? height : width);
+    Command(ID_ROTATE_CANCEL);
+    EXPECT_EQ(Doc()->GetImagePixel(height - 1, 0), PatternPixel(0, height - 1));
+    EXPECT_EQ(watcher.Seen().size(), c.reports ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, FirstChangeWithoutMemoryTest,
+    testing::Values(FirstChangeCase{"mirror", ID_IMAGE_MIRROR, true, true},
+                    FirstChangeCase{"flip", ID_IMAGE_FLIP, true, true},
+                    FirstChangeCase{"quarter_turn", ID_ROTATE_90, false, true},
+                    // The picture as loaded is the reference's own pixels: nothing to copy.
+                    FirstChangeCase{"cancelled_turn", ID_ROTATE_CANCEL, true, false}),
+    [](const testing::TestParamInfo<FirstChangeCase>& info) {
+        return std::string(info.param.name);
+    });
+
 INSTANTIATE_TEST_SUITE_P(Snapshots, AllocationFailureTest, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<AllocationCase>& info) {
                              std::string name = info.param.name;

@@ -218,6 +218,28 @@ TEST_F(PHOVUDocTest, APlainSaveNeverWritesAnEmptyFile) {
     ::DeleteFileA(path.c_str());
 }
 
+TEST_F(PHOVUDocTest, ALoadedPictureIsHeldOnceUntilACommandWritesIt) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    ViewPixels();
+    // The picture, its reference copy and the view's cache: one set of pixels.
+    EXPECT_TRUE(Doc()->m_pRefImage.SharesPixelsWith(Doc()->GetImage()));
+    EXPECT_TRUE(View()->GetCachedPicture().SharesPixelsWith(Doc()->GetImage()));
+    const std::vector<uint32_t> loaded = Pixels(Doc()->GetImage());
+    Command(ID_IMAGE_MIRROR);
+    EXPECT_FALSE(Doc()->m_pRefImage.SharesPixelsWith(Doc()->GetImage()));
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), loaded);
+    EXPECT_EQ(Doc()->GetImagePixel(0, 0), PatternPixel(29, 0));
+    ViewPixels();
+    EXPECT_TRUE(View()->GetCachedPicture().SharesPixelsWith(Doc()->GetImage()));
+    // A turn writes a picture of its own; the cancelled turn is the reference again.
+    Command(ID_ROTATE_270);
+    EXPECT_FALSE(Doc()->m_pRefImage.SharesPixelsWith(Doc()->GetImage()));
+    EXPECT_EQ(Pixels(Doc()->m_pRefImage), loaded);
+    Command(ID_ROTATE_CANCEL);
+    EXPECT_TRUE(Doc()->m_pRefImage.SharesPixelsWith(Doc()->GetImage()));
+    EXPECT_EQ(Pixels(Doc()->GetImage()), loaded);
+}
+
 TEST_F(PHOVUDocTest, RefreshViewsDiscardsTheCacheAndRepaints) {
     StartWith(ExactSnapshot(40, 30, PatternPixel));
     ViewPixels();

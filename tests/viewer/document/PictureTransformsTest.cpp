@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -129,6 +131,108 @@ TEST(PixelBufferTest, AllocatesZeroedAndRefusesWhatCannotExist) {
         EXPECT_FALSE(picture.HasPixels());
     }
     EXPECT_EQ(MakePixel(0x12, 0x34, 0x56), 0x563412u);
+}
+
+// Every way of writing a picture, each changing pixel (1, 0) to 77.
+struct WriteCase {
+    const char* name;
+    void (*write)(PixelBuffer& picture);
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SharedPixelsTest : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(SharedPixelsTest, TheFirstWriteCopiesAndTheSharerKeepsThePixelsAsTheyWere) {
+    const PixelBuffer reference = MakePicture(3, 2, {1, 2, 3, 4, 5, 6});
+    PixelBuffer picture;
+    picture.ShareFrom(reference);
+    ASSERT_TRUE(picture.SharesPixelsWith(reference));
+    ASSERT_TRUE(picture.IsShared());
+    picture.Release();
+    PixelBuffer sharer;
+    sharer.ShareFrom(reference);
+    GetParam().write(sharer);
+    EXPECT_FALSE(sharer.SharesPixelsWith(reference));
+    EXPECT_EQ(sharer.At(1, 0), 77u);
+    EXPECT_EQ(PixelsOf(reference), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(sharer.Width(), 3);
+    EXPECT_EQ(sharer.Height(), 2);
+    // Once its own, the buffer is written in place: no further copy.
+    const uint32_t* own = static_cast<const PixelBuffer&>(sharer).Data();
+    GetParam().write(sharer);
+    EXPECT_EQ(static_cast<const PixelBuffer&>(sharer).Data(), own);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, SharedPixelsTest,
+    testing::Values(WriteCase{"Data", [](PixelBuffer& p) { p.Data()[1] = 77; }},
+                    WriteCase{"Row", [](PixelBuffer& p) { p.Row(0)[1] = 77; }},
+                    WriteCase{"Set", [](PixelBuffer& p) { p.Set(1, 0, 77); }},
+                    WriteCase{"MakeUnique",
+                              [](PixelBuffer& p) {
+                                  ASSERT_TRUE(p.MakeUnique());
+                                  ASSERT_FALSE(p.IsShared());
+                                  p.Data()[1] = 77;
+                              }}),
+    [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
+
+TEST(SharedPixelsTest, MirrorAndFlipOfASharedPictureLeaveTheReferenceAsItWas) {
+    const PixelBuffer reference = MakePicture(3, 2, {1, 2, 3, 4, 5, 6});
+    PixelBuffer picture;
+    picture.ShareFrom(reference);
+    ASSERT_TRUE(MirrorPicture(picture));
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{3, 2, 1, 6, 5, 4}));
+    EXPECT_EQ(PixelsOf(reference), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    picture.ShareFrom(reference);
+    ASSERT_TRUE(FlipPicture(picture));
+    EXPECT_EQ(PixelsOf(picture), (std::vector<uint32_t>{4, 5, 6, 1, 2, 3}));
+    EXPECT_EQ(PixelsOf(reference), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(SharedPixelsTest, TurnsWriteTheirOwnPixelsAndTheCancelledTurnSharesTheReference) {
+    const PixelBuffer reference = MakePicture(3, 2, {1, 2, 3, 4, 5, 6});
+    PixelBuffer picture;
+    picture.ShareFrom(reference);
+    ASSERT_TRUE(TurnPicture(reference, PictureTurn::Rotate90, picture));
+    EXPECT_FALSE(picture.SharesPixelsWith(reference));
+    EXPECT_FALSE(reference.IsShared());
+    EXPECT_EQ(PixelsOf(reference), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6}));
+    ASSERT_TRUE(TurnPicture(reference, PictureTurn::Cancel, picture));
+    EXPECT_TRUE(picture.SharesPixelsWith(reference));
+    EXPECT_EQ(picture.Width(), 3);
+    EXPECT_EQ(picture.Height(), 2);
+}
+
+TEST(SharedPixelsTest, PixelsLiveAsLongAsOneBufferHoldsThem) {
+    PixelBuffer first = MakePicture(2, 2, {1, 2, 3, 4});
+    PixelBuffer second;
+    second.ShareFrom(first);
+    first.Release();
+    EXPECT_FALSE(first.HasPixels());
+    EXPECT_FALSE(second.IsShared());
+    EXPECT_EQ(PixelsOf(second), (std::vector<uint32_t>{1, 2, 3, 4}));
+    // A move hands the share on; sharing with oneself changes nothing.
+    PixelBuffer third;
+    third.ShareFrom(second);
+    PixelBuffer moved = std::move(third);
+    EXPECT_FALSE(third.HasPixels());
+    EXPECT_TRUE(moved.SharesPixelsWith(second));
+    moved.ShareFrom(moved);
+    EXPECT_TRUE(moved.SharesPixelsWith(second));
+    EXPECT_EQ(PixelsOf(moved), (std::vector<uint32_t>{1, 2, 3, 4}));
+    // A deep copy is never shared.
+    PixelBuffer copy;
+    ASSERT_TRUE(copy.CopyFrom(second));
+    EXPECT_FALSE(copy.SharesPixelsWith(second));
+    EXPECT_EQ(PixelsOf(copy), PixelsOf(second));
+    // An empty buffer shares nothing.
+    PixelBuffer empty, other;
+    other.ShareFrom(empty);
+    EXPECT_FALSE(other.HasPixels());
+    EXPECT_FALSE(other.SharesPixelsWith(empty));
 }
 
 } // namespace

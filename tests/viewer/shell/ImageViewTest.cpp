@@ -178,6 +178,109 @@ TEST_F(ImageViewTest, RepaintsAfterScrollingDoNotReadTheDocument) {
     EXPECT_EQ(shot.At(50, 60), ScreenColour(PatternPixel(350, 260)));
 }
 
+// The window as the view drew it when it kept a DIB copy of the whole picture at 100 % and
+// scaled the visible part of that copy: the yardstick for drawing from the picture itself.
+Screenshot WholePictureCacheDrawing(const CPHOVUDoc& doc, ZoomState zoom, POINT scroll,
+                                    SIZE client) {
+    const int width = doc.GetImageWidth(), height = doc.GetImageHeight();
+    std::vector<uint32_t> cache(static_cast<size_t>(width) * height);
+    for (int row = 0; row < height; ++row)
+        PictureRowToDib(doc.GetImageRow(static_cast<uint16_t>(row)),
+                        cache.data() + static_cast<size_t>(row) * width, width);
+    const PicturePart part =
+        VisiblePicturePart(zoom, {scroll.x, scroll.y}, {client.cx, client.cy},
+                           static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    const ViewRect rect = ViewRectOfPart(zoom, part);
+    std::vector<uint32_t> drawn;
+    if (!part.Empty() && rect.Width() > 0 && rect.Height() > 0) {
+        drawn.resize(static_cast<size_t>(rect.Width()) * rect.Height());
+        ScalePictureToView({cache.data(), width, height, width}, zoom, rect, drawn.data(),
+                           rect.Width());
+    }
+    Screenshot shot;
+    shot.width = client.cx;
+    shot.height = client.cy;
+    shot.pixels.assign(static_cast<size_t>(client.cx) * client.cy,
+                       ScreenColour(::GetSysColor(COLOR_WINDOW)));
+    for (int cy = 0; cy < client.cy; ++cy)
+        for (int cx = 0; cx < client.cx; ++cx) {
+            const int u = scroll.x + cx - rect.left, v = scroll.y + cy - rect.top;
+            if (!drawn.empty() && u >= 0 && v >= 0 && u < rect.Width() && v < rect.Height())
+                shot.pixels[static_cast<size_t>(cy) * client.cx + cx] =
+                    drawn[static_cast<size_t>(v) * rect.Width() + u] & 0xFFFFFF;
+        }
+    return shot;
+}
+
+struct DrawingCase {
+    const char* name;
+    uint16_t width, height;
+    std::vector<UINT> before; // picture commands before the zoom steps
+};
+
+void PrintTo(const DrawingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageViewDrawingTest : public ViewerTest, public testing::WithParamInterface<DrawingCase> {};
+
+TEST_P(ImageViewDrawingTest, EveryZoomStepAndScrollPositionDrawsAsTheWholePictureCacheDid) {
+    const DrawingCase& c = GetParam();
+    StartWith(ExactSnapshot(c.width, c.height, PatternPixel));
+    for (UINT id : c.before)
+        Command(id);
+    ViewPixels();
+    // 100 %, up to 1000 %, down to 10 %, and back up to the reduced 100 %.
+    std::vector<std::vector<UINT>> steps = {{}};
+    for (int i = 0; i < 9; ++i)
+        steps.push_back({ID_ZOOM_IN});
+    steps.push_back({ID_VIEW_ACTUAL, ID_ZOOM_OUT});
+    for (int i = 0; i < 8; ++i)
+        steps.push_back({ID_ZOOM_OUT});
+    steps.push_back({ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN,
+                     ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN});
+    int zooms = 0;
+    for (const std::vector<UINT>& step : steps) {
+        for (UINT id : step)
+            Command(id);
+        ++zooms;
+        const ZoomState zoom = View()->GetZoom();
+        const SIZE range = View()->GetTotalSize();
+        const POINT wanted[] = {{0, 0}, {range.cx / 2 + 1, range.cy / 3 + 1}, {range.cx, range.cy}};
+        for (const POINT& position : wanted) {
+            View()->ScrollToPosition(position);
+            const POINT scroll = View()->GetScrollPosition();
+            RECT client;
+            View()->GetClientRect(&client);
+            const Screenshot shot = ViewPixels();
+            const Screenshot expected =
+                WholePictureCacheDrawing(*Doc(), zoom, scroll, {client.right, client.bottom});
+            ASSERT_EQ(shot.width, expected.width);
+            ASSERT_EQ(shot.height, expected.height);
+            size_t mismatches = 0, first = 0;
+            for (size_t i = 0; i < shot.pixels.size(); ++i)
+                if (shot.pixels[i] != expected.pixels[i] && mismatches++ == 0)
+                    first = i;
+            EXPECT_EQ(mismatches, 0u)
+                << "zoom (" << zoom.mode << ", " << zoom.factor << ") scrolled to (" << scroll.x
+                << ", " << scroll.y << "): first at client (" << first % shot.width << ", "
+                << first / shot.width << ") " << std::hex << shot.pixels[first] << ", expected "
+                << expected.pixels[first];
+        }
+    }
+    EXPECT_EQ(zooms, 20);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ImageViewDrawingTest,
+    testing::Values(DrawingCase{"smaller_than_the_client", 173, 97, {}},
+                    DrawingCase{"larger_than_the_client", 1003, 761, {}},
+                    DrawingCase{"turned", 761, 1003, {ID_ROTATE_90}},
+                    DrawingCase{
+                        "mirrored_and_flipped", 1003, 761, {ID_IMAGE_MIRROR, ID_IMAGE_FLIP}}),
+    [](const testing::TestParamInfo<DrawingCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ImageViewTest, TheWheelScrollsByLines) {
     StartWith(ExactSnapshot(300, 2000, PatternPixel));
     ::SetFocus(View()->m_hWnd);

@@ -99,4 +99,35 @@ TEST(PictureScalerTest, BoxesCutByThePictureEdgeAverageWhatIsInside) {
     EXPECT_EQ(out[1], Dib(60, 0, 0));
 }
 
+TEST(PictureScalerTest, FromPicturePixelsAsFromTheirDibCopyAtEveryZoomStep) {
+    const int width = 23, height = 17;
+    std::vector<uint32_t> picture(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    std::vector<uint32_t> dib(picture.size());
+    PictureRowToDib(picture.data(), dib.data(), picture.size());
+    std::vector<ZoomState> zooms;
+    for (uint16_t f = 1; f <= 10; ++f) {
+        zooms.push_back({ZOOM_MAGNIFY, f});
+        zooms.push_back({ZOOM_REDUCE, f});
+    }
+    // Whole and partial parts, one touching each edge.
+    const PicturePart parts[] = {
+        {0, 0, width, height}, {3, 2, 11, 9}, {20, 15, 23, 17}, {0, 16, 1, 17}};
+    for (const ZoomState& zoom : zooms)
+        for (const PicturePart& part : parts) {
+            const ViewRect rect = ViewRectOfPart(zoom, part);
+            if (rect.Width() <= 0 || rect.Height() <= 0)
+                continue;
+            const size_t count = static_cast<size_t>(rect.Width()) * rect.Height();
+            std::vector<uint32_t> fromDib(count, 0xAAAAAAAA), fromPicture(count, 0x55555555);
+            ScalePictureToView({dib.data(), width, height, width}, zoom, rect, fromDib.data(),
+                               rect.Width());
+            ScalePictureToDib({picture.data(), width, height, width}, zoom, rect,
+                              fromPicture.data(), rect.Width());
+            ASSERT_EQ(fromPicture, fromDib) << "zoom (" << zoom.mode << ", " << zoom.factor
+                                            << ") part from (" << part.x1 << ", " << part.y1 << ")";
+        }
+}
+
 } // namespace

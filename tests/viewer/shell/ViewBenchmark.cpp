@@ -1,6 +1,6 @@
 // Speed of the image view under the platform: building the cache of a 1600 x 1200 picture
-// (rows into a DIB section, against one SetPixelV per pixel) and repaints at 10 %, 100 % and
-// 1000 %. Prints the figures; exit 1 when the cache is not at least 50 times faster.
+// (the document's pixels shared, against one SetPixelV per pixel) and repaints at 10 %,
+// 100 % and 1000 %. Prints the figures; exit 1 when the cache is not at least 50 times faster.
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
 #include "viewer/document/PHOVUDoc.h"
@@ -9,8 +9,10 @@
 #include "viewer/shell/PHOVUApp.h"
 #include "viewer/shell/PHOVUView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,33 @@ double SetPixelCache(const CPHOVUDoc& document, HDC target) {
                 document.GetImagePixel(static_cast<uint16_t>(row), static_cast<uint16_t>(column)));
     ::GdiFlush();
     return Now() - start;
+}
+
+// The view's own part of a repaint, without the display's: OnDraw into a memory context the
+// size of the client, as when printing.
+double DrawSeconds(CPHOVUView* view, int draws) {
+    RECT client;
+    view->GetClientRect(&client);
+    CDC memory;
+    CBitmap page;
+    uint32_t* bits = nullptr;
+    if (!memory.CreateCompatibleDC(nullptr) ||
+        !page.CreateDIBSection32(client.right, client.bottom, &bits))
+        return 0;
+    memory.m_bPrinting = TRUE;
+    HGDIOBJ old = memory.SelectObject(&page);
+    const double start = Now();
+    for (int i = 0; i < draws; ++i)
+        view->OnDraw(&memory);
+    ::GdiFlush();
+    const double seconds = (Now() - start) / draws;
+    memory.SelectObject(old);
+    return seconds;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 double RepaintSeconds(CPHOVUView* view, int repaints) {
@@ -98,7 +127,7 @@ int main() {
         WindowDC screen(view->m_hWnd);
         slowest = SetPixelCache(*document, screen.Get());
     }
-    std::printf("cache of %u x %u: rows into a DIB section %.2f ms, SetPixelV per pixel %.1f ms, "
+    std::printf("cache of %u x %u: pixels shared %.3f ms, SetPixelV per pixel %.1f ms, "
                 "%.0f times faster\n",
                 width, height, best * 1000, slowest * 1000, slowest / best);
 
@@ -122,7 +151,15 @@ int main() {
             ::SendMessageA(frame->m_hWnd, WM_COMMAND, id, 0);
         Pump();
         RepaintSeconds(view, 2);
-        std::printf("  %-7s %.2f ms per repaint\n", step.name, RepaintSeconds(view, 20) * 1000);
+        // Medians of several groups: other programs on the machine disturb single ones.
+        std::vector<double> repaints, draws;
+        for (int group = 0; group < 9; ++group) {
+            repaints.push_back(RepaintSeconds(view, 20));
+            draws.push_back(DrawSeconds(view, 20));
+        }
+        std::printf("  %-7s %.2f ms per repaint, of which the view's drawing %.2f ms (medians of "
+                    "9 groups of 20)\n",
+                    step.name, Median(repaints) * 1000, Median(draws) * 1000);
     }
     frame->DestroyWindow();
     Pump();

@@ -1,0 +1,254 @@
+// How long PHOVU.EXE takes from its start to the snapshot on screen, and how much memory it
+// takes on the way, against a bare window program that paints a rectangle of the picture's
+// size: the two started in turn, each timed from CreateProcess until the screen shows the
+// picture's colour in its window, median of the pairs per picture size.
+// Usage: startup_benchmark [PAIRS] [WARM-UP PAIRS]
+#include "framework/Handles.h"
+#include "support/TestFiles.h"
+#include "viewer/shell/FrameGeometry.h"
+#include "viewer/snapshot/SnapshotDecoder.h"
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the camera stores, and the sizes it is asked to make of it.
+constexpr uint16_t STORED_WIDTH = 1280;
+constexpr uint16_t STORED_HEIGHT = 960;
+// A plain colour far from every colour of the window around the picture.
+constexpr uint8_t PICTURE_Y = 110, PICTURE_CB = 100, PICTURE_CR = 180;
+
+constexpr DWORD START_TIMEOUT_MS = 20000;
+constexpr DWORD EXIT_TIMEOUT_MS = 10000;
+
+struct PictureSize {
+    uint16_t width;
+    uint16_t height;
+};
+
+double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / frequency;
+}
+
+std::string WindowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return "Z:" + path;
+}
+
+std::string SnapshotPath() {
+    char directory[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(directory, MAX_PATH);
+    return std::string(directory) + "\\snap.dat";
+}
+
+std::vector<uint8_t> Snapshot(const PictureSize& size) {
+    const size_t luma = static_cast<size_t>(STORED_WIDTH) * STORED_HEIGHT;
+    std::vector<uint8_t> payload(luma, PICTURE_Y);
+    payload.resize(luma + luma / 4, PICTURE_CB);
+    payload.resize(luma + luma / 2, PICTURE_CR);
+    return SnapshotBytes(SNAP_FORMAT_I420, STORED_WIDTH, STORED_HEIGHT, size.width, size.height,
+                         payload);
+}
+
+// The colour the viewer shows for the snapshot, from the decoder itself; 0xFFFFFFFF when the
+// picture is not of one colour throughout.
+uint32_t SnapshotColour(const std::vector<uint8_t>& bytes) {
+    const SnapHeader header = ParseSnapHeader(bytes.data());
+    std::vector<uint32_t> picture(static_cast<size_t>(header.wWidth) * header.wHeight, 0);
+    DecodeSnapshot(header, bytes.data() + SNAP_HEADER_SIZE, picture.data());
+    const uint32_t first = picture.front();
+    return std::all_of(picture.begin(), picture.end(), [first](uint32_t p) { return p == first; })
+               ? first
+               : 0xFFFFFFFFu;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<WindowSearch*>(parameter);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search->processId || !::IsWindowVisible(window))
+        return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// Whether the screen shows `colour` at the middle of the window's client area, in whichever
+// child window lies there (the viewer's image view under its toolbar).
+bool ShowsColour(HWND window, COLORREF colour) {
+    RECT client;
+    if (!::GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0)
+        return false;
+    POINT point = {client.right / 2, client.bottom / 2};
+    if (!::ClientToScreen(window, &point))
+        return false;
+    WindowDC screen(nullptr);
+    return ::GetPixel(screen.Get(), point.x, point.y) == colour;
+}
+
+struct Run {
+    double msToWindow = 0;  // a visible window of some size
+    double msToPicture = 0; // the picture's colour on screen
+    double peakMegabytes = 0;
+    bool ok = false;
+};
+
+// Starts the program, waits until its window shows the colour, reads its peak memory, closes
+// it.
+Run TimeStart(const std::string& commandLine, COLORREF colour) {
+    Run run;
+    std::string line = commandLine;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    LARGE_INTEGER start, now;
+    ::QueryPerformanceCounter(&start);
+    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process)) {
+        std::fprintf(stderr, "cannot start %s\n", commandLine.c_str());
+        return run;
+    }
+    UniqueHandle child(process.hProcess);
+    ::CloseHandle(process.hThread);
+
+    HWND window = nullptr;
+    for (;;) {
+        ::QueryPerformanceCounter(&now);
+        if (!window) {
+            WindowSearch search = {process.dwProcessId, nullptr};
+            ::EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+            RECT rect;
+            if (search.found && ::GetWindowRect(search.found, &rect) && rect.right > rect.left) {
+                window = search.found;
+                run.msToWindow = Milliseconds(start, now);
+            }
+        }
+        if (window && ShowsColour(window, colour)) {
+            run.msToPicture = Milliseconds(start, now);
+            run.ok = true;
+            break;
+        }
+        if (Milliseconds(start, now) > START_TIMEOUT_MS ||
+            ::WaitForSingleObject(child.Get(), 0) == WAIT_OBJECT_0) {
+            std::fprintf(stderr, "%s: no picture on screen\n", commandLine.c_str());
+            break;
+        }
+        ::Sleep(1);
+    }
+
+    PROCESS_MEMORY_COUNTERS memory = {};
+    memory.cb = sizeof memory;
+    if (run.ok && ::GetProcessMemoryInfo(child.Get(), &memory, sizeof memory))
+        run.peakMegabytes = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+
+    if (window)
+        ::PostMessageA(window, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(child.Get(), EXIT_TIMEOUT_MS) != WAIT_OBJECT_0) {
+        ::TerminateProcess(child.Get(), 99);
+        ::WaitForSingleObject(child.Get(), EXIT_TIMEOUT_MS);
+    }
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Series {
+    std::vector<double> toWindow, toPicture, peak;
+    void Add(const Run& run) {
+        toWindow.push_back(run.msToWindow);
+        toPicture.push_back(run.msToPicture);
+        peak.push_back(run.peakMegabytes);
+    }
+};
+
+void PrintSeries(const char* name, const Series& series) {
+    std::printf("  %-6s  picture %7.1f ms (min %6.1f, max %6.1f)  window %7.1f ms  peak %6.1f MB\n",
+                name, Median(series.toPicture),
+                *std::min_element(series.toPicture.begin(), series.toPicture.end()),
+                *std::max_element(series.toPicture.begin(), series.toPicture.end()),
+                Median(series.toWindow), Median(series.peak));
+}
+
+bool MeasureSize(const PictureSize& size, int pairs, int warmUps) {
+    const std::vector<uint8_t> snapshot = Snapshot(size);
+    const uint32_t colour = SnapshotColour(snapshot);
+    if (colour == 0xFFFFFFFFu) {
+        std::fprintf(stderr, "the snapshot does not decode to one colour\n");
+        return false;
+    }
+    const FrameSize frame = FrameSizeForPicture(size.width, size.height);
+    char bareArguments[96];
+    std::snprintf(bareArguments, sizeof bareArguments, " %d %d %u %u %06X", frame.width,
+                  frame.height, size.width, size.height, colour);
+    const std::string bare = "\"" + WindowsPath(COMPANION_BARE_EXE) + "\"" + bareArguments;
+    const std::string phovu = "\"" + WindowsPath(COMPANION_PHOVU_EXE) + "\"";
+    const std::string snapshotPath = SnapshotPath();
+
+    Series bareSeries, phovuSeries;
+    for (int pair = -warmUps; pair < pairs; ++pair) {
+        const Run bareRun = TimeStart(bare, colour);
+        ::Sleep(100);
+        if (!WriteBytes(snapshotPath, snapshot)) {
+            std::fprintf(stderr, "cannot write %s\n", snapshotPath.c_str());
+            return false;
+        }
+        const Run phovuRun = TimeStart(phovu, colour);
+        ::DeleteFileA(snapshotPath.c_str());
+        ::Sleep(100);
+        if (!bareRun.ok || !phovuRun.ok)
+            return false;
+        if (pair < 0)
+            continue;
+        bareSeries.Add(bareRun);
+        phovuSeries.Add(phovuRun);
+    }
+
+    const double bareMs = Median(bareSeries.toPicture);
+    const double phovuMs = Median(phovuSeries.toPicture);
+    std::printf("%u x %u from an I420 %u x %u snapshot, window %d x %d, %d pairs after %d:\n",
+                size.width, size.height, STORED_WIDTH, STORED_HEIGHT, frame.width, frame.height,
+                pairs, warmUps);
+    PrintSeries("bare", bareSeries);
+    PrintSeries("PHOVU", phovuSeries);
+    std::printf("  PHOVU / bare %.2fx; peak working set PHOVU - bare %.1f MB\n", phovuMs / bareMs,
+                Median(phovuSeries.peak) - Median(bareSeries.peak));
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int warmUps = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
+    const PictureSize sizes[] = {{1600, 1200}, {2560, 1600}};
+    for (const PictureSize& size : sizes)
+        if (!MeasureSize(size, pairs, warmUps))
+            return 1;
+    return 0;
+}

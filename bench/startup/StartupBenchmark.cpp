@@ -1,8 +1,9 @@
 // How long PHOVU.EXE takes from its start to the snapshot on screen, and how much memory it
 // takes on the way, against a bare window program that paints a rectangle of the picture's
 // size: the two started in turn, each timed from CreateProcess until the screen shows the
-// picture's colour in its window, median of the pairs per picture size.
-// Usage: startup_benchmark [PAIRS] [WARM-UP PAIRS]
+// picture's colour in its window, median of the rounds per picture size. Other builds of the
+// viewer (a Unix or a Windows path each) run in the same rounds, to compare them.
+// Usage: startup_benchmark [ROUNDS] [WARM-UP ROUNDS] [PHOVU.EXE...]
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
 #include "viewer/shell/FrameGeometry.h"
@@ -178,6 +179,8 @@ double Median(std::vector<double> values) {
 }
 
 struct Series {
+    std::string name;
+    std::string commandLine;
     std::vector<double> toWindow, toPicture, peak;
     void Add(const Run& run) {
         toWindow.push_back(run.msToWindow);
@@ -186,15 +189,17 @@ struct Series {
     }
 };
 
-void PrintSeries(const char* name, const Series& series) {
-    std::printf("  %-6s  picture %7.1f ms (min %6.1f, max %6.1f)  window %7.1f ms  peak %6.1f MB\n",
-                name, Median(series.toPicture),
+void PrintSeries(const Series& series) {
+    std::printf("  %-12s picture %7.1f ms (min %6.1f, max %6.1f)  window %7.1f ms  peak %6.1f MB\n",
+                series.name.c_str(), Median(series.toPicture),
                 *std::min_element(series.toPicture.begin(), series.toPicture.end()),
                 *std::max_element(series.toPicture.begin(), series.toPicture.end()),
                 Median(series.toWindow), Median(series.peak));
 }
 
-bool MeasureSize(const PictureSize& size, int pairs, int warmUps) {
+// The bare program and each viewer in turn, once per round.
+bool MeasureSize(const PictureSize& size, const std::vector<std::string>& viewers, int rounds,
+                 int warmUps) {
     const std::vector<uint8_t> snapshot = Snapshot(size);
     const uint32_t colour = SnapshotColour(snapshot);
     if (colour == 0xFFFFFFFFu) {
@@ -205,38 +210,53 @@ bool MeasureSize(const PictureSize& size, int pairs, int warmUps) {
     char bareArguments[96];
     std::snprintf(bareArguments, sizeof bareArguments, " %d %d %u %u %06X", frame.width,
                   frame.height, size.width, size.height, colour);
-    const std::string bare = "\"" + WindowsPath(COMPANION_BARE_EXE) + "\"" + bareArguments;
-    const std::string phovu = "\"" + WindowsPath(COMPANION_PHOVU_EXE) + "\"";
     const std::string snapshotPath = SnapshotPath();
 
-    Series bareSeries, phovuSeries;
-    for (int pair = -warmUps; pair < pairs; ++pair) {
-        const Run bareRun = TimeStart(bare, colour);
-        ::Sleep(100);
-        if (!WriteBytes(snapshotPath, snapshot)) {
-            std::fprintf(stderr, "cannot write %s\n", snapshotPath.c_str());
-            return false;
+    std::vector<Series> series(1 + viewers.size());
+    series[0].name = "bare";
+    series[0].commandLine = "\"" + WindowsPath(COMPANION_BARE_EXE) + "\"" + bareArguments;
+    for (size_t i = 0; i < viewers.size(); ++i) {
+        series[i + 1].name = viewers.size() == 1 ? "PHOVU" : "PHOVU " + std::to_string(i + 1);
+        series[i + 1].commandLine = "\"" + viewers[i] + "\"";
+    }
+    // Per round, each viewer's time over the bare program's: steadier than the medians alone
+    // when the machine's load changes during the run.
+    std::vector<std::vector<double>> ratios(viewers.size());
+    for (int round = -warmUps; round < rounds; ++round) {
+        double bareMs = 0;
+        for (size_t i = 0; i < series.size(); ++i) {
+            const bool viewer = i > 0;
+            if (viewer && !WriteBytes(snapshotPath, snapshot)) {
+                std::fprintf(stderr, "cannot write %s\n", snapshotPath.c_str());
+                return false;
+            }
+            const Run run = TimeStart(series[i].commandLine, colour);
+            if (viewer)
+                ::DeleteFileA(snapshotPath.c_str());
+            ::Sleep(100);
+            if (!run.ok)
+                return false;
+            if (round < 0)
+                continue;
+            series[i].Add(run);
+            if (viewer)
+                ratios[i - 1].push_back(run.msToPicture / bareMs);
+            else
+                bareMs = run.msToPicture;
         }
-        const Run phovuRun = TimeStart(phovu, colour);
-        ::DeleteFileA(snapshotPath.c_str());
-        ::Sleep(100);
-        if (!bareRun.ok || !phovuRun.ok)
-            return false;
-        if (pair < 0)
-            continue;
-        bareSeries.Add(bareRun);
-        phovuSeries.Add(phovuRun);
     }
 
-    const double bareMs = Median(bareSeries.toPicture);
-    const double phovuMs = Median(phovuSeries.toPicture);
-    std::printf("%u x %u from an I420 %u x %u snapshot, window %d x %d, %d pairs after %d:\n",
+    std::printf("%u x %u from an I420 %u x %u snapshot, window %d x %d, %d rounds after %d:\n",
                 size.width, size.height, STORED_WIDTH, STORED_HEIGHT, frame.width, frame.height,
-                pairs, warmUps);
-    PrintSeries("bare", bareSeries);
-    PrintSeries("PHOVU", phovuSeries);
-    std::printf("  PHOVU / bare %.2fx; peak working set PHOVU - bare %.1f MB\n", phovuMs / bareMs,
-                Median(phovuSeries.peak) - Median(bareSeries.peak));
+                rounds, warmUps);
+    for (const Series& one : series)
+        PrintSeries(one);
+    for (size_t i = 1; i < series.size(); ++i)
+        std::printf("  %-12s / bare: %.2fx (median of the rounds' ratios %.2fx); peak working set "
+                    "%.1f MB above bare\n",
+                    series[i].name.c_str(),
+                    Median(series[i].toPicture) / Median(series[0].toPicture),
+                    Median(ratios[i - 1]), Median(series[i].peak) - Median(series[0].peak));
     std::fflush(stdout);
     return true;
 }
@@ -244,11 +264,18 @@ bool MeasureSize(const PictureSize& size, int pairs, int warmUps) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int warmUps = argc > 2 ? std::max(0, std::atoi(argv[2])) : 3;
+    std::vector<std::string> viewers;
+    for (int i = 3; i < argc; ++i)
+        viewers.push_back(argv[i][0] == '/' ? WindowsPath(argv[i]) : std::string(argv[i]));
+    if (viewers.empty())
+        viewers.push_back(WindowsPath(COMPANION_PHOVU_EXE));
+    for (size_t i = 0; viewers.size() > 1 && i < viewers.size(); ++i)
+        std::printf("PHOVU %zu: %s\n", i + 1, viewers[i].c_str());
     const PictureSize sizes[] = {{1600, 1200}, {2560, 1600}};
     for (const PictureSize& size : sizes)
-        if (!MeasureSize(size, pairs, warmUps))
+        if (!MeasureSize(size, viewers, rounds, warmUps))
             return 1;
     return 0;
 }

@@ -106,16 +106,61 @@ bool ShowsColour(HWND window, COLORREF colour) {
     return ::GetPixel(screen.Get(), point.x, point.y) == colour;
 }
 
+// The first string of a file under /proc (a command line's program), or empty.
+std::string ProcText(const std::string& path) {
+    char text[512] = {};
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        const size_t got = std::fread(text, 1, sizeof text - 1, file);
+        text[got] = '\0';
+        std::fclose(file);
+    }
+    return text;
+}
+
+// The processor time that Linux has given so far to the Wine process running `program` (all
+// its threads, in milliseconds; Wine reports no times for another process): the work the
+// program did, which the machine's load stretches far less than the time it took. Negative
+// when no such process is found.
+double ProcessorMilliseconds(const std::string& program) {
+    WIN32_FIND_DATAA entry;
+    HANDLE processes = ::FindFirstFileA("Z:\\proc\\*", &entry);
+    if (processes == INVALID_HANDLE_VALUE)
+        return -1;
+    std::string pid;
+    do {
+        const std::string name = entry.cFileName;
+        if (name.find_first_not_of("0123456789") == std::string::npos &&
+            _stricmp(ProcText("Z:\\proc\\" + name + "\\cmdline").c_str(), program.c_str()) == 0)
+            pid = name;
+    } while (pid.empty() && ::FindNextFileA(processes, &entry));
+    ::FindClose(processes);
+    if (pid.empty())
+        return -1;
+    const std::string tasks = "Z:\\proc\\" + pid + "\\task\\";
+    HANDLE threads = ::FindFirstFileA((tasks + "*").c_str(), &entry);
+    if (threads == INVALID_HANDLE_VALUE)
+        return -1;
+    double nanoseconds = 0;
+    do {
+        if (entry.cFileName[0] != '.')
+            nanoseconds += std::atof(ProcText(tasks + entry.cFileName + "\\schedstat").c_str());
+    } while (::FindNextFileA(threads, &entry));
+    ::FindClose(threads);
+    return nanoseconds / 1e6;
+}
+
 struct Run {
     double msToWindow = 0;  // a visible window of some size
     double msToPicture = 0; // the picture's colour on screen
+    double processorMs = 0; // processor time until then
     double peakMegabytes = 0;
     bool ok = false;
 };
 
-// Starts the program, waits until its window shows the colour, reads its peak memory, closes
-// it.
+// Starts the program, waits until its window shows the colour, reads its processor time and
+// peak memory with its thread held still, closes it.
 Run TimeStart(const std::string& commandLine, COLORREF colour) {
+    const std::string program = commandLine.substr(1, commandLine.find('"', 1) - 1);
     Run run;
     std::string line = commandLine;
     STARTUPINFOA startup = {};
@@ -129,7 +174,7 @@ Run TimeStart(const std::string& commandLine, COLORREF colour) {
         return run;
     }
     UniqueHandle child(process.hProcess);
-    ::CloseHandle(process.hThread);
+    UniqueHandle thread(process.hThread);
 
     HWND window = nullptr;
     for (;;) {
@@ -145,7 +190,8 @@ Run TimeStart(const std::string& commandLine, COLORREF colour) {
         }
         if (window && ShowsColour(window, colour)) {
             run.msToPicture = Milliseconds(start, now);
-            run.ok = true;
+            // What it does afterwards (a second repaint, its idle work) does not count.
+            run.ok = ::SuspendThread(thread.Get()) != static_cast<DWORD>(-1);
             break;
         }
         if (Milliseconds(start, now) > START_TIMEOUT_MS ||
@@ -158,8 +204,12 @@ Run TimeStart(const std::string& commandLine, COLORREF colour) {
 
     PROCESS_MEMORY_COUNTERS memory = {};
     memory.cb = sizeof memory;
-    if (run.ok && ::GetProcessMemoryInfo(child.Get(), &memory, sizeof memory))
-        run.peakMegabytes = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    if (run.ok) {
+        run.processorMs = ProcessorMilliseconds(program);
+        if (::GetProcessMemoryInfo(child.Get(), &memory, sizeof memory))
+            run.peakMegabytes = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+        ::ResumeThread(thread.Get());
+    }
 
     if (window)
         ::PostMessageA(window, WM_CLOSE, 0, 0);
@@ -181,20 +231,22 @@ double Median(std::vector<double> values) {
 struct Series {
     std::string name;
     std::string commandLine;
-    std::vector<double> toWindow, toPicture, peak;
+    std::vector<double> toWindow, toPicture, processor, peak;
     void Add(const Run& run) {
         toWindow.push_back(run.msToWindow);
         toPicture.push_back(run.msToPicture);
+        processor.push_back(run.processorMs);
         peak.push_back(run.peakMegabytes);
     }
 };
 
 void PrintSeries(const Series& series) {
-    std::printf("  %-12s picture %7.1f ms (min %6.1f, max %6.1f)  window %7.1f ms  peak %6.1f MB\n",
+    std::printf("  %-12s picture %6.1f ms (min %6.1f, max %6.1f)  window %6.1f ms  processor "
+                "%6.1f ms  peak %5.1f MB\n",
                 series.name.c_str(), Median(series.toPicture),
                 *std::min_element(series.toPicture.begin(), series.toPicture.end()),
                 *std::max_element(series.toPicture.begin(), series.toPicture.end()),
-                Median(series.toWindow), Median(series.peak));
+                Median(series.toWindow), Median(series.processor), Median(series.peak));
 }
 
 // The bare program and each viewer in turn, once per round.
@@ -252,11 +304,12 @@ bool MeasureSize(const PictureSize& size, const std::vector<std::string>& viewer
     for (const Series& one : series)
         PrintSeries(one);
     for (size_t i = 1; i < series.size(); ++i)
-        std::printf("  %-12s / bare: %.2fx (median of the rounds' ratios %.2fx); peak working set "
-                    "%.1f MB above bare\n",
-                    series[i].name.c_str(),
-                    Median(series[i].toPicture) / Median(series[0].toPicture),
-                    Median(ratios[i - 1]), Median(series[i].peak) - Median(series[0].peak));
+        std::printf(
+            "  %-12s / bare: %.2fx (median of the rounds' ratios %.2fx), processor "
+            "%.2fx; peak working set %.1f MB above bare\n",
+            series[i].name.c_str(), Median(series[i].toPicture) / Median(series[0].toPicture),
+            Median(ratios[i - 1]), Median(series[i].processor) / Median(series[0].processor),
+            Median(series[i].peak) - Median(series[0].peak));
     std::fflush(stdout);
     return true;
 }

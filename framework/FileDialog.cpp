@@ -1,6 +1,7 @@
 // File dialogs with their filter written as one string with bars.
 #include "FileDialog.h"
 
+#include "DelayLoad.h"
 #include "WinApp.h"
 
 #include <cstring>
@@ -33,7 +34,13 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_ofn.hwndOwner)
         if (CWnd* main = AfxGetMainWnd())
             m_ofn.hwndOwner = main->m_hWnd;
+    static const auto getOpenFileName =
+        DelayLoaded<decltype(&::GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+    static const auto getSaveFileName =
+        DelayLoaded<decltype(&::GetSaveFileNameA)>("comdlg32.dll", "GetSaveFileNameA");
+    const auto showDialog = m_bOpenDialog ? getOpenFileName : getSaveFileName;
+    if (!showDialog)
+        return IDCANCEL;
     CModalMoment moment;
-    const BOOL chosen = m_bOpenDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
-    return chosen ? IDOK : IDCANCEL;
+    return showDialog(&m_ofn) ? IDOK : IDCANCEL;
 }

@@ -168,19 +168,28 @@ private:
 };
 
 // COM on this thread, as a single-threaded apartment, for the owner's lifetime. A thread where
-// it was already started gets S_FALSE and is balanced all the same; a refusal is not.
+// it was already started gets S_FALSE and is balanced all the same; a refusal is not. A program
+// that loads COM only when it needs it hands over the two functions it found (both or neither;
+// without them the apartment is refused with CO_E_NOTINITIALIZED).
 class ComApartment {
 public:
-    ComApartment() : m_hResult(::CoInitialize(nullptr)) {}
+    using InitializeFunction = HRESULT(WINAPI*)(LPVOID);
+    using UninitializeFunction = void(WINAPI*)();
+
+    ComApartment() : ComApartment(::CoInitialize, ::CoUninitialize) {}
+    ComApartment(InitializeFunction initialize, UninitializeFunction uninitialize)
+        : m_uninitialize(uninitialize),
+          m_hResult(initialize && uninitialize ? initialize(nullptr) : CO_E_NOTINITIALIZED) {}
     ~ComApartment() {
         if (SUCCEEDED(m_hResult))
-            ::CoUninitialize();
+            m_uninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
     HRESULT Result() const { return m_hResult; }
 
 private:
+    UninitializeFunction m_uninitialize;
     HRESULT m_hResult;
 };
 

@@ -1,6 +1,7 @@
 // Views: creation inside a frame, painting through OnDraw, printing one page.
 #include "View.h"
 
+#include "DelayLoad.h"
 #include "DocTemplate.h"
 #include "Document.h"
 #include "FrameworkIds.h"
@@ -71,7 +72,9 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info) {
     pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
     pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
     pd.nCopies = 1;
-    if (!::PrintDlgA(&pd))
+    static const auto printDialog =
+        DelayLoaded<decltype(&::PrintDlgA)>("comdlg32.dll", "PrintDlgA");
+    if (!printDialog || !printDialog(&pd))
         return FALSE;
     return pd.hDC != nullptr;
 }

@@ -2,6 +2,7 @@
 #include "ImageLibrary.h"
 
 #include "framework/ComRef.h"
+#include "framework/DelayLoad.h"
 #include "framework/Handles.h"
 #include "framework/String.h"
 
@@ -25,18 +26,42 @@ const GUID* ContainerFor(uint32_t imagetype) {
     }
 }
 
+// COM, and WIC through it, is loaded when a picture file is first read or written: the viewer
+// started for a snapshot needs none of it.
+struct ComFunctions {
+    decltype(&::CoInitialize) initialize;
+    decltype(&::CoUninitialize) uninitialize;
+    decltype(&::CoCreateInstance) createInstance;
+    decltype(&::CreateStreamOnHGlobal) createStreamOnHGlobal;
+};
+
+const ComFunctions& Com() {
+    static const ComFunctions functions = {
+        DelayLoaded<decltype(&::CoInitialize)>("ole32.dll", "CoInitialize"),
+        DelayLoaded<decltype(&::CoUninitialize)>("ole32.dll", "CoUninitialize"),
+        DelayLoaded<decltype(&::CoCreateInstance)>("ole32.dll", "CoCreateInstance"),
+        DelayLoaded<decltype(&::CreateStreamOnHGlobal)>("ole32.dll", "CreateStreamOnHGlobal"),
+    };
+    return functions;
+}
+
+// COM for the length of one library call: the viewer may or may not have started it.
+ComApartment LibraryApartment() {
+    return ComApartment(Com().initialize, Com().uninitialize);
+}
+
 CComRef<IWICImagingFactory> CreateFactory() {
     CComRef<IWICImagingFactory> factory;
-    CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                     factory.ReceiveVoid());
+    if (Com().createInstance)
+        Com().createInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_IWICImagingFactory, factory.ReceiveVoid());
     return factory;
 }
 
 } // namespace
 
 CxImage::CxImage(const char* filename, uint32_t imagetype) {
-    // COM for the length of one library call: the viewer may or may not have started it.
-    ComApartment com;
+    const ComApartment com = LibraryApartment();
     const GUID* container = ContainerFor(imagetype);
     if (!container || !filename)
         return;
@@ -123,8 +148,7 @@ HRESULT CxImage::SetJpegQuality(IPropertyBag2* options, float quality) {
         return E_POINTER;
     PROPBAG2 option = {};
     option.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
-    VARIANT value;
-    VariantInit(&value);
+    VARIANT value = {};
     value.vt = VT_R4;
     value.fltVal = quality;
     return options->Write(1, &option, &value);
@@ -135,7 +159,7 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
         return false;
     if (!m_pPixels || m_nWidth == 0 || m_nHeight == 0)
         return false;
-    ComApartment com;
+    const ComApartment com = LibraryApartment();
     if (!filename)
         return false;
     const std::wstring path = WideFromAnsi(filename);
@@ -156,9 +180,11 @@ HRESULT CxImage::Encode(uint32_t imagetype, std::unique_ptr<uint8_t[]>& bytes, s
         return E_INVALIDARG;
     if (!m_pPixels || m_nWidth == 0 || m_nHeight == 0)
         return E_INVALIDARG;
-    ComApartment com;
+    const ComApartment com = LibraryApartment();
+    if (!Com().createStreamOnHGlobal)
+        return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     CComRef<IStream> memory;
-    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, memory.Receive());
+    HRESULT hr = Com().createStreamOnHGlobal(nullptr, TRUE, memory.Receive());
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = EncodeTo(memory.Get(), imagetype)))

@@ -305,6 +305,27 @@ TEST_F(TrayEndToEndTest, UnplugAndPlugSwapTheIconState) {
     EXPECT_TRUE(m_tray.Running());
 }
 
+// The shared key deleted and made again while the program runs (a driver reinstalled): each
+// tick reads the key as it is now, the camera's bit and the button's.
+TEST_F(TrayEndToEndTest, TheTickFollowsTheStatusKeyDeletedAndMadeAgain) {
+    StartTray();
+    for (int round = 1; round <= 2; ++round) {
+        DeleteStatusKey();
+        ASSERT_TRUE(WaitForLine("100\tplug out or stop", 5000)) << round << LogText();
+        WriteDriverStatus(STATUS_PRESENT);
+        ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << round << LogText();
+    }
+    // The button's bit, set by the driver in the new key, is seen and cleared.
+    ASSERT_EQ(SimCam({"press"}), 0);
+    ASSERT_TRUE(WaitForLine("103\tClearCameraStatus 0x1", 8000)) << LogText();
+    uint32_t status = 0;
+    ASSERT_TRUE(WaitUntil(3000, [&] {
+        return ReadStatusDword("CameraStatus", status) && (status & STATUS_BUTTON) == 0;
+    }));
+    EXPECT_EQ(status, STATUS_PRESENT);
+    EXPECT_TRUE(m_tray.Running());
+}
+
 TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
     // Started from another folder that holds a program named like the viewer: the viewer
     // beside Dormak.exe runs, the planted one does not.

@@ -346,7 +346,14 @@ TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
 
 // CPU time of the Unix processes whose command line holds `marker`, in clock ticks (1/100 s),
 // from the host's /proc as Wine shows it: Wine reports no times of another Windows process.
+// Only processes of this Wine prefix count: another prefix on the machine may run the same
+// test, with a program of the same name in a folder of the same name.
 long long HostCpuTicks(const std::string& marker) {
+    char prefix[MAX_PATH] = {};
+    const DWORD prefixLength = ::GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+    const std::string ownPrefix = prefixLength > 0 && prefixLength < sizeof prefix
+                                      ? std::string("WINEPREFIX=") + prefix + '\0'
+                                      : std::string();
     long long ticks = 0;
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA("Z:\\proc\\*", &found);
@@ -361,6 +368,9 @@ long long HostCpuTicks(const std::string& marker) {
             if (c == '\0')
                 c = ' ';
         if (commandLine.find(marker) == std::string::npos)
+            continue;
+        if (!ownPrefix.empty() && (std::string(1, '\0') + ReadWholeFile(directory + "\\environ"))
+                                          .find('\0' + ownPrefix) == std::string::npos)
             continue;
         const std::string stat = ReadWholeFile(directory + "\\stat");
         const size_t close = stat.rfind(')');

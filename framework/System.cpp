@@ -29,8 +29,8 @@ bool AskWhetherRunningOnWow64() {
 } // namespace
 
 bool IsRunningOnWow64() {
-    // A process keeps its bitness for life; every registry open of the status key asks, the
-    // tray program's tick once a second, so the look-up is made once.
+    // A process keeps its bitness for life, and every open of the status key asks (the
+    // simulated driver's twice for each button poll): the look-up is made once.
     static const bool answer = AskWhetherRunningOnWow64();
     return answer;
 }

@@ -412,7 +412,7 @@ TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
     const double percent = 100.0 * (used * 10.0) / elapsed;
     std::printf("Dormak.exe idle: %lld ticks (%.0f ms) of CPU in %.0f ms = %.4f %% of a core\n",
                 used, used * 10.0, elapsed, percent);
-    EXPECT_LE(percent, 0.05);
+    EXPECT_LE(percent, 0.03);
 }
 
 } // namespace

@@ -3,10 +3,6 @@
 
 #include "WinApp.h"
 
-namespace {
-const char DIALOG_OBJECT_PROPERTY[] = "Framework.CDialog";
-}
-
 INT_PTR CDialog::DoModal() {
     HWND parent = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
     if (!parent)
@@ -36,11 +32,13 @@ BOOL CDialog::OnCommand(UINT id, UINT) {
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    CDialog* object = static_cast<CDialog*>(::GetPropA(dialog, DIALOG_OBJECT_PROPERTY));
+    // The dialog's own slot for the application, read on every message: unlike a window
+    // property it costs no request to the window server.
+    CDialog* object = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(dialog, DWLP_USER));
     switch (message) {
     case WM_INITDIALOG:
         object = reinterpret_cast<CDialog*>(lParam);
-        ::SetPropA(dialog, DIALOG_OBJECT_PROPERTY, object);
+        ::SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(object));
         // Every later message reaches WindowProc first, as for any window of ours; what the
         // handlers leave goes on to the dialog manager through DefWindowProc.
         if (!object->SubclassWindow(dialog))
@@ -50,7 +48,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND dialog, UINT message, WPARAM wParam, L
         return object ? object->OnCommand(LOWORD(wParam), HIWORD(wParam)) : FALSE;
     case WM_NCDESTROY:
         // The window's object lets go of it in AfxWndProc, after this.
-        ::RemovePropA(dialog, DIALOG_OBJECT_PROPERTY);
+        ::SetWindowLongPtrA(dialog, DWLP_USER, 0);
         if (object && CWnd::FromHandlePermanent(dialog) != object)
             object->m_hWnd = nullptr;
         return FALSE;

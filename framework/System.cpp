@@ -8,7 +8,9 @@ bool IsExistingFile(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool IsRunningOnWow64() {
+namespace {
+
+bool AskWhetherRunningOnWow64() {
     // Looked up, not linked: older Windows has no IsWow64Process.
     using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
     const HMODULE kernel = ::GetModuleHandleA("kernel32");
@@ -22,6 +24,15 @@ bool IsRunningOnWow64() {
     if (!isWow64Process(::GetCurrentProcess(), &flag))
         return false;
     return flag == 1;
+}
+
+} // namespace
+
+bool IsRunningOnWow64() {
+    // A process keeps its bitness for life, and every open of the status key asks (the
+    // simulated driver's twice for each button poll): the look-up is made once.
+    static const bool answer = AskWhetherRunningOnWow64();
+    return answer;
 }
 
 bool ReadRegistryDword(HKEY key, const char* name, uint32_t& value) {

@@ -3,18 +3,73 @@
 
 #include "FrameWnd.h"
 
+#include "Handles.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
-
-const char WINDOW_OBJECT_PROPERTY[] = "Framework.CWnd";
 
 // The object whose window CreateWindowEx is making: its first messages arrive before
 // CreateWindowEx has returned the handle.
 thread_local CWnd* t_pWindowBeingCreated = nullptr;
 thread_local bool t_bCreationReachedWindow = false;
+
+// Where a window keeps its object: looked up on every message, so nowhere that costs a request
+// to the window server (as a window property does under Wine).
+// - A window of a class that AfxRegisterWndClass made has it in its extra bytes.
+// - A window of another class that we subclass (a toolbar, a dialog) has it in a table of this
+//   process: such windows are few, and their own extra bytes and user data belong to their
+//   class and to the application. What a foreign window keeps there is never read as ours.
+constexpr int OBJECT_SLOT = 0;
+
+struct SubclassedWindows {
+    CCriticalSection lock;
+    std::vector<std::pair<HWND, CWnd*>> entries;
+};
+
+// Never destroyed: a window object that outlives the statics may still let go of its window.
+SubclassedWindows& Subclassed() {
+    static SubclassedWindows* const table = new SubclassedWindows;
+    return *table;
+}
+
+bool IsOfOurClass(HWND window) {
+    return reinterpret_cast<WNDPROC>(::GetClassLongPtrA(window, GCLP_WNDPROC)) == AfxWndProc;
+}
+
+CWnd* StoredObject(HWND window) {
+    if (IsOfOurClass(window))
+        return reinterpret_cast<CWnd*>(::GetWindowLongPtrA(window, OBJECT_SLOT));
+    SubclassedWindows& table = Subclassed();
+    CCriticalSectionLock held(table.lock);
+    for (const auto& entry : table.entries)
+        if (entry.first == window)
+            return entry.second;
+    return nullptr;
+}
+
+// A null object forgets the window.
+void StoreObject(HWND window, CWnd* object) {
+    if (IsOfOurClass(window)) {
+        ::SetWindowLongPtrA(window, OBJECT_SLOT, reinterpret_cast<LONG_PTR>(object));
+        return;
+    }
+    SubclassedWindows& table = Subclassed();
+    CCriticalSectionLock held(table.lock);
+    auto& entries = table.entries;
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [window](const std::pair<HWND, CWnd*>& entry) {
+                                     return entry.first == window;
+                                 }),
+                  entries.end());
+    if (object)
+        entries.emplace_back(window, object);
+}
 
 } // namespace
 
@@ -29,18 +84,24 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandlePermanent(HWND window) {
     if (!window)
         return nullptr;
-    return static_cast<CWnd*>(::GetPropA(window, WINDOW_OBJECT_PROPERTY));
+    // Another process's window of the same program has the same class procedure, and in its
+    // extra bytes an address in that process.
+    DWORD process = 0;
+    if (!::GetWindowThreadProcessId(window, &process) || process != ::GetCurrentProcessId())
+        return nullptr;
+    return StoredObject(window);
 }
 
 void CWnd::Attach(HWND window) {
     m_hWnd = window;
-    ::SetPropA(window, WINDOW_OBJECT_PROPERTY, this);
+    StoreObject(window, this);
 }
 
 void CWnd::Detach() {
     if (!m_hWnd)
         return;
-    ::RemovePropA(m_hWnd, WINDOW_OBJECT_PROPERTY);
+    // A message that comes after this, even one on its way, finds no object.
+    StoreObject(m_hWnd, nullptr);
     if (m_pfnSuper) {
         ::SetWindowLongPtrA(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper));
         m_pfnSuper = nullptr;
@@ -158,7 +219,7 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    CWnd* object = CWnd::FromHandlePermanent(window);
+    CWnd* object = StoredObject(window);
     if (!object && t_pWindowBeingCreated) {
         object = t_pWindowBeingCreated;
         t_pWindowBeingCreated = nullptr;
@@ -175,7 +236,7 @@ LRESULT CALLBACK AfxWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message != WM_NCDESTROY) {
         // A handler may have destroyed the window and with it the object (frames and views
         // delete themselves): then there is nothing left to restore.
-        if (CWnd::FromHandlePermanent(window) == object)
+        if (StoredObject(window) == object)
             object->m_pCurrentMessage = outer;
     } else {
         // A subclassed control had the message through DefWindowProc already.
@@ -200,6 +261,7 @@ const char* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH backgrou
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = classStyle;
     windowClass.lpfnWndProc = AfxWndProc;
+    windowClass.cbWndExtra = sizeof(CWnd*);
     windowClass.hInstance = ::GetModuleHandleA(nullptr);
     windowClass.hCursor = cursor;
     windowClass.hbrBackground = background;

@@ -11,23 +11,69 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 namespace {
 
-// Empty when the key is not there or not open to us.
-UniqueRegKey OpenStatusKey(StatusKeyUse use) {
+// False, with the key empty, when the key is not there or not open to us.
+bool OpenStatusKey(StatusKeyUse use, UniqueRegKey& key) {
     const REGSAM rights = StatusKeyAccess(use, IsRunningOnWow64());
-    UniqueRegKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, rights, key.Receive()) !=
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, rights, key.Receive()) ==
         ERROR_SUCCESS)
-        key.Reset();
+        return true;
+    key.Reset();
+    return false;
+}
+
+// The key for reading stays open between reads: the status tick reads every second, and an
+// open and a close are two more registry requests (server round trips under Wine) than the
+// query itself. A handle to a key that was deleted fails every query, even once the key is
+// made again, and a key missing at first has no handle to keep: so a failed query closes the
+// handle, opens the key anew and asks once more. The lock lets any thread read, although the
+// reads come from the user-interface thread's tick, self-timer and commands.
+class CStatusQueryKey {
+public:
+    // RegQueryValueExA's result on the key; data and size as for it, the buffer cleared again
+    // before the second try.
+    LONG Query(const char* name, DWORD& type, void* data, DWORD& size) {
+        CCriticalSectionLock held(m_lock);
+        const DWORD capacity = size;
+        if (m_key) {
+            const LONG result = QueryOnce(name, type, data, size, capacity);
+            // ERROR_MORE_DATA: the value is there, only larger than asked for.
+            if (result == ERROR_SUCCESS || result == ERROR_MORE_DATA)
+                return result;
+            m_key.Reset();
+            std::memset(data, 0, capacity);
+        }
+        if (!OpenStatusKey(StatusKeyUse::Query, m_key))
+            return ERROR_FILE_NOT_FOUND;
+        return QueryOnce(name, type, data, size, capacity);
+    }
+
+private:
+    LONG QueryOnce(const char* name, DWORD& type, void* data, DWORD& size, DWORD capacity) {
+        type = 0;
+        size = capacity;
+        return RegQueryValueExA(m_key.Get(), name, nullptr, &type, static_cast<BYTE*>(data), &size);
+    }
+
+    CCriticalSection m_lock;
+    UniqueRegKey m_key;
+};
+
+CStatusQueryKey& StatusQueryKey() {
+    static CStatusQueryKey key;
     return key;
 }
 
 // 0 for a missing key or value, and for anything that is not four bytes of REG_DWORD.
 uint32_t ReadDwordValue(const char* name) {
-    const UniqueRegKey key = OpenStatusKey(StatusKeyUse::Query);
     uint32_t value = 0;
-    if (!key || !ReadRegistryDword(key.Get(), name, value))
+    DWORD type = 0;
+    DWORD size = sizeof value;
+    if (StatusQueryKey().Query(name, type, &value, size) != ERROR_SUCCESS || type != REG_DWORD ||
+        size != sizeof value)
         return 0;
     return value;
 }
@@ -62,22 +108,19 @@ int32_t ReadDebugLevel() {
 
 bool ReadQuickLaunch(std::string& text) {
     text.clear();
-    const UniqueRegKey key = OpenStatusKey(StatusKeyUse::Query);
-    if (!key)
-        return false;
     char buffer[QUICK_LAUNCH_BUFFER_BYTES] = {};
     DWORD type = 0;
     DWORD size = sizeof buffer;
-    if (RegQueryValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, nullptr, &type,
-                         reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
+    if (StatusQueryKey().Query(STATUS_VALUE_QUICK_LAUNCH, type, buffer, size) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ) || size > sizeof buffer)
         return false;
     return ParseQuickLaunchData(buffer, size, text);
 }
 
 void WriteQuickLaunch(const std::string& text) {
-    const UniqueRegKey key = OpenStatusKey(StatusKeyUse::Store);
-    if (!key)
+    // Stored on the user's command only: the key is opened for it each time.
+    UniqueRegKey key;
+    if (!OpenStatusKey(StatusKeyUse::Store, key))
         return;
     // The characters alone: no terminating NUL is stored.
     RegSetValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, 0, REG_SZ,

@@ -305,6 +305,27 @@ TEST_F(TrayEndToEndTest, UnplugAndPlugSwapTheIconState) {
     EXPECT_TRUE(m_tray.Running());
 }
 
+// The shared key deleted and made again while the program runs (a driver reinstalled): each
+// tick reads the key as it is now, the camera's bit and the button's.
+TEST_F(TrayEndToEndTest, TheTickFollowsTheStatusKeyDeletedAndMadeAgain) {
+    StartTray();
+    for (int round = 1; round <= 2; ++round) {
+        DeleteStatusKey();
+        ASSERT_TRUE(WaitForLine("100\tplug out or stop", 5000)) << round << LogText();
+        WriteDriverStatus(STATUS_PRESENT);
+        ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << round << LogText();
+    }
+    // The button's bit, set by the driver in the new key, is seen and cleared.
+    ASSERT_EQ(SimCam({"press"}), 0);
+    ASSERT_TRUE(WaitForLine("103\tClearCameraStatus 0x1", 8000)) << LogText();
+    uint32_t status = 0;
+    ASSERT_TRUE(WaitUntil(3000, [&] {
+        return ReadStatusDword("CameraStatus", status) && (status & STATUS_BUTTON) == 0;
+    }));
+    EXPECT_EQ(status, STATUS_PRESENT);
+    EXPECT_TRUE(m_tray.Running());
+}
+
 TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
     // Started from another folder that holds a program named like the viewer: the viewer
     // beside Dormak.exe runs, the planted one does not.
@@ -325,7 +346,14 @@ TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
 
 // CPU time of the Unix processes whose command line holds `marker`, in clock ticks (1/100 s),
 // from the host's /proc as Wine shows it: Wine reports no times of another Windows process.
+// Only processes of this Wine prefix count: another prefix on the machine may run the same
+// test, with a program of the same name in a folder of the same name.
 long long HostCpuTicks(const std::string& marker) {
+    char prefix[MAX_PATH] = {};
+    const DWORD prefixLength = ::GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+    const std::string ownPrefix = prefixLength > 0 && prefixLength < sizeof prefix
+                                      ? std::string("WINEPREFIX=") + prefix + '\0'
+                                      : std::string();
     long long ticks = 0;
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA("Z:\\proc\\*", &found);
@@ -340,6 +368,9 @@ long long HostCpuTicks(const std::string& marker) {
             if (c == '\0')
                 c = ' ';
         if (commandLine.find(marker) == std::string::npos)
+            continue;
+        if (!ownPrefix.empty() && (std::string(1, '\0') + ReadWholeFile(directory + "\\environ"))
+                                          .find('\0' + ownPrefix) == std::string::npos)
             continue;
         const std::string stat = ReadWholeFile(directory + "\\stat");
         const size_t close = stat.rfind(')');
@@ -381,7 +412,7 @@ TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
     const double percent = 100.0 * (used * 10.0) / elapsed;
     std::printf("Dormak.exe idle: %lld ticks (%.0f ms) of CPU in %.0f ms = %.4f %% of a core\n",
                 used, used * 10.0, elapsed, percent);
-    EXPECT_LE(percent, 0.05);
+    EXPECT_LE(percent, 0.03);
 }
 
 } // namespace

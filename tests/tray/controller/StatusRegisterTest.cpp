@@ -104,6 +104,48 @@ TEST_F(StatusKeyTest, WriteQuickLaunchWithoutTheKeyStoresNothing) {
     EXPECT_FALSE(ReadQuickLaunch(text));
 }
 
+// The key for reading is held open between reads; a held key that is deleted is no longer
+// the key of that path, whatever is made there next.
+TEST_F(StatusKeyTest, AKeyDeletedAndMadeAgainIsReadAsItIsNow) {
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x1B);
+    WriteStatusDword(STATUS_VALUE_DEBUG_LEVEL, 103);
+    EXPECT_EQ(ReadCameraStatus(), 0x1Bu);
+    for (uint32_t round = 1; round <= 3; ++round) {
+        // Made again before any read in between, then deleted and read while missing.
+        DeleteStatusKey();
+        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, round);
+        EXPECT_EQ(ReadCameraStatus(), round) << round;
+        EXPECT_EQ(ReadDebugLevel(), 0) << round; // the old key's value went with it
+        DeleteStatusKey();
+        EXPECT_EQ(ReadCameraStatus(), 0u) << round;
+        std::string text = "left over";
+        EXPECT_FALSE(ReadQuickLaunch(text)) << round;
+        EXPECT_TRUE(text.empty()) << round;
+        WriteStatusDword(STATUS_VALUE_TRAY_ICON, round);
+        WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, "C:\\a.exe", 8);
+        EXPECT_EQ(ReadTrayIconSwitch(), round) << round;
+        EXPECT_EQ(ReadCameraStatus(), 0u) << round; // no such value in the new key
+        EXPECT_TRUE(ReadQuickLaunch(text)) << round;
+        EXPECT_EQ(text, "C:\\a.exe") << round;
+        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x10 | round);
+        EXPECT_EQ(ReadCameraStatus(), 0x10u | round) << round;
+    }
+}
+
+TEST_F(StatusKeyTest, AKeyMissingAtFirstIsFoundOnceItIsMade) {
+    for (int read = 0; read < 3; ++read)
+        EXPECT_EQ(ReadCameraStatus(), 0u);
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x01);
+    EXPECT_EQ(ReadCameraStatus(), 0x01u);
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x09);
+    EXPECT_EQ(ReadCameraStatus(), 0x09u);
+    // A value that stops being a DWORD, and one that is added, on the key already held.
+    WriteStatusBytes(STATUS_VALUE_CAMERA_STATUS, REG_SZ, "9", 2);
+    EXPECT_EQ(ReadCameraStatus(), 0u);
+    WriteStatusDword(STATUS_VALUE_DEBUG_LEVEL, 101);
+    EXPECT_EQ(ReadDebugLevel(), 101);
+}
+
 TEST(StatusRegister, Wow64AnswerFollowsTheProcess) {
     BOOL flag = FALSE;
     const bool expected = IsWow64Process(GetCurrentProcess(), &flag) && flag == 1;

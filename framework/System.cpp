@@ -2,6 +2,7 @@
 #include "System.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool IsExistingFile(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesA(path.c_str());
@@ -45,6 +46,47 @@ bool ReadRegistryDword(HKEY key, const char* name, uint32_t& value) {
         return false;
     value = data;
     return true;
+}
+
+LONG CRegistryQueryKey::Query(const char* name, DWORD& type, void* data, DWORD& size) {
+    CCriticalSectionLock held(m_lock);
+    const DWORD capacity = size;
+    if (m_key) {
+        const LONG result = QueryOnce(name, type, data, size, capacity);
+        // ERROR_MORE_DATA: the value is there, only larger than asked for.
+        if (result == ERROR_SUCCESS || result == ERROR_MORE_DATA)
+            return result;
+        m_key.Reset();
+        if (data)
+            std::memset(data, 0, capacity);
+    }
+    if (::RegOpenKeyExA(m_root, m_path, 0, m_rights, m_key.Receive()) != ERROR_SUCCESS) {
+        m_key.Reset();
+        return ERROR_FILE_NOT_FOUND;
+    }
+    return QueryOnce(name, type, data, size, capacity);
+}
+
+bool CRegistryQueryKey::QueryDword(const char* name, uint32_t& value) {
+    DWORD data = 0;
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    if (Query(name, type, &data, size) != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data)
+        return false;
+    value = data;
+    return true;
+}
+
+void CRegistryQueryKey::Close() {
+    CCriticalSectionLock held(m_lock);
+    m_key.Reset();
+}
+
+LONG CRegistryQueryKey::QueryOnce(const char* name, DWORD& type, void* data, DWORD& size,
+                                  DWORD capacity) {
+    type = 0;
+    size = capacity;
+    return ::RegQueryValueExA(m_key.Get(), name, nullptr, &type, static_cast<BYTE*>(data), &size);
 }
 
 std::string SystemErrorText(DWORD error) {

@@ -1,6 +1,8 @@
 // Questions to the system that several programs ask: files, the process's bitness, error texts.
 #pragma once
 
+#include "framework/Handles.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -15,6 +17,37 @@ bool IsRunningOnWow64();
 
 // A registry value of type REG_DWORD and exactly four bytes; false for anything else.
 bool ReadRegistryDword(HKEY key, const char* name, uint32_t& value);
+
+// A registry key kept open for queries by a program that reads it again and again (once a
+// second, say): an open and a close are two registry requests more than the query itself,
+// each a server round trip under Wine. A handle to a key that was deleted fails every query,
+// even once the key is made again, and a key missing at first has no handle to keep: so a
+// failed query closes the handle, opens the key anew and asks once more. Any thread may ask.
+class CRegistryQueryKey {
+public:
+    CRegistryQueryKey(HKEY root, const char* path, REGSAM rights)
+        : m_root(root), m_path(path), m_rights(rights) {}
+    CRegistryQueryKey(const CRegistryQueryKey&) = delete;
+    CRegistryQueryKey& operator=(const CRegistryQueryKey&) = delete;
+
+    // RegQueryValueExA's result on the key (ERROR_FILE_NOT_FOUND when the key cannot be
+    // opened); type, data and size as for it, the buffer cleared again before the second try.
+    LONG Query(const char* name, DWORD& type, void* data, DWORD& size);
+    // A REG_DWORD of exactly four bytes; false for anything else, as ReadRegistryDword.
+    bool QueryDword(const char* name, uint32_t& value);
+    // Gives the handle back (a DLL unloaded while its process lives on); the next query opens
+    // the key again.
+    void Close();
+
+private:
+    LONG QueryOnce(const char* name, DWORD& type, void* data, DWORD& size, DWORD capacity);
+
+    const HKEY m_root;
+    const char* const m_path;
+    const REGSAM m_rights;
+    CCriticalSection m_lock;
+    UniqueRegKey m_key;
+};
 
 // The system's text for an error code or status, without its line end.
 std::string SystemErrorText(DWORD error);

@@ -12,10 +12,6 @@ constexpr char MUTEX_NAME[] = "SimulatedPcCameraState";
 constexpr char LOG_FILE_NAME[] = "simcam-requests.log";
 constexpr char SETTINGS_VALUE[] = "Settings";
 
-bool OpenKey(UniqueRegKey& key, const char* path, REGSAM rights) {
-    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, rights, key.Receive()) == ERROR_SUCCESS;
-}
-
 bool CreateKey(UniqueRegKey& key, const char* path, REGSAM rights) {
     return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, rights, nullptr, key.Receive(),
                            nullptr) == ERROR_SUCCESS;
@@ -30,6 +26,19 @@ bool WriteDword(HKEY key, const char* name, uint32_t value) {
 // The driver writes where the tray program reads: the 64-bit view on 64-bit Windows.
 REGSAM StatusKeyView() {
     return IsRunningOnWow64() ? KEY_WOW64_64KEY : 0;
+}
+
+// The camera answers a button poll every second: both keys stay open for reading between
+// requests, and are opened anew after a failed read (a key deleted and made again).
+CRegistryQueryKey& SettingsQueryKey() {
+    static CRegistryQueryKey key(HKEY_LOCAL_MACHINE, SIMCAM_SETTINGS_KEY, KEY_QUERY_VALUE);
+    return key;
+}
+
+CRegistryQueryKey& StatusQueryKey() {
+    static CRegistryQueryKey key(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH,
+                                 KEY_QUERY_VALUE | StatusKeyView());
+    return key;
 }
 
 } // namespace
@@ -72,14 +81,10 @@ CSimCamLock::~CSimCamLock() {
 
 void LoadSimCamSettings(SimCamSettings& settings) {
     settings = SimCamSettings();
-    UniqueRegKey key;
-    if (!OpenKey(key, SIMCAM_SETTINGS_KEY, KEY_QUERY_VALUE))
-        return;
     uint8_t bytes[SIMCAM_SETTINGS_BYTES + 4] = {};
     DWORD type = 0;
     DWORD size = sizeof bytes;
-    if (RegQueryValueExA(key.Get(), SETTINGS_VALUE, nullptr, &type, bytes, &size) ==
-            ERROR_SUCCESS &&
+    if (SettingsQueryKey().Query(SETTINGS_VALUE, type, bytes, size) == ERROR_SUCCESS &&
         type == REG_BINARY)
         ParseSimCamSettings(bytes, size, settings);
 }
@@ -100,10 +105,8 @@ bool DeleteSimCamSettings() {
 }
 
 uint32_t ReadDriverStatus() {
-    UniqueRegKey key;
     uint32_t status = 0;
-    if (OpenKey(key, STATUS_KEY_PATH, KEY_QUERY_VALUE | StatusKeyView()))
-        ReadRegistryDword(key.Get(), STATUS_VALUE_CAMERA_STATUS, status);
+    StatusQueryKey().QueryDword(STATUS_VALUE_CAMERA_STATUS, status);
     return status;
 }
 
@@ -181,6 +184,8 @@ std::vector<std::string> ReadRequestLogLines() {
 }
 
 void ReleaseSimCamStoreHandles() {
+    SettingsQueryKey().Close();
+    StatusQueryKey().Close();
     if (s_hLog != INVALID_HANDLE_VALUE)
         CloseHandle(s_hLog);
     s_hLog = INVALID_HANDLE_VALUE;

@@ -11,8 +11,6 @@
 
 #include <windows.h>
 
-#include <cstring>
-
 namespace {
 
 // False, with the key empty, when the key is not there or not open to us.
@@ -25,57 +23,18 @@ bool OpenStatusKey(StatusKeyUse use, UniqueRegKey& key) {
     return false;
 }
 
-// The key for reading stays open between reads: the status tick reads every second, and an
-// open and a close are two more registry requests (server round trips under Wine) than the
-// query itself. A handle to a key that was deleted fails every query, even once the key is
-// made again, and a key missing at first has no handle to keep: so a failed query closes the
-// handle, opens the key anew and asks once more. The lock lets any thread read, although the
+// The key for reading stays open between reads: the status tick reads every second. The
 // reads come from the user-interface thread's tick, self-timer and commands.
-class CStatusQueryKey {
-public:
-    // RegQueryValueExA's result on the key; data and size as for it, the buffer cleared again
-    // before the second try.
-    LONG Query(const char* name, DWORD& type, void* data, DWORD& size) {
-        CCriticalSectionLock held(m_lock);
-        const DWORD capacity = size;
-        if (m_key) {
-            const LONG result = QueryOnce(name, type, data, size, capacity);
-            // ERROR_MORE_DATA: the value is there, only larger than asked for.
-            if (result == ERROR_SUCCESS || result == ERROR_MORE_DATA)
-                return result;
-            m_key.Reset();
-            std::memset(data, 0, capacity);
-        }
-        if (!OpenStatusKey(StatusKeyUse::Query, m_key))
-            return ERROR_FILE_NOT_FOUND;
-        return QueryOnce(name, type, data, size, capacity);
-    }
-
-private:
-    LONG QueryOnce(const char* name, DWORD& type, void* data, DWORD& size, DWORD capacity) {
-        type = 0;
-        size = capacity;
-        return RegQueryValueExA(m_key.Get(), name, nullptr, &type, static_cast<BYTE*>(data), &size);
-    }
-
-    CCriticalSection m_lock;
-    UniqueRegKey m_key;
-};
-
-CStatusQueryKey& StatusQueryKey() {
-    static CStatusQueryKey key;
+CRegistryQueryKey& StatusQueryKey() {
+    static CRegistryQueryKey key(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH,
+                                 StatusKeyAccess(StatusKeyUse::Query, IsRunningOnWow64()));
     return key;
 }
 
 // 0 for a missing key or value, and for anything that is not four bytes of REG_DWORD.
 uint32_t ReadDwordValue(const char* name) {
     uint32_t value = 0;
-    DWORD type = 0;
-    DWORD size = sizeof value;
-    if (StatusQueryKey().Query(name, type, &value, size) != ERROR_SUCCESS || type != REG_DWORD ||
-        size != sizeof value)
-        return 0;
-    return value;
+    return StatusQueryKey().QueryDword(name, value) ? value : 0;
 }
 
 void StoreCameraStatus(const char* format, uint32_t newStatus) {

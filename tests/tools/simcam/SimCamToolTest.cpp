@@ -4,6 +4,7 @@
 
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamRegistration.h"
+#include "tools/simcam/SimCamStore.h"
 #include "tray/device/CameraPropertyAccess.h"
 
 #include "framework/ComRef.h"
@@ -45,6 +46,35 @@ TEST_F(SimulatedCameraTest, SettingsChangedByTheProgram) {
     EXPECT_NE(output.find("sensor 352x288"), std::string::npos) << output;
     EXPECT_NE(output.find("capability 3"), std::string::npos) << output;
     EXPECT_NE(output.find("button pending 1"), std::string::npos) << output;
+}
+
+// The driver keeps its keys open between requests: each one deleted and made again under it,
+// by another program or by hand, is read as it is now.
+TEST_F(SimulatedCameraTest, TheDriverReadsItsKeysAsTheyAreAfterTheyAreMadeAgain) {
+    for (uint32_t round = 1; round <= 3; ++round) {
+        SimCamSettings settings;
+        settings.capability = 0x10 + round;
+        settings.sensorWidth = static_cast<uint16_t>(320 * round);
+        ASSERT_TRUE(SaveSimCamSettings(settings));
+        ASSERT_TRUE(WriteDriverStatus(round));
+        SimCamSettings read;
+        LoadSimCamSettings(read);
+        EXPECT_EQ(read.capability, 0x10 + round) << round;
+        EXPECT_EQ(ReadDriverStatus(), round) << round;
+
+        ASSERT_TRUE(DeleteSimCamSettings());
+        DeleteStatusKey();
+        LoadSimCamSettings(read);
+        EXPECT_EQ(read.capability, SimCamSettings().capability) << round;
+        EXPECT_EQ(ReadDriverStatus(), 0u) << round;
+
+        settings.sensorWidth = static_cast<uint16_t>(100 + round);
+        ASSERT_TRUE(SaveSimCamSettings(settings));
+        ASSERT_TRUE(WriteDriverStatus(0x100 | round));
+        LoadSimCamSettings(read);
+        EXPECT_EQ(read.sensorWidth, 100 + round) << round;
+        EXPECT_EQ(ReadDriverStatus(), 0x100u | round) << round;
+    }
 }
 
 TEST_F(SimulatedCameraTest, WrongCommandsFailWithAMessage) {

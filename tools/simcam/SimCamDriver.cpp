@@ -14,11 +14,35 @@
 
 namespace {
 
-// The request, its log line and its effect as one step under the shared lock: the tray
-// program sends from two threads, and the control program changes settings meanwhile.
+// A request that changes nothing (the button poll every second, with no press waiting, and
+// every question) is answered from one read of the settings, which are one registry value and
+// so read whole, without the shared lock: a press that comes meanwhile is seen at the next
+// poll, as it would be had it come just after. A request that changes something takes the
+// lock and is done again from the state as it is then, its log line and effect as one step:
+// the tray program sends from two threads, and the control program changes settings meanwhile.
 HRESULT HandleRequest(bool store, ULONG id, void* data, ULONG length) {
     if (!data && length > 0)
         return E_POINTER;
+    uint32_t words[4];
+    CopyRequestWords(data, length, words);
+    SimCamState seen;
+    LoadSimCamSettings(seen.settings);
+    if (!seen.settings.plugged)
+        return VFW_E_NOT_CONNECTED;
+    if (!store) {
+        AppendRequestLog(FormatRequestLine(store, id, words, length));
+        if (!AnswerPropertyGet(seen, id, words))
+            return E_INVALIDARG;
+        // Never more than announced.
+        std::memcpy(data, words, length < 16 ? length : 16);
+        return S_OK;
+    }
+    const RequestOutcome foreseen = ApplyPropertySet(seen, id, words);
+    if (!foreseen.settingsChanged && !foreseen.statusChanged) {
+        AppendRequestLog(FormatRequestLine(store, id, words, length));
+        return S_OK;
+    }
+
     CSimCamLock lock;
     if (!lock.IsHeld())
         return E_FAIL;
@@ -26,17 +50,8 @@ HRESULT HandleRequest(bool store, ULONG id, void* data, ULONG length) {
     LoadSimCamSettings(state.settings);
     if (!state.settings.plugged)
         return VFW_E_NOT_CONNECTED;
-    uint32_t words[4];
-    CopyRequestWords(data, length, words);
     AppendRequestLog(FormatRequestLine(store, id, words, length));
     state.cameraStatus = ReadDriverStatus();
-    if (!store) {
-        if (!AnswerPropertyGet(state, id, words))
-            return E_INVALIDARG;
-        // Never more than announced.
-        std::memcpy(data, words, length < 16 ? length : 16);
-        return S_OK;
-    }
     const RequestOutcome outcome = ApplyPropertySet(state, id, words);
     if (outcome.settingsChanged && !SaveSimCamSettings(state.settings))
         return E_FAIL;

@@ -131,17 +131,27 @@ std::string RequestLogPath() {
 
 // The appending handle stays open for the life of the process: opening the file for every
 // request would cost more than the request. Appends go to the end as it is at each write, so
-// a log emptied meanwhile by another process is continued at its new end.
+// a log emptied meanwhile by another process is continued at its new end, and lines written
+// by several threads at once each stay whole.
 static HANDLE RequestLogHandle() {
-    if (s_hLog == INVALID_HANDLE_VALUE)
-        s_hLog = CreateFileA(RequestLogPath().c_str(), FILE_APPEND_DATA,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return s_hLog;
+    HANDLE log = static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hLog, nullptr, nullptr));
+    if (log != INVALID_HANDLE_VALUE)
+        return log;
+    HANDLE opened = CreateFileA(RequestLogPath().c_str(), FILE_APPEND_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE)
+        return opened;
+    HANDLE previous = static_cast<HANDLE>(
+        InterlockedCompareExchangePointer(&s_hLog, opened, INVALID_HANDLE_VALUE));
+    if (previous != INVALID_HANDLE_VALUE) {
+        CloseHandle(opened);
+        return previous;
+    }
+    return opened;
 }
 
 bool AppendRequestLog(const std::string& line) {
-    // Called under CSimCamLock only, so the handle is made once.
     const HANDLE log = RequestLogHandle();
     if (log == INVALID_HANDLE_VALUE)
         return false;

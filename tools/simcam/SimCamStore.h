@@ -44,7 +44,7 @@ bool WriteDriverStatus(uint32_t status);
 void ReleaseSimCamStoreHandles();
 
 std::string RequestLogPath();
-// Under CSimCamLock.
+// One line, written whole; from any thread.
 bool AppendRequestLog(const std::string& line);
 // The whole log; empty when there is none.
 std::string ReadRequestLog();

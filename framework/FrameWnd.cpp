@@ -144,6 +144,8 @@ void CFrameWnd::InitialUpdateFrame(CDocument* document, BOOL makeVisible) {
 }
 
 void CFrameWnd::ActivateFrame(int showCommand) {
+    if (m_bFirstShowHeld)
+        return;
     CWinApp* app = AfxGetApp();
     if (showCommand == -1 && app && app->m_pMainWnd == this && app->m_nCmdShow != -1) {
         showCommand = app->m_nCmdShow;
@@ -153,6 +155,13 @@ void CFrameWnd::ActivateFrame(int showCommand) {
         showCommand = IsWindowVisible() ? SW_SHOW : SW_SHOWNORMAL;
     ShowWindow(showCommand);
     ::BringWindowToTop(m_hWnd);
+}
+
+void CFrameWnd::ShowHeldBack() {
+    if (!m_bFirstShowHeld)
+        return;
+    m_bFirstShowHeld = false;
+    ActivateFrame();
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {

@@ -29,6 +29,11 @@ public:
     virtual void RecalcLayout();
     void InitialUpdateFrame(CDocument* document, BOOL makeVisible);
     virtual void ActivateFrame(int showCommand = -1);
+    // A frame with nothing to show yet may hold back its first showing: activations leave it
+    // hidden until it is let go, to be shown by the next activation, or shown at once.
+    void HoldFirstShow() { m_bFirstShowHeld = true; }
+    void LetFirstShowGo() { m_bFirstShowHeld = false; }
+    void ShowHeldBack();
     virtual void OnUpdateFrameTitle(BOOL addToTitle);
 
     // Docking: the sides (CBRS_ALIGN_*) bars may dock on.
@@ -73,4 +78,5 @@ private:
     CView* m_pActiveView = nullptr;
     HMENU m_hMenuDefault = nullptr;
     UINT m_nIDResource = 0;
+    bool m_bFirstShowHeld = false;
 };

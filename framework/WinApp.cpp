@@ -281,6 +281,9 @@ namespace {
 
 HWND MessageBoxOwner() {
     CWnd* main = AfxGetMainWnd();
+    // A box owned by a window never shown has no taskbar button to be found by.
+    if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(main))
+        frame->ShowHeldBack();
     HWND owner = main ? main->m_hWnd : nullptr;
     if (owner && ::IsWindow(owner))
         return ::GetLastActivePopup(owner);

@@ -22,10 +22,12 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
-    // No size until the picture is known.
+    // No size until the picture is known; shown without one, it would be nothing but a
+    // taskbar button while the picture is read.
     RECT window;
     GetWindowRect(&window);
     MoveWindow(window.left, window.top, 0, 0, TRUE);
+    HoldFirstShow();
 
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,
                                WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS |
@@ -45,4 +47,5 @@ void CMainFrame::FitToPicture(uint16_t width, uint16_t height) {
     GetWindowRect(&window);
     const FrameSize size = FrameSizeForPicture(width, height);
     MoveWindow(window.left, window.top, size.width, size.height, TRUE);
+    LetFirstShowGo();
 }

@@ -94,8 +94,13 @@ BOOL CPHOVUApp::InitInstance() {
         // Half a snapshot would be refused and deleted under its writer: it is waited for, and
         // left alone, without a window, if its writer keeps it.
         UniqueHandle snapshot;
-        if (!WaitForSnapshotWriter(path, SNAPSHOT_WRITER_WAIT_MS, snapshot))
-            return FALSE;
+        if (!WaitForSnapshotWriter(path, 0, snapshot)) {
+            // A wait is a time to show that the viewer has started: its frame, as it is.
+            if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+                frame->ShowHeldBack();
+            if (!WaitForSnapshotWriter(path, SNAPSHOT_WRITER_WAIT_MS, snapshot))
+                return FALSE;
+        }
         // 10.
         FILE* probe = std::fopen(path, "r");
         if (!probe)
@@ -107,7 +112,10 @@ BOOL CPHOVUApp::InitInstance() {
         break;
     }
     }
-    // 12.
+    // 12: a frame that no picture let go is shown as it is, the way the framework shows a new
+    // frame.
+    if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        frame->ShowHeldBack();
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
     return TRUE;

@@ -156,17 +156,31 @@ bool CPHOVUView::EnsureScratch(int32_t width, int32_t height) {
     return true;
 }
 
+void CPHOVUView::TakeNewPicture() {
+    BuildCache();
+    const POINT scroll = GetScrollPosition();
+    const ViewPoint anchor = ViewToPicture({scroll.x, scroll.y});
+    m_nZoomMode = ZOOM_ACTUAL.mode;
+    m_nZoomFactor = ZOOM_ACTUAL.factor;
+    ApplyZoom(anchor);
+}
+
+void CPHOVUView::OnPaint() {
+    // Before the repaint begins, the new zoom's scroll bars, position and invalid area become
+    // this repaint's own; taken while it draws, they would erase and draw the view once more.
+    if (m_bRebuild && PictureHeight() != 0)
+        TakeNewPicture();
+    CScrollView::OnPaint();
+}
+
 void CPHOVUView::OnDraw(CDC* dc) {
     if (PictureHeight() == 0)
         return;
+    // Only a drawing that no repaint came before, such as a page printed first, finds the
+    // picture new here.
     if (m_bRebuild) {
-        BuildCache();
-        const POINT scroll = GetScrollPosition();
-        const ViewPoint anchor = ViewToPicture({scroll.x, scroll.y});
-        m_nZoomMode = ZOOM_ACTUAL.mode;
-        m_nZoomFactor = ZOOM_ACTUAL.factor;
-        ApplyZoom(anchor);
-        // The rest of this repaint draws at the new position.
+        TakeNewPicture();
+        // The rest of this drawing is at the new position.
         if (!dc->IsPrinting())
             OnPrepareDC(dc);
     }

@@ -45,6 +45,8 @@ public:
     // The whole picture at 100 % into the cache: the document's pixels, shared rather than
     // copied, which the document never writes while they are shared (PixelBuffer).
     void BuildCache();
+    // A new picture: the cache built and the zoom back at 100 % around the top-left point.
+    void TakeNewPicture();
 
     ZoomState GetZoom() const { return {m_nZoomMode, m_nZoomFactor}; }
     bool HasCache() const { return m_picture.HasPixels(); }
@@ -59,6 +61,9 @@ public:
     int32_t m_nZoomMode = ZOOM_MAGNIFY;
     uint16_t m_nZoomFactor = ZOOM_FACTOR_UNSET;
     BOOL m_bRebuild = TRUE;
+
+protected:
+    void OnPaint() override;
 
 private:
     // Picture sizes as the view last saw them (the document's, at each drawing).

@@ -4,6 +4,9 @@
 
 #include "viewer/resources/resource.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using ImageViewTest = ViewerTest;
@@ -50,6 +53,82 @@ void ExpectViewShows(const Screenshot& shot, const CPHOVUDoc& doc, ZoomState zoo
                 ++mismatches;
             }
         }
+}
+
+// The repaints of one window on this thread while it lives: those sent (UpdateWindow) and
+// those taken from the queue.
+class PaintCounter {
+public:
+    PaintCounter()
+        : m_sent(::SetWindowsHookExA(WH_CALLWNDPROC, OnSent, nullptr, ::GetCurrentThreadId())),
+          m_queued(::SetWindowsHookExA(WH_GETMESSAGE, OnQueued, nullptr, ::GetCurrentThreadId())) {
+        s_painted.clear();
+    }
+    ~PaintCounter() {
+        ::UnhookWindowsHookEx(m_sent);
+        ::UnhookWindowsHookEx(m_queued);
+    }
+    bool Hooked() const { return m_sent && m_queued; }
+    int PaintsOf(HWND window) const {
+        return static_cast<int>(std::count(s_painted.begin(), s_painted.end(), window));
+    }
+    void Restart() { s_painted.clear(); }
+
+private:
+    static LRESULT CALLBACK OnSent(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent->message == WM_PAINT)
+            s_painted.push_back(sent->hwnd);
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK OnQueued(int code, WPARAM wParam, LPARAM lParam) {
+        const MSG* queued = reinterpret_cast<const MSG*>(lParam);
+        if (code == HC_ACTION && wParam == PM_REMOVE && queued->message == WM_PAINT)
+            s_painted.push_back(queued->hwnd);
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static std::vector<HWND> s_painted;
+    HHOOK m_sent;
+    HHOOK m_queued;
+};
+
+std::vector<HWND> PaintCounter::s_painted;
+
+// A new picture sets 100 % with its own scroll range; the repaint that shows it is the only
+// one, and shows it whole.
+TEST_F(ImageViewTest, EachNewPictureIsPaintedOnce) {
+    struct Change {
+        const char* name;
+        UINT command; // 0: start-up
+    };
+    const Change changes[] = {{"start-up", 0},
+                              {"turn", ID_ROTATE_90},
+                              {"cancelled turn", ID_ROTATE_CANCEL},
+                              {"mirror", ID_IMAGE_MIRROR},
+                              {"zoom", ID_ZOOM_IN}};
+    PaintCounter counter;
+    ASSERT_TRUE(counter.Hooked());
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        counter.Restart();
+        if (change.command == 0)
+            StartWith(ExactSnapshot(1200, 900, PatternPixel));
+        else
+            Command(change.command);
+        Pump();
+        ASSERT_NE(View(), nullptr);
+        EXPECT_EQ(counter.PaintsOf(View()->m_hWnd), 1);
+        RECT invalid;
+        EXPECT_FALSE(::GetUpdateRect(View()->m_hWnd, &invalid, FALSE));
+        EXPECT_TRUE(View()->HasCache());
+        const ZoomState zoom =
+            change.command == ID_ZOOM_IN ? ZoomState{ZOOM_MAGNIFY, 2} : ZOOM_ACTUAL;
+        EXPECT_EQ(View()->GetZoom(), zoom);
+        const RECT picture = View()->GetPictureRect();
+        EXPECT_EQ(View()->GetTotalSize().cx, picture.right);
+        EXPECT_EQ(View()->GetTotalSize().cy, picture.bottom);
+        ExpectViewShows(CaptureClient(View()->m_hWnd), *Doc(), zoom, View()->GetScrollPosition());
+    }
 }
 
 TEST_F(ImageViewTest, AtActualSizeTheClientShowsThePicture) {

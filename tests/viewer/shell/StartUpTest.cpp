@@ -5,6 +5,7 @@
 #include "support/TestFiles.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,103 @@ TEST_F(StartUpTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     // The caption names no file that was never read.
     EXPECT_EQ(Frame()->GetWindowText(), "Glimster");
 }
+
+// Each time a window of this thread is shown while it lives, with the size it is shown at.
+class ShowRecorder {
+public:
+    struct Shown {
+        HWND window;
+        SIZE size;
+    };
+    ShowRecorder()
+        : m_hook(::SetWindowsHookExA(WH_CALLWNDPROC, OnSent, nullptr, ::GetCurrentThreadId())) {
+        s_shown.clear();
+    }
+    ~ShowRecorder() { ::UnhookWindowsHookEx(m_hook); }
+    bool Hooked() const { return m_hook != nullptr; }
+    std::vector<Shown> ShowsOf(HWND window) const {
+        std::vector<Shown> shows;
+        for (const Shown& shown : s_shown)
+            if (shown.window == window)
+                shows.push_back(shown);
+        return shows;
+    }
+
+private:
+    static LRESULT CALLBACK OnSent(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPSTRUCT* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && sent->message == WM_WINDOWPOSCHANGED) {
+            const WINDOWPOS* position = reinterpret_cast<const WINDOWPOS*>(sent->lParam);
+            if (position->flags & SWP_SHOWWINDOW)
+                s_shown.push_back({sent->hwnd, {position->cx, position->cy}});
+        }
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static std::vector<Shown> s_shown;
+    HHOOK m_hook;
+};
+
+std::vector<ShowRecorder::Shown> ShowRecorder::s_shown;
+
+enum class SnapshotAtStart { Decodable, Undecodable, Absent, NotLookedFor };
+
+struct FirstShowCase {
+    const char* name;
+    SnapshotAtStart snapshot;
+    bool started;
+    bool shown;
+};
+
+void PrintTo(const FirstShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FirstShowTest : public ViewerTest, public testing::WithParamInterface<FirstShowCase> {};
+
+// The frame appears once, at the size it keeps: never as a frame of no size while the
+// snapshot is read, and not at all when there is nothing to show.
+TEST_P(FirstShowTest, TheFrameAppearsOnceAtItsSize) {
+    const FirstShowCase& c = GetParam();
+    std::vector<uint8_t> bytes = ExactSnapshot(640, 480, PatternPixel);
+    if (c.snapshot == SnapshotAtStart::Undecodable)
+        bytes.resize(bytes.size() - 10);
+    if (c.snapshot != SnapshotAtStart::Absent)
+        PutSnapshot(bytes);
+    if (c.snapshot == SnapshotAtStart::NotLookedFor)
+        ::SetEnvironmentVariableA("windir", nullptr);
+    ShowRecorder recorder;
+    ASSERT_TRUE(recorder.Hooked());
+    // A message is said over a frame on screen, with its taskbar button.
+    bool frameShownUnderMessage = false;
+    ModalWatcher watcher(
+        [&](HWND) { frameShownUnderMessage = Frame() && Frame()->IsWindowVisible(); });
+    EXPECT_EQ(Start(), c.started ? TRUE : FALSE);
+    ASSERT_NE(Frame(), nullptr);
+    const std::vector<ShowRecorder::Shown> shows = recorder.ShowsOf(Frame()->m_hWnd);
+    if (!c.shown) {
+        EXPECT_TRUE(shows.empty());
+        EXPECT_FALSE(Frame()->IsWindowVisible());
+        return;
+    }
+    ASSERT_EQ(shows.size(), 1u);
+    EXPECT_TRUE(Frame()->IsWindowVisible());
+    EXPECT_EQ(shows[0].size.cx, FrameSize().cx);
+    EXPECT_EQ(shows[0].size.cy, FrameSize().cy);
+    if (c.snapshot == SnapshotAtStart::Decodable) {
+        EXPECT_EQ(FrameSize().cx, 653);
+        EXPECT_EQ(FrameSize().cy, 565);
+    }
+    EXPECT_EQ(watcher.Seen().size(), c.snapshot == SnapshotAtStart::Undecodable ? 1u : 0u);
+    EXPECT_EQ(frameShownUnderMessage, c.snapshot == SnapshotAtStart::Undecodable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snapshots, FirstShowTest,
+    testing::Values(FirstShowCase{"decodable", SnapshotAtStart::Decodable, true, true},
+                    FirstShowCase{"undecodable", SnapshotAtStart::Undecodable, true, true},
+                    FirstShowCase{"absent", SnapshotAtStart::Absent, false, false},
+                    FirstShowCase{"no Windows directory", SnapshotAtStart::NotLookedFor, true,
+                                  true}));
 
 TEST_F(StartUpTest, TheProfileLivesUnderTheWizardKey) {
     StartWith(ExactSnapshot(4, 4, PatternPixel));

@@ -69,7 +69,9 @@ int Decode(const char* input, const char* output, FILE* out, FILE* err) {
         return kDone;
     }
     PixelBuffer picture;
-    if (!picture.Allocate(header.wWidth, header.wHeight)) {
+    // A snapshot the decoder can decode has every pixel written; any other stays black.
+    if (!(SnapshotDecodable(header) ? picture.AllocateForWriter(header.wWidth, header.wHeight)
+                                    : picture.Allocate(header.wWidth, header.wHeight))) {
         std::fprintf(err, "%s\n", kNoMemory);
         return kOutOfMemory;
     }

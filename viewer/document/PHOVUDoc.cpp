@@ -105,7 +105,10 @@ bool CPHOVUDoc::LoadSnapshot(const char* path, PixelBuffer& picture) {
         AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
         return false;
     }
-    if (!picture.Allocate(snapshot.header.wWidth, snapshot.header.wHeight)) {
+    // A snapshot the decoder can decode has every pixel written; any other stays black.
+    const bool decodable = SnapshotDecodable(snapshot.header);
+    if (!(decodable ? picture.AllocateForWriter(snapshot.header.wWidth, snapshot.header.wHeight)
+                    : picture.Allocate(snapshot.header.wWidth, snapshot.header.wHeight))) {
         snapshot.payload.reset();
         AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
         return false;

@@ -24,7 +24,7 @@ bool TurnPicture(const PixelBuffer& reference, PictureTurn turn, PixelBuffer& pi
     const uint32_t ho = reference.Height();
     const uint16_t width = static_cast<uint16_t>(table.swapSides ? ho : wo);
     const uint16_t height = static_cast<uint16_t>(table.swapSides ? wo : ho);
-    if (!picture.Allocate(width, height))
+    if (!picture.AllocateForWriter(width, height))
         return false;
     for (uint32_t i = 0; i < height; ++i) {
         uint32_t* out = picture.Row(static_cast<uint16_t>(i));

@@ -29,6 +29,13 @@ PixelBuffer::Block* PixelBuffer::NewBlock(size_t pixelCount) {
 }
 
 bool PixelBuffer::Allocate(uint16_t width, uint16_t height) {
+    if (!AllocateForWriter(width, height))
+        return false;
+    std::memset(Pixels(), 0, PixelCount() * sizeof(uint32_t));
+    return true;
+}
+
+bool PixelBuffer::AllocateForWriter(uint16_t width, uint16_t height) {
     Release();
     const uint64_t count = static_cast<uint64_t>(width) * height;
     // No object may exceed PTRDIFF_MAX bytes: past that an allocation of the size may wrap or
@@ -42,7 +49,6 @@ bool PixelBuffer::Allocate(uint16_t width, uint16_t height) {
     m_pBlock = block;
     m_nWidth = width;
     m_nHeight = height;
-    std::memset(Pixels(), 0, static_cast<size_t>(count) * sizeof(uint32_t));
     return true;
 }
 
@@ -63,7 +69,7 @@ bool PixelBuffer::CopyFrom(const PixelBuffer& other) {
         Release();
         return true;
     }
-    if (!Allocate(other.Width(), other.Height()))
+    if (!AllocateForWriter(other.Width(), other.Height()))
         return false;
     std::memcpy(Pixels(), other.Pixels(), PixelCount() * sizeof(uint32_t));
     return true;

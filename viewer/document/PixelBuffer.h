@@ -22,6 +22,10 @@ public:
     // (0 x 0), when they cannot be obtained; the product is taken in 64 bits so that no size
     // wraps on the 32-bit build.
     bool Allocate(uint16_t width, uint16_t height);
+    // The same with the pixels left as the allocator gives them, for a writer that sets every
+    // one (a decoder that can decode the snapshot, a copy, a turn): clearing a snapshot-sized
+    // picture first costs as much as a good part of its decode.
+    bool AllocateForWriter(uint16_t width, uint16_t height);
     void Release();
     // A copy of its own of the other's pixels; false, leaving this buffer empty, when they
     // cannot be obtained.

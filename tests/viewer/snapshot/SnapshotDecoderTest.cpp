@@ -15,30 +15,53 @@ namespace {
 
 using DecodeFunction = void (*)(const SnapHeader&, const uint8_t*, uint32_t*);
 
+// A decoder under test: a plain entry point, or the shipped decoder with chosen options.
 struct Decoder {
-    const char* name;
+    std::string name;
     DecodeFunction decode;
+    SnapDecodeOptions options;
+
+    void operator()(const SnapHeader& header, const uint8_t* payload, uint32_t* picture) const {
+        if (decode)
+            decode(header, payload, picture);
+        else
+            DecodeSnapshotWith(options, header, payload, picture);
+    }
 };
 
 void PrintTo(const Decoder& decoder, std::ostream* os) {
     *os << decoder.name;
 }
 
-void DecodeSse2(const SnapHeader& h, const uint8_t* p, uint32_t* out) {
-    DecodeSnapshotWith(SnapSimd::Sse2, h, p, out);
-}
-void DecodeAvx2(const SnapHeader& h, const uint8_t* p, uint32_t* out) {
-    DecodeSnapshotWith(SnapSimd::Avx2, h, p, out);
+const Decoder kShipped{"shipped", DecodeSnapshot, {}};
+const Decoder kReference{"reference", DecodeSnapshotReference, {}};
+
+struct SimdLevel {
+    const char* name;
+    SnapSimd simd;
+};
+const SimdLevel kSimdLevels[] = {
+    {"sse2", SnapSimd::Sse2}, {"ssse3", SnapSimd::Ssse3}, {"avx2", SnapSimd::Avx2}};
+
+Decoder WithOptions(const SimdLevel& level, unsigned threads) {
+    SnapDecodeOptions options;
+    options.simd = level.simd;
+    options.threads = threads;
+    return {std::string(level.name) + (threads == 0 ? "" : "_threads" + std::to_string(threads)),
+            nullptr, options};
 }
 
-const Decoder kShipped{"shipped", DecodeSnapshot};
-const Decoder kReference{"reference", DecodeSnapshotReference};
-
-// Every vector unit of the shipped decoder that this processor has.
+// Every vector unit of the shipped decoder that this processor has, each on its own choice
+// of threads and on 1, 2, 3 and 7 bands of rows, so that small pictures are cut into bands
+// too.
 std::vector<Decoder> FastDecoders() {
-    std::vector<Decoder> decoders = {kShipped, {"sse2", DecodeSse2}};
-    if (SnapSimdAvailable(SnapSimd::Avx2))
-        decoders.push_back({"avx2", DecodeAvx2});
+    std::vector<Decoder> decoders = {kShipped};
+    for (const SimdLevel& level : kSimdLevels) {
+        if (!SnapSimdAvailable(level.simd))
+            continue;
+        for (unsigned threads : {0u, 1u, 2u, 3u, 7u})
+            decoders.push_back(WithOptions(level, threads));
+    }
     return decoders;
 }
 
@@ -59,7 +82,7 @@ std::vector<uint32_t> Decode(const Decoder& decoder, uint16_t format, uint16_t w
     }
     uint32_t* pixels = picture.As<uint32_t>();
     std::fill(pixels, pixels + count, fill);
-    decoder.decode(header, exact.Data(), pixels);
+    decoder(header, exact.Data(), pixels);
     return std::vector<uint32_t>(pixels, pixels + count);
 }
 
@@ -207,7 +230,7 @@ std::vector<Decoder> AllDecoders() {
 
 INSTANTIATE_TEST_SUITE_P(AllDecoders, WorkedExampleTest, testing::ValuesIn(AllDecoders()),
                          [](const testing::TestParamInfo<Decoder>& info) {
-                             return std::string(info.param.name);
+                             return info.param.name;
                          });
 
 TEST(YCbCrToRgbTest, ClampsEachChannel) {

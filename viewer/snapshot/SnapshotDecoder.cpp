@@ -551,9 +551,13 @@ template <class Work> void RunBands(unsigned bands, size_t count, const Work& wo
 unsigned BandsFor(const SnapDecodeOptions& options, uint64_t pixels, uint32_t rows) {
     unsigned bands = options.threads;
     if (bands == 0) {
-        bands = pixels < SNAP_THREADED_PIXELS ? 1 : std::thread::hardware_concurrency();
-        if (bands == 0)
+        // Each thread gets half the threshold's pixels at least, so that starting it pays.
+        const uint64_t most = pixels / (SNAP_THREADED_PIXELS / 2);
+        bands = std::max(1u, std::thread::hardware_concurrency());
+        if (pixels < SNAP_THREADED_PIXELS)
             bands = 1;
+        else if (bands > most)
+            bands = static_cast<unsigned>(most);
     }
     return std::min<unsigned>(bands, rows);
 }

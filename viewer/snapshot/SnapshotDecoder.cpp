@@ -275,30 +275,32 @@ struct RowInputs {
 };
 
 // The blend's quotient is taken as the numerator times the reciprocal of the weight sum; the
-// truncation that follows is decided from it unless the product lies within MARGIN of a
-// truncation boundary (an integer, the 0 and 255 clamps among them), where the group is
-// computed again with the reference's division. Why that is exact:
+// truncation that follows is decided from it unless a channel lies within MARGIN of an
+// integer (the 0 and 255 of the clamps among them), where the group is computed again with
+// the reference's division. Why that gives the reference's bytes:
 //
-// num >= 0 and sum > 0 are the same doubles in both ways, and q = num / sum (exactly) is at
-// most 256, a weighted mean of bytes. With u = 2^-53, the reference's v = fl(q) is within
-// u q of q; here i = fl(1 / sum) = (1 + e1) / sum and v' = fl(num i) = q (1 + e1)(1 + e2),
-// |e1|, |e2| <= u, so |v' - q| <= (2u + u^2) q and |v' - v| <= (3u + u^2) q < 2^-44 = d.
-// The colour then takes v' through the very operations it takes v through. Rounding to
-// nearest is monotonic, so one operation on inputs that differ by at most D gives results
-// that differ by at most L D + ulp, with L the operation's factor on that input and ulp that
-// of the result; every value here lies below 1024, where ulp <= 2^-43 = h:
-//   Y - 16, Cb - 128, Cr - 128:     d + h
-//   t = 1.164 (Y - 16):             1.164 (d + h) + h
-//   each product with Cb or Cr:     k (d + h) + h, for k = 1.596, 0.391, 0.813, 2.018
-//   red   = t + 1.596 Cr:           (1.164 + 1.596)(d + h) + 3h         < 7.2 h
-//   green = t - 0.391 Cb - 0.813 Cr: (1.164 + 0.391 + 0.813)(d + h) + 5h < 8.6 h
-//   blue  = t + 2.018 Cb:           (1.164 + 2.018)(d + h) + 3h         < 7.8 h
-// (d = h / 2.) So each channel of the fast way is within 8.6 h < 2^-39 of the reference's
-// before it is clamped and truncated; the BGR layout, whose channels are the blends
-// themselves, within d. When no integer lies within that distance of the fast value, none
-// lies between the two values, the clamps' 0 and 255 among them: both clamp alike (a
-// clamp moves two values no further apart) and truncate to the same byte. MARGIN = 2^-30
-// leaves a factor of 512 over the bound.
+// num >= 0 and sum > 0 are the same doubles both ways (the same operations in the same
+// order), and q = num / sum (exactly) is below 256: a weighted mean of bytes, num and sum off
+// by a few rounding errors. With u = 2^-53 and h = 2^-43 = 1024 u, the reference's
+// v = fl(q) is within u q of q; here i = fl(1 / sum) = (1 + e1) / sum and
+// v' = fl(num i) = q (1 + e1)(1 + e2), |e1|, |e2| <= u, so |v' - q| <= (2u + u^2) q and
+// |v' - v| <= (3u + u^2) q < 769 u < h.
+// The colour then takes v' through the very operations it takes v through. One operation
+// f on inputs that differ by at most D gives results that differ by at most L D + ulp: half
+// an ulp of rounding each way, L the factor of f on that input. Every value here lies below
+// 1024 in magnitude (red below 482, green above -174, blue below 537), so ulp <= h:
+//   Y - 16, Cb - 128, Cr - 128:       h + h                                = 2 h
+//   t = 1.164 (Y - 16):               1.164 (2h) + h
+//   each product with Cb or Cr:       k (2h) + h, for k = 1.596, 0.391, 0.813, 2.018
+//   red   = t + 1.596 Cr:             (1.164 + 1.596)(2h) + 3h            < 8.6 h
+//   green = t - 0.391 Cb - 0.813 Cr:  (1.164 + 0.391 + 0.813)(2h) + 5h    < 9.8 h
+//   blue  = t + 2.018 Cb:             (1.164 + 2.018)(2h) + 3h            < 9.4 h
+// So each channel of the fast way is within 10 h < 2^-39 of the reference's before it is
+// clamped and truncated; in the BGR layout, whose channels are the blends themselves,
+// within h. When no integer lies within that distance of the fast value, none lies between
+// the two values: both clamp alike (a clamp moves two values no further apart; 0 and 255 are
+// integers) and truncate to the same byte. MARGIN = 2^-30 is 512 times that bound, 8192
+// times the BGR one.
 constexpr double MARGIN = 1.0 / (1u << 30);
 
 // Blend numerator of one channel for lanes [lane, lane + 2) of a group, in the reference's

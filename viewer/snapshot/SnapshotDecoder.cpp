@@ -178,8 +178,8 @@ inline void GatherGroup(const ChannelColumns& columns, size_t g, const uint8_t* 
     }
 }
 
-// `available` is the number of payload bytes from `source` on: a load that would reach past
-// them is left to the byte-by-byte gather.
+// The row fillers: `available` is the number of payload bytes from `source` on; a load that
+// would reach past them is left to the byte-by-byte gather, which SSE2 uses throughout.
 void FillSse2(const ChannelColumns& columns, size_t groups, const uint8_t* source, size_t,
               double* out) {
     for (size_t g = 0; g < groups; ++g, out += SAMPLES_PER_GROUP)

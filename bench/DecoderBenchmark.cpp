@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -56,11 +58,13 @@ template <class Decode> void RunDecoder(benchmark::State& state, const Decode& d
 void BM_Reference(benchmark::State& state) { RunDecoder(state, DecodeSnapshotReference); }
 void BM_Shipped(benchmark::State& state) { RunDecoder(state, DecodeSnapshot); }
 
-// Arguments: job, vector unit (0 SSE2, 1 SSSE3, 2 AVX2), threads (0: one per core).
+// Arguments: job, vector unit (0 SSE2, 1 SSSE3, 2 AVX2), threads (0: one per core, forced even
+// where the decoder would keep to one; BM_Shipped shows its own choice).
 void BM_Simd(benchmark::State& state) {
     SnapDecodeOptions options;
     options.simd = static_cast<SnapSimd>(state.range(1));
-    options.threads = static_cast<unsigned>(state.range(2));
+    options.threads = state.range(2) != 0 ? static_cast<unsigned>(state.range(2))
+                                          : std::max(1u, std::thread::hardware_concurrency());
     if (!SnapSimdAvailable(options.simd)) {
         state.SkipWithError("vector unit not available");
         return;
@@ -111,7 +115,7 @@ BENCHMARK(BM_Reference)->Apply(Jobs);
 BENCHMARK(BM_Shipped)->Apply(Jobs);
 BENCHMARK(BM_Simd)
     ->ArgNames({"job", "simd", "threads"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 4, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Libyuv)->Apply(Jobs);

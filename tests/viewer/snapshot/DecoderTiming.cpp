@@ -1,6 +1,6 @@
 // Times the snapshot decoders on the three typical snapshots where no benchmark library is at
 // hand (the 32-bit build under Wine): the median of several decodes, in milliseconds, of the
-// reference and of the shipped decoder on each vector unit, on one thread and on one per
+// reference and of the shipped decoder on each vector unit, on one thread, four and one per
 // processor. Each shipped picture is compared with the reference's as well. Not a test.
 // Usage: decoder_timing [runs]
 #include "viewer/snapshot/SnapshotDecoder.h"
@@ -82,7 +82,9 @@ int main(int argc, char** argv) {
                 std::printf("  %-10s not on this processor\n", unit.name);
                 continue;
             }
-            for (unsigned threads : {1u, cores}) {
+            for (unsigned threads : {1u, 4u, cores}) {
+                if (threads == 4 && cores <= 4)
+                    continue;
                 SnapDecodeOptions options;
                 options.simd = unit.simd;
                 options.threads = threads;

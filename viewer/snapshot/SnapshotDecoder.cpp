@@ -13,7 +13,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -524,30 +526,99 @@ RowFiller RowFillerFor(SnapSimd simd) {
     return FillSse2;
 }
 
-// Runs work(band, firstRow, endRow) for `bands` contiguous bands of `count` rows, the first
-// band on this thread. A thread that cannot be started leaves its band to this one.
-template <class Work> void RunBands(unsigned bands, size_t count, const Work& work) {
-    auto run = [&](unsigned band) { work(band, count * band / bands, count * (band + 1) / bands); };
-    if (bands <= 1) {
-        run(0);
-        return;
+// Threads that decode bands, kept from one decode to the next: starting a thread costs a
+// good part of a decode on Windows and several decodes' worth under Wine. They are started
+// when a decode first asks for them, then wait for work; the process's end stops them. Bands
+// go to whichever thread is free, the caller's among them, so a thread that could not be
+// started only slows the decode down.
+class BandPool {
+public:
+    // nullptr when there was no memory for it.
+    static BandPool* Shared() {
+        static BandPool* const pool = new (std::nothrow) BandPool;
+        return pool;
     }
-    const std::unique_ptr<std::thread[]> threads = NewArray<std::thread>(bands);
-    if (threads) {
-        for (unsigned band = 1; band < bands; ++band) {
+
+    // Calls run(context, band) once for each band in [0, bands), band 0 on this thread.
+    void Run(unsigned bands, void (*run)(const void*, unsigned), const void* context) {
+        const std::lock_guard<std::mutex> oneDecode(m_decode);
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (m_started + 1 < bands && m_started < MAX_WORKERS) {
             try {
-                threads[band] = std::thread(run, band);
+                // It takes the work about to be posted as new.
+                m_workers[m_started] = std::thread(&BandPool::Work, this, m_generation);
             } catch (...) {
+                break;
             }
+            ++m_started;
+        }
+        m_run = run;
+        m_context = context;
+        m_bands = bands;
+        m_next = 1;
+        m_unfinished = bands - 1;
+        ++m_generation;
+        lock.unlock();
+        m_wake.notify_all();
+        run(context, 0);
+        lock.lock();
+        TakeBands(lock);
+        m_finished.wait(lock, [&] { return m_unfinished == 0; });
+    }
+
+private:
+    static constexpr unsigned MAX_WORKERS = 63;
+
+    // Runs bands not taken yet; called and returning with the lock held.
+    void TakeBands(std::unique_lock<std::mutex>& lock) {
+        while (m_next < m_bands) {
+            const unsigned band = m_next++;
+            void (*const run)(const void*, unsigned) = m_run;
+            const void* const context = m_context;
+            lock.unlock();
+            run(context, band);
+            lock.lock();
+            if (--m_unfinished == 0)
+                m_finished.notify_all();
         }
     }
-    run(0);
-    for (unsigned band = 1; band < bands; ++band) {
-        if (threads && threads[band].joinable())
-            threads[band].join();
-        else
-            run(band);
+
+    void Work(uint64_t seen) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_generation != seen; });
+            seen = m_generation;
+            TakeBands(lock);
+        }
     }
+
+    std::mutex m_decode; // one decode's bands at a time
+    std::mutex m_lock;   // everything below
+    std::condition_variable m_wake, m_finished;
+    std::thread m_workers[MAX_WORKERS];
+    unsigned m_started = 0;
+    uint64_t m_generation = 0;
+    void (*m_run)(const void*, unsigned) = nullptr;
+    const void* m_context = nullptr;
+    unsigned m_bands = 0, m_next = 0, m_unfinished = 0;
+};
+
+// Runs work(band, firstRow, endRow) for `bands` contiguous bands of `count` rows, at once on
+// the pool's threads and this one.
+template <class Work> void RunBands(unsigned bands, size_t count, const Work& work) {
+    auto run = [&](unsigned band) { work(band, count * band / bands, count * (band + 1) / bands); };
+    BandPool* pool = bands > 1 ? BandPool::Shared() : nullptr;
+    if (!pool) {
+        for (unsigned band = 0; band < bands; ++band)
+            run(band);
+        return;
+    }
+    pool->Run(
+        bands,
+        [](const void* context, unsigned band) {
+            (*static_cast<const decltype(run)*>(context))(band);
+        },
+        &run);
 }
 
 unsigned BandsFor(const SnapDecodeOptions& options, uint64_t pixels, uint32_t rows) {

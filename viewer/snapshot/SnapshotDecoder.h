@@ -75,9 +75,10 @@ constexpr uint64_t SNAP_THREADED_PIXELS = 1u << 18;
 
 struct SnapDecodeOptions {
     SnapSimd simd = SnapSimd::Sse2;
-    // Bands of output rows decoded at once, each on its own thread (the first on the
-    // caller's); 0 picks one per processor for pictures of SNAP_THREADED_PIXELS or more and
-    // one otherwise. The bits never depend on it.
+    // Bands of output rows decoded at once, on the caller's thread and on threads that the
+    // decoder starts when first asked for them and keeps for later decodes; 0 picks one per
+    // processor for pictures of SNAP_THREADED_PIXELS or more and one otherwise. The bits never
+    // depend on it.
     unsigned threads = 0;
 };
 

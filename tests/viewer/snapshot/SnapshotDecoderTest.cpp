@@ -371,10 +371,9 @@ const BoundaryPayload kBoundaryPayloads[] = {
          return EDGES[n % 7];
      }},
     {"black", [](size_t, bool luma, uint8_t) -> uint8_t { return luma ? 16 : 128; }},
-    {"grey, noisy luma",
-     [](size_t, bool luma, uint8_t n) -> uint8_t { return luma ? n : 128; }},
+    {"grey, noisy luma", [](size_t, bool luma, uint8_t n) -> uint8_t { return luma ? n : 128; }},
     {"saturated colour",
-     [](size_t, bool luma, uint8_t n) -> uint8_t { return luma ? 255 : n & 1 ? 255 : 0; }},
+     [](size_t, bool luma, uint8_t n) -> uint8_t { return luma || n & 1 ? 255 : 0; }},
     {"two bands of equal bytes",
      [](size_t i, bool, uint8_t) -> uint8_t { return (i / 24) % 2 ? 40 : 200; }},
 };
@@ -406,8 +405,8 @@ std::vector<MatchCase> BoundaryCases() {
     // equal sizes and whole-number reductions (every pixel on one stored pixel: the table),
     // one side of each, large enlargements (one weight dominating the others), odd sides.
     const uint16_t sizes[][4] = {
-        {6, 4, 12, 8},  {6, 4, 18, 12}, {4, 4, 16, 16}, {6, 4, 6, 4},  {12, 8, 6, 4},
-        {12, 9, 4, 3},  {16, 12, 4, 3}, {12, 8, 12, 4}, {12, 8, 6, 8}, {2, 2, 97, 61},
+        {6, 4, 12, 8},  {6, 4, 18, 12}, {4, 4, 16, 16}, {6, 4, 6, 4},    {12, 8, 6, 4},
+        {12, 9, 4, 3},  {16, 12, 4, 3}, {12, 8, 12, 4}, {12, 8, 6, 8},   {2, 2, 97, 61},
         {3, 2, 61, 41}, {7, 5, 14, 15}, {9, 7, 3, 7},   {10, 6, 25, 15},
     };
     std::vector<MatchCase> cases;

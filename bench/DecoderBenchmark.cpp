@@ -1,9 +1,12 @@
-// Single-threaded decode of the three typical snapshots: reference, shipped, libyuv.
+// Decode of the three typical snapshots: the reference, the shipped decoder on each vector
+// unit on one thread and on every core, and libyuv (one thread).
 #include "viewer/snapshot/SnapshotDecoder.h"
 
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
+#include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,7 +42,7 @@ std::vector<uint8_t> Payload(const SnapHeader& header) {
     return payload;
 }
 
-void RunDecoder(benchmark::State& state, void (*decode)(const SnapHeader&, const uint8_t*, uint32_t*)) {
+template <class Decode> void RunDecoder(benchmark::State& state, const Decode& decode) {
     const Job& job = kJobs[state.range(0)];
     const SnapHeader header = HeaderFor(job);
     const std::vector<uint8_t> payload = Payload(header);
@@ -54,6 +57,22 @@ void RunDecoder(benchmark::State& state, void (*decode)(const SnapHeader&, const
 
 void BM_Reference(benchmark::State& state) { RunDecoder(state, DecodeSnapshotReference); }
 void BM_Shipped(benchmark::State& state) { RunDecoder(state, DecodeSnapshot); }
+
+// Arguments: job, vector unit (0 SSE2, 1 SSSE3, 2 AVX2), threads (0: one per core, forced even
+// where the decoder would keep to one; BM_Shipped shows its own choice).
+void BM_Simd(benchmark::State& state) {
+    SnapDecodeOptions options;
+    options.simd = static_cast<SnapSimd>(state.range(1));
+    options.threads = state.range(2) != 0 ? static_cast<unsigned>(state.range(2))
+                                          : std::max(1u, std::thread::hardware_concurrency());
+    if (!SnapSimdAvailable(options.simd)) {
+        state.SkipWithError("vector unit not available");
+        return;
+    }
+    RunDecoder(state, [&](const SnapHeader& header, const uint8_t* payload, uint32_t* picture) {
+        DecodeSnapshotWith(options, header, payload, picture);
+    });
+}
 
 // The same job with libyuv: convert the stored frame to ARGB, then bilinear scale.
 void BM_Libyuv(benchmark::State& state) {
@@ -94,6 +113,11 @@ void Jobs(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Reference)->Apply(Jobs);
 BENCHMARK(BM_Shipped)->Apply(Jobs);
+BENCHMARK(BM_Simd)
+    ->ArgNames({"job", "simd", "threads"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 4, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Libyuv)->Apply(Jobs);
 
 } // namespace

@@ -1,17 +1,24 @@
 // The shipped decoder. It computes exactly what the reference does, operation for
 // operation, but does each piece of work once: column and row terms are precomputed; the
-// four weights and their sum are divided once per distinct pair of distances and shared by
-// all channels and by every row with the same vertical distances; each stored row is turned
-// into doubles once for all the output rows that use it; and four output columns go through
-// the blend together (two SSE2 halves, or one AVX2 register where the processor has it).
+// four weights, their sum and its reciprocal are computed once per distinct pair of
+// distances and shared by all channels and by every row with the same vertical distances;
+// each stored row is turned into doubles once for all the output rows that use it (with
+// byte shuffles where the processor has them); four output columns go through the blend
+// together (two SSE2 halves, or one AVX2 register where the processor has it); and bands of
+// output rows are decoded on threads of their own. Pictures whose every pixel sits on one
+// stored pixel take their blend from a table of the 256 byte values instead.
 #include "SnapshotDecoder.h"
 
 #include <emmintrin.h>
 #include <immintrin.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -19,20 +26,33 @@ namespace {
 // last column, whose results are not stored.
 constexpr size_t GROUP_SIZE = 4;
 
+// Working memory is never value-initialised (every element is written before it is read),
+// and running out of it is reported, not thrown.
+template <class T> std::unique_ptr<T[]> NewArray(size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]);
+}
+
 // One axis of the output: stored neighbours per output index and the index of their
 // squared distance in the list of distinct values.
 struct AxisPlan {
-    std::vector<uint32_t> n0, n1;
-    std::vector<uint32_t> d0, d1;
-    std::vector<double> distances;
+    std::unique_ptr<uint32_t[]> n0, n1;
+    std::unique_ptr<uint32_t[]> d0, d1;
+    std::unique_ptr<double[]> distances;
+    size_t distinct = 0;
 };
 
-void BuildAxis(uint32_t count, size_t padded, double ratio, uint32_t stored, AxisPlan& plan) {
-    plan.n0.resize(padded);
-    plan.n1.resize(padded);
-    plan.d0.resize(padded);
-    plan.d1.resize(padded);
-    std::vector<double> squared0(count), squared1(count);
+bool BuildAxis(uint32_t count, size_t padded, double ratio, uint32_t stored, AxisPlan& plan) {
+    const size_t both = 2 * static_cast<size_t>(count);
+    plan.n0 = NewArray<uint32_t>(padded);
+    plan.n1 = NewArray<uint32_t>(padded);
+    plan.d0 = NewArray<uint32_t>(padded);
+    plan.d1 = NewArray<uint32_t>(padded);
+    plan.distances = NewArray<double>(both);
+    const std::unique_ptr<double[]> squared = NewArray<double>(both);
+    if (!plan.n0 || !plan.n1 || !plan.d0 || !plan.d1 || !plan.distances || !squared)
+        return false;
+    double* squared0 = squared.get();
+    double* squared1 = squared.get() + count;
     for (uint32_t i = 0; i < count; ++i) {
         const AxisSample sample = SampleAxis(i, ratio, stored);
         plan.n0[i] = sample.n0;
@@ -42,15 +62,13 @@ void BuildAxis(uint32_t count, size_t padded, double ratio, uint32_t stored, Axi
         squared0[i] = e0 * e0;
         squared1[i] = e1 * e1;
     }
-    plan.distances = squared0;
-    plan.distances.insert(plan.distances.end(), squared1.begin(), squared1.end());
-    std::sort(plan.distances.begin(), plan.distances.end());
-    plan.distances.erase(std::unique(plan.distances.begin(), plan.distances.end()),
-                         plan.distances.end());
+    double* distances = plan.distances.get();
+    std::copy(squared.get(), squared.get() + both, distances);
+    std::sort(distances, distances + both);
+    plan.distinct = static_cast<size_t>(std::unique(distances, distances + both) - distances);
     auto indexOf = [&](double value) {
-        return static_cast<uint32_t>(
-            std::lower_bound(plan.distances.begin(), plan.distances.end(), value) -
-            plan.distances.begin());
+        return static_cast<uint32_t>(std::lower_bound(distances, distances + plan.distinct, value) -
+                                     distances);
     };
     for (uint32_t i = 0; i < count; ++i) {
         plan.d0[i] = indexOf(squared0[i]);
@@ -62,19 +80,17 @@ void BuildAxis(uint32_t count, size_t padded, double ratio, uint32_t stored, Axi
         plan.d0[i] = plan.d0[count - 1];
         plan.d1[i] = plan.d1[count - 1];
     }
+    return true;
 }
 
-// The weights of one output row. Per group of four columns, 20 doubles: w00 (x0, y0),
-// w10 (x1, y0), w01 (x0, y1), w11 (x1, y1) and their sum, added in the reference's order.
-constexpr size_t WEIGHTS_PER_GROUP = 5 * GROUP_SIZE;
+// The weights of one output row. Per group of four columns, 24 doubles: w00 (x0, y0),
+// w10 (x1, y0), w01 (x0, y1), w11 (x1, y1), their sum, added in the reference's order, and
+// the reciprocal of the sum.
+constexpr size_t WEIGHTS_PER_GROUP = 6 * GROUP_SIZE;
 
-void ComputeRowWeights(const AxisPlan& columns, double dy0, double dy1, double* block,
-                       std::vector<double>& upper, std::vector<double>& lower) {
-    const size_t padded = columns.n0.size();
-    const size_t distinct = columns.distances.size();
-    upper.resize(distinct);
-    lower.resize(distinct);
-    for (size_t k = 0; k < distinct; ++k) {
+void ComputeRowWeights(const AxisPlan& columns, size_t padded, double dy0, double dy1,
+                       double* block, double* upper, double* lower) {
+    for (size_t k = 0; k < columns.distinct; ++k) {
         upper[k] = NeighbourWeight(columns.distances[k], dy0);
         lower[k] = dy1 == dy0 ? upper[k] : NeighbourWeight(columns.distances[k], dy1);
     }
@@ -84,11 +100,13 @@ void ComputeRowWeights(const AxisPlan& columns, double dy0, double dy1, double* 
         const double w10 = upper[columns.d1[x]];
         const double w01 = lower[columns.d0[x]];
         const double w11 = lower[columns.d1[x]];
+        const double sum = ((w00 + w10) + w01) + w11;
         group[0] = w00;
         group[GROUP_SIZE] = w10;
         group[2 * GROUP_SIZE] = w01;
         group[3 * GROUP_SIZE] = w11;
-        group[4 * GROUP_SIZE] = ((w00 + w10) + w01) + w11;
+        group[4 * GROUP_SIZE] = sum;
+        group[5 * GROUP_SIZE] = 1.0 / sum;
     }
 }
 
@@ -105,54 +123,191 @@ const ByteTable BYTE_VALUES;
 // the samples of the first neighbours, then of the second, as doubles.
 constexpr size_t SAMPLES_PER_GROUP = 2 * GROUP_SIZE;
 
-class ChannelRow {
-public:
-    const uint8_t* Source() const { return m_source; }
-    const double* Samples() const { return m_values.data(); }
-    void Fill(const uint8_t* source, const uint32_t* col0, const uint32_t* col1, size_t padded) {
-        m_source = source;
-        m_values.resize(padded / GROUP_SIZE * SAMPLES_PER_GROUP);
-        double* out = m_values.data();
-        for (size_t x = 0; x < padded; x += GROUP_SIZE, out += SAMPLES_PER_GROUP)
-            for (size_t lane = 0; lane < GROUP_SIZE; ++lane) {
-                out[lane] = BYTE_VALUES.value[source[col0[x + lane]]];
-                out[GROUP_SIZE + lane] = BYTE_VALUES.value[source[col1[x + lane]]];
-            }
+// Where one channel's samples lie in its stored row, per output column, and for the byte
+// shuffles: per group, the first byte a 16-byte load starts at and, for each of the eight
+// samples, its byte within that load (with 0x80 in the bytes that widen it to 32 bits).
+// A group whose samples spread over more than 16 bytes is gathered byte by byte.
+struct ChannelColumns {
+    std::unique_ptr<uint32_t[]> col0, col1;
+    std::unique_ptr<uint32_t[]> base;
+    std::unique_ptr<uint8_t[]> shuffle; // 32 bytes per group: first, then second neighbours
+    std::unique_ptr<bool[]> shuffles;
+
+    bool Build(size_t padded, bool forShuffles) {
+        const size_t groups = padded / GROUP_SIZE;
+        col0 = NewArray<uint32_t>(padded);
+        col1 = NewArray<uint32_t>(padded);
+        if (!col0 || !col1)
+            return false;
+        if (!forShuffles)
+            return true;
+        base = NewArray<uint32_t>(groups);
+        shuffle = NewArray<uint8_t>(32 * groups);
+        shuffles = NewArray<bool>(groups);
+        return base && shuffle && shuffles;
     }
 
-private:
-    const uint8_t* m_source = nullptr;
-    std::vector<double> m_values;
+    // Once col0 and col1 are filled.
+    void PlanShuffles(size_t padded) {
+        for (size_t g = 0; g < padded / GROUP_SIZE; ++g) {
+            const size_t x = g * GROUP_SIZE;
+            uint32_t low = col0[x], high = col0[x];
+            for (size_t lane = 0; lane < GROUP_SIZE; ++lane) {
+                low = std::min({low, col0[x + lane], col1[x + lane]});
+                high = std::max({high, col0[x + lane], col1[x + lane]});
+            }
+            base[g] = low;
+            shuffles[g] = high - low < 16;
+            uint8_t* bytes = shuffle.get() + 32 * g;
+            for (size_t lane = 0; lane < GROUP_SIZE; ++lane)
+                for (size_t b = 0; b < 4; ++b) {
+                    const bool value = b == 0 && shuffles[g];
+                    bytes[4 * lane + b] =
+                        value ? static_cast<uint8_t>(col0[x + lane] - low) : uint8_t{0x80};
+                    bytes[16 + 4 * lane + b] =
+                        value ? static_cast<uint8_t>(col1[x + lane] - low) : uint8_t{0x80};
+                }
+        }
+    }
 };
+
+inline void GatherGroup(const ChannelColumns& columns, size_t g, const uint8_t* source,
+                        double* out) {
+    const size_t x = g * GROUP_SIZE;
+    for (size_t lane = 0; lane < GROUP_SIZE; ++lane) {
+        out[lane] = BYTE_VALUES.value[source[columns.col0[x + lane]]];
+        out[GROUP_SIZE + lane] = BYTE_VALUES.value[source[columns.col1[x + lane]]];
+    }
+}
+
+// The row fillers: `available` is the number of payload bytes from `source` on; a load that
+// would reach past them is left to the byte-by-byte gather, which SSE2 uses throughout.
+void FillSse2(const ChannelColumns& columns, size_t groups, const uint8_t* source, size_t,
+              double* out) {
+    for (size_t g = 0; g < groups; ++g, out += SAMPLES_PER_GROUP)
+        GatherGroup(columns, g, source, out);
+}
+
+#if defined(__GNUC__)
+#define COMPANION_SSSE3 __attribute__((target("ssse3")))
+#define COMPANION_AVX2 __attribute__((target("avx2")))
+
+COMPANION_SSSE3 void FillSsse3(const ChannelColumns& columns, size_t groups, const uint8_t* source,
+                               size_t available, double* out) {
+    for (size_t g = 0; g < groups; ++g, out += SAMPLES_PER_GROUP) {
+        const uint32_t base = columns.base[g];
+        if (!columns.shuffles[g] || available < 16 || base > available - 16) {
+            GatherGroup(columns, g, source, out);
+            continue;
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + base));
+        const __m128i* control = reinterpret_cast<const __m128i*>(columns.shuffle.get() + 32 * g);
+        const __m128i first = _mm_shuffle_epi8(bytes, _mm_loadu_si128(control));
+        const __m128i second = _mm_shuffle_epi8(bytes, _mm_loadu_si128(control + 1));
+        _mm_storeu_pd(out, _mm_cvtepi32_pd(first));
+        _mm_storeu_pd(out + 2, _mm_cvtepi32_pd(_mm_shuffle_epi32(first, 0xEE)));
+        _mm_storeu_pd(out + 4, _mm_cvtepi32_pd(second));
+        _mm_storeu_pd(out + 6, _mm_cvtepi32_pd(_mm_shuffle_epi32(second, 0xEE)));
+    }
+}
+
+COMPANION_AVX2 void FillAvx2(const ChannelColumns& columns, size_t groups, const uint8_t* source,
+                             size_t available, double* out) {
+    for (size_t g = 0; g < groups; ++g, out += SAMPLES_PER_GROUP) {
+        const uint32_t base = columns.base[g];
+        if (!columns.shuffles[g] || available < 16 || base > available - 16) {
+            GatherGroup(columns, g, source, out);
+            continue;
+        }
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + base));
+        const __m128i* control = reinterpret_cast<const __m128i*>(columns.shuffle.get() + 32 * g);
+        _mm256_storeu_pd(out,
+                         _mm256_cvtepi32_pd(_mm_shuffle_epi8(bytes, _mm_loadu_si128(control))));
+        _mm256_storeu_pd(out + 4,
+                         _mm256_cvtepi32_pd(_mm_shuffle_epi8(bytes, _mm_loadu_si128(control + 1))));
+    }
+}
+#endif
+
+using RowFiller = void (*)(const ChannelColumns&, size_t, const uint8_t*, size_t, double*);
 
 // The two stored rows an output row blends, per channel. Chroma rows shared by two luma
 // rows, and stored rows shared by consecutive output rows, are expanded once.
 class ChannelRowCache {
 public:
+    bool Allocate(size_t doubles) {
+        for (Row& row : m_rows) {
+            row.values = NewArray<double>(doubles);
+            if (!row.values)
+                return false;
+        }
+        return true;
+    }
+
     // The expanded row of `source`, never evicting the row of `keep`.
-    const double* Get(const uint8_t* source, const uint8_t* keep, const uint32_t* col0,
-                      const uint32_t* col1, size_t padded) {
-        for (ChannelRow& row : m_rows)
-            if (row.Source() == source)
-                return row.Samples();
-        ChannelRow& victim = m_rows[0].Source() == keep ? m_rows[1] : m_rows[0];
-        victim.Fill(source, col0, col1, padded);
-        return victim.Samples();
+    const double* Get(const uint8_t* source, const uint8_t* keep, RowFiller fill,
+                      const ChannelColumns& columns, size_t groups, const uint8_t* end) {
+        for (Row& row : m_rows)
+            if (row.source == source)
+                return row.values.get();
+        Row& victim = m_rows[0].source == keep ? m_rows[1] : m_rows[0];
+        victim.source = source;
+        fill(columns, groups, source, static_cast<size_t>(end - source), victim.values.get());
+        return victim.values.get();
     }
 
 private:
-    ChannelRow m_rows[2];
+    struct Row {
+        const uint8_t* source = nullptr;
+        std::unique_ptr<double[]> values;
+    };
+    Row m_rows[2];
 };
 
 struct RowInputs {
     const double* upper[3]; // expanded channels of stored row y0
     const double* lower[3]; // ... of stored row y1
     const double* weights;
+    // Per group, whether a column of it sits on one stored pixel in both axes (nullptr: none
+    // does, or the layout is YCbCr). All four samples of such a pixel are one byte, whose
+    // blend lies a rounding error away from that integer: where the blend is the channel (BGR)
+    // the reciprocal could not decide it, so it is divided at once. Through the colour
+    // expressions such blends land near an integer no more often than others.
+    const bool* divide;
 };
 
-// Blend of one channel for lanes [lane, lane + 2) of a group, SSE2.
-inline __m128d Blend2(const double* up, const double* lo, const double* w, size_t lane,
-                      __m128d sum) {
+// The blend's quotient is taken as the numerator times the reciprocal of the weight sum; the
+// truncation that follows is decided from it unless a channel lies within MARGIN of an
+// integer (the 0 and 255 of the clamps among them), where the group is computed again with
+// the reference's division. Why that gives the reference's bytes:
+//
+// num >= 0 and sum > 0 are the same doubles both ways (the same operations in the same
+// order), and q = num / sum (exactly) is below 256: a weighted mean of bytes, num and sum off
+// by a few rounding errors. With u = 2^-53 and h = 2^-43 = 1024 u, the reference's
+// v = fl(q) is within u q of q; here i = fl(1 / sum) = (1 + e1) / sum and
+// v' = fl(num i) = q (1 + e1)(1 + e2), |e1|, |e2| <= u, so |v' - q| <= (2u + u^2) q and
+// |v' - v| <= (3u + u^2) q < 769 u < h.
+// The colour then takes v' through the very operations it takes v through. One operation
+// f on inputs that differ by at most D gives results that differ by at most L D + ulp: half
+// an ulp of rounding each way, L the factor of f on that input. Every value here lies below
+// 1024 in magnitude (red below 482, green above -174, blue below 537), so ulp <= h:
+//   Y - 16, Cb - 128, Cr - 128:       h + h                                = 2 h
+//   t = 1.164 (Y - 16):               1.164 (2h) + h
+//   each product with Cb or Cr:       k (2h) + h, for k = 1.596, 0.391, 0.813, 2.018
+//   red   = t + 1.596 Cr:             (1.164 + 1.596)(2h) + 3h            < 8.6 h
+//   green = t - 0.391 Cb - 0.813 Cr:  (1.164 + 0.391 + 0.813)(2h) + 5h    < 9.8 h
+//   blue  = t + 2.018 Cb:             (1.164 + 2.018)(2h) + 3h            < 9.4 h
+// So each channel of the fast way is within 10 h < 2^-39 of the reference's before it is
+// clamped and truncated; in the BGR layout, whose channels are the blends themselves,
+// within h. When no integer lies within that distance of the fast value, none lies between
+// the two values: both clamp alike (a clamp moves two values no further apart; 0 and 255 are
+// integers) and truncate to the same byte. MARGIN = 2^-30 is 512 times that bound, 8192
+// times the BGR one.
+constexpr double MARGIN = 1.0 / (1u << 30);
+
+// Blend numerator of one channel for lanes [lane, lane + 2) of a group, in the reference's
+// order of additions.
+inline __m128d Numerator2(const double* up, const double* lo, const double* w, size_t lane) {
     __m128d num = _mm_mul_pd(_mm_loadu_pd(w + lane), _mm_loadu_pd(up + lane));
     num = _mm_add_pd(
         num, _mm_mul_pd(_mm_loadu_pd(w + GROUP_SIZE + lane), _mm_loadu_pd(up + GROUP_SIZE + lane)));
@@ -160,62 +315,114 @@ inline __m128d Blend2(const double* up, const double* lo, const double* w, size_
                      _mm_mul_pd(_mm_loadu_pd(w + 2 * GROUP_SIZE + lane), _mm_loadu_pd(lo + lane)));
     num = _mm_add_pd(num, _mm_mul_pd(_mm_loadu_pd(w + 3 * GROUP_SIZE + lane),
                                      _mm_loadu_pd(lo + GROUP_SIZE + lane)));
-    return _mm_div_pd(num, sum);
+    return num;
 }
 
-inline __m128d Clamp2(__m128d v) {
-    return _mm_max_pd(_mm_min_pd(v, _mm_set1_pd(SNAP_CLAMP_HIGH)), _mm_set1_pd(SNAP_CLAMP_LOW));
+// Distance of each lane to its nearest integer, for values below 2^51 in magnitude: adding
+// and taking off 1.5 * 2^52 rounds to an integer, the subtraction after it is exact.
+constexpr double ROUNDING_SHIFT = 6755399441055744.0;
+
+inline __m128d IntegerDistance2(__m128d v) {
+    const __m128d nearest =
+        _mm_sub_pd(_mm_add_pd(v, _mm_set1_pd(ROUNDING_SHIFT)), _mm_set1_pd(ROUNDING_SHIFT));
+    return _mm_andnot_pd(_mm_set1_pd(-0.0), _mm_sub_pd(v, nearest));
 }
 
+// Whether any lane of the three channels lies within MARGIN of an integer.
+inline bool Undecided2(__m128d a, __m128d b, __m128d c) {
+    const __m128d distance =
+        _mm_min_pd(_mm_min_pd(IntegerDistance2(a), IntegerDistance2(b)), IntegerDistance2(c));
+    return _mm_movemask_pd(_mm_cmple_pd(distance, _mm_set1_pd(MARGIN))) != 0;
+}
+
+// 0x00BBGGRR from truncated channels: the saturating packs clamp to 0..255, which for a
+// truncated value is the truncation of the clamped one.
 inline __m128i Pack(__m128i r, __m128i g, __m128i b) {
-    const __m128i mask = _mm_set1_epi32(0xFF);
-    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(_mm_and_si128(b, mask), 16),
-                                     _mm_slli_epi32(_mm_and_si128(g, mask), 8)),
-                        _mm_and_si128(r, mask));
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(r, g), _mm_packs_epi32(b, _mm_setzero_si128()));
+    // bytes: r0..r3, g0..g3, b0..b3, zeros; pairs (r, g) and (b, 0), then the pairs.
+    const __m128i redGreen = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, 4));
+    const __m128i blueZero = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 8), _mm_srli_si128(bytes, 12));
+    return _mm_unpacklo_epi16(redGreen, blueZero);
 }
 
-template <bool YCbCr>
-void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
+// Channels before truncation, from the three blends: YCbCrToRgb's expressions, unclamped.
+inline void Colour2(__m128d v0, __m128d v1, __m128d v2, __m128d& red, __m128d& green,
+                    __m128d& blue) {
+    const __m128d cb = _mm_sub_pd(v1, _mm_set1_pd(SNAP_CHROMA_OFFSET));
+    const __m128d cr = _mm_sub_pd(v2, _mm_set1_pd(SNAP_CHROMA_OFFSET));
+    const __m128d t =
+        _mm_mul_pd(_mm_set1_pd(SNAP_LUMA_GAIN), _mm_sub_pd(v0, _mm_set1_pd(SNAP_LUMA_OFFSET)));
+    red = _mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_RED), cr));
+    green = _mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_GREEN), cb)),
+                       _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_GREEN), cr));
+    blue = _mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_BLUE), cb));
+}
+
+// Two lanes of a group: their truncated channels, or false when the reciprocal cannot decide
+// them.
+template <bool YCbCr, bool Divide>
+inline bool Lanes2(const RowInputs& in, const double* w, size_t s, size_t lane, __m128i& red,
+                   __m128i& green, __m128i& blue) {
+    const __m128d n0 = Numerator2(in.upper[0] + s, in.lower[0] + s, w, lane);
+    const __m128d n1 = Numerator2(in.upper[1] + s, in.lower[1] + s, w, lane);
+    const __m128d n2 = Numerator2(in.upper[2] + s, in.lower[2] + s, w, lane);
+    __m128d v0, v1, v2;
+    if (Divide) {
+        const __m128d sum = _mm_loadu_pd(w + 4 * GROUP_SIZE + lane);
+        v0 = _mm_div_pd(n0, sum);
+        v1 = _mm_div_pd(n1, sum);
+        v2 = _mm_div_pd(n2, sum);
+    } else {
+        const __m128d reciprocal = _mm_loadu_pd(w + 5 * GROUP_SIZE + lane);
+        v0 = _mm_mul_pd(n0, reciprocal);
+        v1 = _mm_mul_pd(n1, reciprocal);
+        v2 = _mm_mul_pd(n2, reciprocal);
+    }
+    __m128d r, g, b;
+    if (YCbCr) {
+        Colour2(v0, v1, v2, r, g, b);
+    } else {
+        b = v0;
+        g = v1;
+        r = v2;
+    }
+    if (!Divide && Undecided2(r, g, b))
+        return false;
+    red = _mm_cvttpd_epi32(r);
+    green = _mm_cvttpd_epi32(g);
+    blue = _mm_cvttpd_epi32(b);
+    return true;
+}
+
+template <bool YCbCr> void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
     const size_t groups = (width + GROUP_SIZE - 1) / GROUP_SIZE;
     for (size_t g = 0; g < groups; ++g) {
         const double* w = in.weights + g * WEIGHTS_PER_GROUP;
         const size_t s = g * SAMPLES_PER_GROUP;
-        alignas(16) uint32_t pixels[GROUP_SIZE];
-        for (size_t lane = 0; lane < GROUP_SIZE; lane += 2) {
-            const __m128d sum = _mm_loadu_pd(w + 4 * GROUP_SIZE + lane);
-            const __m128d v0 = Blend2(in.upper[0] + s, in.lower[0] + s, w, lane, sum);
-            const __m128d v1 = Blend2(in.upper[1] + s, in.lower[1] + s, w, lane, sum);
-            const __m128d v2 = Blend2(in.upper[2] + s, in.lower[2] + s, w, lane, sum);
-            __m128d red, green, blue;
-            if (YCbCr) {
-                const __m128d cb = _mm_sub_pd(v1, _mm_set1_pd(SNAP_CHROMA_OFFSET));
-                const __m128d cr = _mm_sub_pd(v2, _mm_set1_pd(SNAP_CHROMA_OFFSET));
-                const __m128d t = _mm_mul_pd(_mm_set1_pd(SNAP_LUMA_GAIN),
-                                             _mm_sub_pd(v0, _mm_set1_pd(SNAP_LUMA_OFFSET)));
-                red = Clamp2(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_RED), cr)));
-                green = Clamp2(_mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_GREEN), cb)),
-                                          _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_GREEN), cr)));
-                blue = Clamp2(_mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_BLUE), cb)));
-            } else {
-                blue = v0;
-                green = v1;
-                red = v2;
-            }
-            const __m128i packed =
-                Pack(_mm_cvttpd_epi32(red), _mm_cvttpd_epi32(green), _mm_cvttpd_epi32(blue));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + lane), packed);
+        const bool divide = in.divide && in.divide[g];
+        __m128i channels[2][3];
+        for (size_t half = 0; half < 2; ++half) {
+            __m128i* c = channels[half];
+            if (divide || !Lanes2<YCbCr, false>(in, w, s, 2 * half, c[0], c[1], c[2]))
+                Lanes2<YCbCr, true>(in, w, s, 2 * half, c[0], c[1], c[2]);
         }
+        const __m128i packed = Pack(_mm_unpacklo_epi64(channels[0][0], channels[1][0]),
+                                    _mm_unpacklo_epi64(channels[0][1], channels[1][1]),
+                                    _mm_unpacklo_epi64(channels[0][2], channels[1][2]));
         const size_t x = g * GROUP_SIZE;
-        const size_t count = std::min(GROUP_SIZE, width - x);
-        std::copy(pixels, pixels + count, out + x);
+        if (x + GROUP_SIZE <= width) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
+        } else {
+            alignas(16) uint32_t pixels[GROUP_SIZE];
+            _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
+            std::copy(pixels, pixels + (width - x), out + x);
+        }
     }
 }
 
 #if defined(__GNUC__)
-#define COMPANION_AVX2 __attribute__((target("avx2")))
-
-COMPANION_AVX2 inline __m256d Blend4(const double* up, const double* lo, const double* w,
-                                     __m256d sum) {
+COMPANION_AVX2 inline __m256d Numerator4(const double* up, const double* lo, const double* w) {
     __m256d num = _mm256_mul_pd(_mm256_loadu_pd(w), _mm256_loadu_pd(up));
     num = _mm256_add_pd(
         num, _mm256_mul_pd(_mm256_loadu_pd(w + GROUP_SIZE), _mm256_loadu_pd(up + GROUP_SIZE)));
@@ -223,12 +430,59 @@ COMPANION_AVX2 inline __m256d Blend4(const double* up, const double* lo, const d
         _mm256_add_pd(num, _mm256_mul_pd(_mm256_loadu_pd(w + 2 * GROUP_SIZE), _mm256_loadu_pd(lo)));
     num = _mm256_add_pd(
         num, _mm256_mul_pd(_mm256_loadu_pd(w + 3 * GROUP_SIZE), _mm256_loadu_pd(lo + GROUP_SIZE)));
-    return _mm256_div_pd(num, sum);
+    return num;
 }
 
-COMPANION_AVX2 inline __m256d Clamp4(__m256d v) {
-    return _mm256_max_pd(_mm256_min_pd(v, _mm256_set1_pd(SNAP_CLAMP_HIGH)),
-                         _mm256_set1_pd(SNAP_CLAMP_LOW));
+COMPANION_AVX2 inline __m256d IntegerDistance4(__m256d v) {
+    const __m256d nearest = _mm256_sub_pd(_mm256_add_pd(v, _mm256_set1_pd(ROUNDING_SHIFT)),
+                                          _mm256_set1_pd(ROUNDING_SHIFT));
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(v, nearest));
+}
+
+template <bool YCbCr, bool Divide>
+COMPANION_AVX2 inline bool Lanes4(const RowInputs& in, const double* w, size_t s, __m128i& packed) {
+    const __m256d n0 = Numerator4(in.upper[0] + s, in.lower[0] + s, w);
+    const __m256d n1 = Numerator4(in.upper[1] + s, in.lower[1] + s, w);
+    const __m256d n2 = Numerator4(in.upper[2] + s, in.lower[2] + s, w);
+    __m256d v0, v1, v2;
+    if (Divide) {
+        const __m256d sum = _mm256_loadu_pd(w + 4 * GROUP_SIZE);
+        v0 = _mm256_div_pd(n0, sum);
+        v1 = _mm256_div_pd(n1, sum);
+        v2 = _mm256_div_pd(n2, sum);
+    } else {
+        const __m256d reciprocal = _mm256_loadu_pd(w + 5 * GROUP_SIZE);
+        v0 = _mm256_mul_pd(n0, reciprocal);
+        v1 = _mm256_mul_pd(n1, reciprocal);
+        v2 = _mm256_mul_pd(n2, reciprocal);
+    }
+    __m256d red, green, blue;
+    if (YCbCr) {
+        const __m256d cb = _mm256_sub_pd(v1, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
+        const __m256d cr = _mm256_sub_pd(v2, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
+        const __m256d t = _mm256_mul_pd(_mm256_set1_pd(SNAP_LUMA_GAIN),
+                                        _mm256_sub_pd(v0, _mm256_set1_pd(SNAP_LUMA_OFFSET)));
+        red = _mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_RED), cr));
+        green = _mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_GREEN), cb)),
+                              _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_GREEN), cr));
+        blue = _mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_BLUE), cb));
+    } else {
+        blue = v0;
+        green = v1;
+        red = v2;
+    }
+    if (!Divide) {
+        const __m256d distance = _mm256_min_pd(
+            _mm256_min_pd(IntegerDistance4(red), IntegerDistance4(green)), IntegerDistance4(blue));
+        if (_mm256_movemask_pd(_mm256_cmp_pd(distance, _mm256_set1_pd(MARGIN), _CMP_LE_OQ)) != 0)
+            return false;
+    }
+    const __m128i bytes =
+        _mm_packus_epi16(_mm_packs_epi32(_mm256_cvttpd_epi32(red), _mm256_cvttpd_epi32(green)),
+                         _mm_packs_epi32(_mm256_cvttpd_epi32(blue), _mm_setzero_si128()));
+    packed = _mm_shuffle_epi8(bytes,
+                              _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    return true;
 }
 
 template <bool YCbCr>
@@ -237,28 +491,9 @@ COMPANION_AVX2 void DecodeRowAvx2(const RowInputs& in, uint32_t* out, size_t wid
     for (size_t g = 0; g < groups; ++g) {
         const double* w = in.weights + g * WEIGHTS_PER_GROUP;
         const size_t s = g * SAMPLES_PER_GROUP;
-        const __m256d sum = _mm256_loadu_pd(w + 4 * GROUP_SIZE);
-        const __m256d v0 = Blend4(in.upper[0] + s, in.lower[0] + s, w, sum);
-        const __m256d v1 = Blend4(in.upper[1] + s, in.lower[1] + s, w, sum);
-        const __m256d v2 = Blend4(in.upper[2] + s, in.lower[2] + s, w, sum);
-        __m256d red, green, blue;
-        if (YCbCr) {
-            const __m256d cb = _mm256_sub_pd(v1, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
-            const __m256d cr = _mm256_sub_pd(v2, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
-            const __m256d t = _mm256_mul_pd(_mm256_set1_pd(SNAP_LUMA_GAIN),
-                                            _mm256_sub_pd(v0, _mm256_set1_pd(SNAP_LUMA_OFFSET)));
-            red = Clamp4(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_RED), cr)));
-            green = Clamp4(
-                _mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_GREEN), cb)),
-                              _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_GREEN), cr)));
-            blue = Clamp4(_mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_BLUE), cb)));
-        } else {
-            blue = v0;
-            green = v1;
-            red = v2;
-        }
-        const __m128i packed =
-            Pack(_mm256_cvttpd_epi32(red), _mm256_cvttpd_epi32(green), _mm256_cvttpd_epi32(blue));
+        __m128i packed;
+        if ((in.divide && in.divide[g]) || !Lanes4<YCbCr, false>(in, w, s, packed))
+            Lanes4<YCbCr, true>(in, w, s, packed);
         const size_t x = g * GROUP_SIZE;
         if (x + GROUP_SIZE <= width) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
@@ -281,6 +516,383 @@ RowDecoder RowDecoderFor(SnapSimd simd, bool ycbcr) {
     return ycbcr ? DecodeRowSse2<true> : DecodeRowSse2<false>;
 }
 
+RowFiller RowFillerFor(SnapSimd simd) {
+#if defined(__GNUC__)
+    if (simd == SnapSimd::Avx2)
+        return FillAvx2;
+    if (simd == SnapSimd::Ssse3)
+        return FillSsse3;
+#endif
+    return FillSse2;
+}
+
+// Threads that decode bands, kept from one decode to the next: starting a thread costs a
+// good part of a decode on Windows and several decodes' worth under Wine. They are started
+// when a decode first asks for them, then wait for work; the process's end stops them. Bands
+// go to whichever thread is free, the caller's among them, so a thread that could not be
+// started only slows the decode down.
+class BandPool {
+public:
+    // nullptr when there was no memory for it.
+    static BandPool* Shared() {
+        static BandPool* const pool = new (std::nothrow) BandPool;
+        return pool;
+    }
+
+    // Calls run(context, band) once for each band in [0, bands), band 0 on this thread.
+    void Run(unsigned bands, void (*run)(const void*, unsigned), const void* context) {
+        const std::lock_guard<std::mutex> oneDecode(m_decode);
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (m_started + 1 < bands && m_started < MAX_WORKERS) {
+            try {
+                // It takes the work about to be posted as new.
+                m_workers[m_started] = std::thread(&BandPool::Work, this, m_generation);
+            } catch (...) {
+                break;
+            }
+            ++m_started;
+        }
+        m_run = run;
+        m_context = context;
+        m_bands = bands;
+        m_next = 1;
+        m_unfinished = bands - 1;
+        ++m_generation;
+        lock.unlock();
+        m_wake.notify_all();
+        run(context, 0);
+        lock.lock();
+        TakeBands(lock);
+        m_finished.wait(lock, [&] { return m_unfinished == 0; });
+    }
+
+private:
+    static constexpr unsigned MAX_WORKERS = 63;
+
+    // Runs bands not taken yet; called and returning with the lock held.
+    void TakeBands(std::unique_lock<std::mutex>& lock) {
+        while (m_next < m_bands) {
+            const unsigned band = m_next++;
+            void (*const run)(const void*, unsigned) = m_run;
+            const void* const context = m_context;
+            lock.unlock();
+            run(context, band);
+            lock.lock();
+            if (--m_unfinished == 0)
+                m_finished.notify_all();
+        }
+    }
+
+    void Work(uint64_t seen) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_wake.wait(lock, [&] { return m_generation != seen; });
+            seen = m_generation;
+            TakeBands(lock);
+        }
+    }
+
+    std::mutex m_decode; // one decode's bands at a time
+    std::mutex m_lock;   // everything below
+    std::condition_variable m_wake, m_finished;
+    std::thread m_workers[MAX_WORKERS];
+    unsigned m_started = 0;
+    uint64_t m_generation = 0;
+    void (*m_run)(const void*, unsigned) = nullptr;
+    const void* m_context = nullptr;
+    unsigned m_bands = 0, m_next = 0, m_unfinished = 0;
+};
+
+// Runs work(band, firstRow, endRow) for `bands` contiguous bands of `count` rows, at once on
+// the pool's threads and this one.
+template <class Work> void RunBands(unsigned bands, size_t count, const Work& work) {
+    auto run = [&](unsigned band) { work(band, count * band / bands, count * (band + 1) / bands); };
+    BandPool* pool = bands > 1 ? BandPool::Shared() : nullptr;
+    if (!pool) {
+        for (unsigned band = 0; band < bands; ++band)
+            run(band);
+        return;
+    }
+    pool->Run(
+        bands,
+        [](const void* context, unsigned band) {
+            (*static_cast<const decltype(run)*>(context))(band);
+        },
+        &run);
+}
+
+unsigned BandsFor(const SnapDecodeOptions& options, uint64_t pixels, uint32_t rows) {
+    unsigned bands = options.threads;
+    if (bands == 0) {
+        // Each thread gets half the threshold's pixels at least, so that starting it pays.
+        const uint64_t most = pixels / (SNAP_THREADED_PIXELS / 2);
+        bands = std::max(1u, std::thread::hardware_concurrency());
+        if (pixels < SNAP_THREADED_PIXELS)
+            bands = 1;
+        else if (bands > most)
+            bands = static_cast<unsigned>(most);
+    }
+    return std::min<unsigned>(bands, rows);
+}
+
+// Where each channel's row `yn` starts: I420 planes, or the interleaved bytes of YUY2 and BGR24.
+const uint8_t* ChannelRow(const SnapHeader& header, const uint8_t* payload, int channel,
+                          size_t yn) {
+    const size_t ws = header.wStoredWidth;
+    const size_t n = ws * header.wStoredHeight;
+    switch (header.wFormat) {
+    case SNAP_FORMAT_I420:
+        if (channel == 0)
+            return payload + yn * ws;
+        return payload + n + (channel == 2 ? n / 4 : 0) + (yn / 2) * (ws / 2);
+    case SNAP_FORMAT_YUY2:
+        return payload + 2 * yn * ws + (channel == 0 ? 0 : channel == 1 ? 1 : 3);
+    default:
+        return payload + 3 * yn * ws + channel;
+    }
+}
+
+// Every output pixel on one stored pixel (equal sizes, whole-number reductions): all four
+// neighbours are one sample, weighted alike everywhere, so the blend of a sample depends on
+// its byte alone. Per byte a, the table holds the reference's blend of four samples a with
+// the weights of pixel (0, 0), and the colour terms of that blend.
+bool OnStoredPixels(const AxisPlan& axis, uint32_t count) {
+    if (axis.distinct != 1)
+        return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (axis.n0[i] != axis.n1[i])
+            return false;
+    return true;
+}
+
+bool DecodeOnStoredPixels(const SnapDecodeOptions& options, const SnapHeader& header,
+                          const uint8_t* payload, uint32_t* picture, const AxisPlan& columns,
+                          const AxisPlan& rows) {
+    const uint32_t width = header.wWidth;
+    const uint32_t height = header.wHeight;
+    const double rx = static_cast<double>(header.wStoredWidth) / static_cast<double>(header.wWidth);
+    const double ry =
+        static_cast<double>(header.wStoredHeight) / static_cast<double>(header.wHeight);
+    const SnapNeighbours nb =
+        SampleNeighbours(0, 0, rx, ry, header.wStoredWidth, header.wStoredHeight);
+    double blend[256];
+    for (int a = 0; a < 256; ++a) {
+        double weighted = 0;
+        double weights = 0;
+        for (int k = 0; k < 4; ++k) {
+            weighted += nb.w[k] * static_cast<double>(a);
+            weights += nb.w[k];
+        }
+        blend[a] = weighted / weights;
+    }
+    const bool ycbcr = header.wFormat != SNAP_FORMAT_BGR24;
+    uint32_t byteOf[256];
+    double luma[256], crRed[256], cbGreen[256], crGreen[256], cbBlue[256];
+    for (int a = 0; a < 256; ++a) {
+        byteOf[a] = static_cast<uint32_t>(static_cast<int32_t>(blend[a])) & 0xFF;
+        const double chroma = blend[a] - SNAP_CHROMA_OFFSET;
+        luma[a] = SNAP_LUMA_GAIN * (blend[a] - SNAP_LUMA_OFFSET);
+        crRed[a] = SNAP_CR_TO_RED * chroma;
+        cbGreen[a] = SNAP_CB_TO_GREEN * chroma;
+        crGreen[a] = SNAP_CR_TO_GREEN * chroma;
+        cbBlue[a] = SNAP_CB_TO_BLUE * chroma;
+    }
+    const uint32_t lumaStep = header.wFormat == SNAP_FORMAT_I420   ? 1
+                              : header.wFormat == SNAP_FORMAT_YUY2 ? 2
+                                                                   : 3;
+    const std::unique_ptr<uint32_t[]> lumaColumn = NewArray<uint32_t>(width);
+    const std::unique_ptr<uint32_t[]> chromaColumn = NewArray<uint32_t>(width);
+    if (!lumaColumn || !chromaColumn)
+        return false;
+    for (uint32_t x = 0; x < width; ++x) {
+        lumaColumn[x] = lumaStep * columns.n0[x];
+        chromaColumn[x] =
+            header.wFormat == SNAP_FORMAT_YUY2 ? 4 * (columns.n0[x] / 2) : columns.n0[x] / 2;
+    }
+    auto clamp = [](double c) {
+        return c > SNAP_CLAMP_HIGH ? SNAP_CLAMP_HIGH : c < SNAP_CLAMP_LOW ? SNAP_CLAMP_LOW : c;
+    };
+    RunBands(BandsFor(options, static_cast<uint64_t>(width) * height, height), height,
+             [&](unsigned, size_t first, size_t end) {
+                 for (size_t y = first; y < end; ++y) {
+                     const uint8_t* c0 = ChannelRow(header, payload, 0, rows.n0[y]);
+                     const uint8_t* c1 = ChannelRow(header, payload, 1, rows.n0[y]);
+                     const uint8_t* c2 = ChannelRow(header, payload, 2, rows.n0[y]);
+                     const size_t outRow = ycbcr ? y : height - 1 - y;
+                     uint32_t* out = picture + outRow * width;
+                     if (!ycbcr) {
+                         for (uint32_t x = 0; x < width; ++x) {
+                             const uint32_t at = lumaColumn[x];
+                             out[x] = byteOf[c0[at]] << 16 | byteOf[c1[at]] << 8 | byteOf[c2[at]];
+                         }
+                         continue;
+                     }
+                     for (uint32_t x = 0; x < width; ++x) {
+                         const double t = luma[c0[lumaColumn[x]]];
+                         const uint8_t cb = c1[chromaColumn[x]];
+                         const uint8_t cr = c2[chromaColumn[x]];
+                         out[x] =
+                             PackPixel(clamp(t + crRed[cr]), clamp(t - cbGreen[cb] - crGreen[cr]),
+                                       clamp(t + cbBlue[cb]));
+                     }
+                 }
+             });
+    return true;
+}
+
+bool DecodeFast(const SnapDecodeOptions& options, const SnapHeader& header, const uint8_t* payload,
+                uint32_t* picture) {
+    const uint32_t width = header.wWidth;
+    const uint32_t height = header.wHeight;
+    const size_t padded = (width + GROUP_SIZE - 1) / GROUP_SIZE * GROUP_SIZE;
+    const size_t groups = padded / GROUP_SIZE;
+    const double rx = static_cast<double>(header.wStoredWidth) / static_cast<double>(header.wWidth);
+    const double ry =
+        static_cast<double>(header.wStoredHeight) / static_cast<double>(header.wHeight);
+    const uint8_t* end = payload + header.dwDataSize;
+
+    AxisPlan columns, rows;
+    if (!BuildAxis(width, padded, rx, header.wStoredWidth, columns) ||
+        !BuildAxis(height, height, ry, header.wStoredHeight, rows))
+        return false;
+    if (OnStoredPixels(columns, width) && OnStoredPixels(rows, height))
+        return DecodeOnStoredPixels(options, header, payload, picture, columns, rows);
+
+    // Column offsets of each channel's samples within its row: luma (or every BGR channel),
+    // then chroma.
+    const bool ycbcr = header.wFormat != SNAP_FORMAT_BGR24;
+    const bool shuffles = options.simd != SnapSimd::Sse2;
+    ChannelColumns lumaColumns, chromaColumns;
+    if (!lumaColumns.Build(padded, shuffles) || (ycbcr && !chromaColumns.Build(padded, shuffles)))
+        return false;
+    const uint32_t lumaStep = header.wFormat == SNAP_FORMAT_I420   ? 1
+                              : header.wFormat == SNAP_FORMAT_YUY2 ? 2
+                                                                   : 3;
+    for (size_t x = 0; x < padded; ++x) {
+        lumaColumns.col0[x] = lumaStep * columns.n0[x];
+        lumaColumns.col1[x] = lumaStep * columns.n1[x];
+        if (header.wFormat == SNAP_FORMAT_I420) {
+            chromaColumns.col0[x] = columns.n0[x] / 2;
+            chromaColumns.col1[x] = columns.n1[x] / 2;
+        } else if (header.wFormat == SNAP_FORMAT_YUY2) {
+            chromaColumns.col0[x] = 4 * (columns.n0[x] / 2);
+            chromaColumns.col1[x] = 4 * (columns.n1[x] / 2);
+        }
+    }
+    if (shuffles) {
+        lumaColumns.PlanShuffles(padded);
+        if (ycbcr)
+            chromaColumns.PlanShuffles(padded);
+    }
+    const ChannelColumns* channelColumns[3] = {&lumaColumns, ycbcr ? &chromaColumns : &lumaColumns,
+                                               ycbcr ? &chromaColumns : &lumaColumns};
+
+    // Groups with a column on one stored column; their pixels in rows on one stored row are
+    // on one stored pixel.
+    const std::unique_ptr<bool[]> divide = NewArray<bool>(groups);
+    if (!divide)
+        return false;
+    for (size_t g = 0; g < groups; ++g) {
+        divide[g] = false;
+        for (size_t lane = 0; lane < GROUP_SIZE; ++lane)
+            divide[g] =
+                divide[g] || columns.n0[g * GROUP_SIZE + lane] == columns.n1[g * GROUP_SIZE + lane];
+    }
+
+    // Rows that share both vertical distances share their weights: usual ratios have a few
+    // dozen such pairs at most. All of them are computed first when they fit in a modest
+    // cache; otherwise each band reuses only the weights of its row before.
+    const std::unique_ptr<std::pair<uint32_t, uint32_t>[]> pairs =
+        NewArray<std::pair<uint32_t, uint32_t>>(height);
+    const std::unique_ptr<uint32_t[]> pairOfRow = NewArray<uint32_t>(height);
+    if (!pairs || !pairOfRow)
+        return false;
+    for (uint32_t y = 0; y < height; ++y)
+        pairs[y] = {rows.d0[y], rows.d1[y]};
+    std::sort(pairs.get(), pairs.get() + height);
+    const size_t pairCount =
+        static_cast<size_t>(std::unique(pairs.get(), pairs.get() + height) - pairs.get());
+    for (uint32_t y = 0; y < height; ++y)
+        pairOfRow[y] = static_cast<uint32_t>(
+            std::lower_bound(pairs.get(), pairs.get() + pairCount,
+                             std::pair<uint32_t, uint32_t>(rows.d0[y], rows.d1[y])) -
+            pairs.get());
+    const size_t blockSize = groups * WEIGHTS_PER_GROUP;
+    const size_t cacheLimit = (32u << 20) / sizeof(double);
+    const bool keepAll = pairCount <= cacheLimit / blockSize;
+    const unsigned bands = BandsFor(options, static_cast<uint64_t>(width) * height, height);
+
+    // What each band owns: its expanded rows, its weight scratch and, without the shared
+    // cache, its weight block.
+    struct Band {
+        ChannelRowCache rows[3];
+        std::unique_ptr<double[]> upper, lower, block;
+    };
+    const std::unique_ptr<Band[]> band = NewArray<Band>(bands);
+    const std::unique_ptr<double[]> sharedBlocks =
+        NewArray<double>(keepAll ? pairCount * blockSize : 0);
+    if (!band || !sharedBlocks)
+        return false;
+    for (unsigned b = 0; b < bands; ++b) {
+        for (ChannelRowCache& cache : band[b].rows)
+            if (!cache.Allocate(groups * SAMPLES_PER_GROUP))
+                return false;
+        band[b].upper = NewArray<double>(columns.distinct);
+        band[b].lower = NewArray<double>(columns.distinct);
+        if (!band[b].upper || !band[b].lower)
+            return false;
+        if (!keepAll) {
+            band[b].block = NewArray<double>(blockSize);
+            if (!band[b].block)
+                return false;
+        }
+    }
+
+    if (keepAll)
+        RunBands(std::min<size_t>(bands, pairCount), pairCount,
+                 [&](unsigned b, size_t first, size_t last) {
+                     for (size_t p = first; p < last; ++p)
+                         ComputeRowWeights(columns, padded, rows.distances[pairs[p].first],
+                                           rows.distances[pairs[p].second],
+                                           sharedBlocks.get() + p * blockSize, band[b].upper.get(),
+                                           band[b].lower.get());
+                 });
+
+    const RowDecoder decodeRow = RowDecoderFor(options.simd, ycbcr);
+    const RowFiller fill = RowFillerFor(options.simd);
+    RunBands(bands, height, [&](unsigned b, size_t first, size_t last) {
+        Band& mine = band[b];
+        size_t lastPair = SIZE_MAX;
+        for (size_t y = first; y < last; ++y) {
+            const size_t pair = pairOfRow[y];
+            const double* block;
+            if (keepAll) {
+                block = sharedBlocks.get() + pair * blockSize;
+            } else {
+                if (pair != lastPair)
+                    ComputeRowWeights(columns, padded, rows.distances[pairs[pair].first],
+                                      rows.distances[pairs[pair].second], mine.block.get(),
+                                      mine.upper.get(), mine.lower.get());
+                lastPair = pair;
+                block = mine.block.get();
+            }
+            RowInputs in;
+            in.weights = block;
+            in.divide = !ycbcr && rows.n0[y] == rows.n1[y] ? divide.get() : nullptr;
+            for (int c = 0; c < 3; ++c) {
+                const uint8_t* row0 = ChannelRow(header, payload, c, rows.n0[y]);
+                const uint8_t* row1 = ChannelRow(header, payload, c, rows.n1[y]);
+                in.upper[c] = mine.rows[c].Get(row0, row1, fill, *channelColumns[c], groups, end);
+                in.lower[c] = mine.rows[c].Get(row1, row0, fill, *channelColumns[c], groups, end);
+            }
+            // The bottom-up layout is written straight into its reversed row.
+            const size_t outRow = ycbcr ? y : height - 1 - y;
+            decodeRow(in, picture + outRow * width, width);
+        }
+    });
+    return true;
+}
+
 } // namespace
 
 bool SnapSimdAvailable(SnapSimd simd) {
@@ -288,111 +900,31 @@ bool SnapSimdAvailable(SnapSimd simd) {
         return true;
 #if defined(__GNUC__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+    if (simd == SnapSimd::Avx2)
+        return __builtin_cpu_supports("avx2");
+    return __builtin_cpu_supports("ssse3");
 #else
     return false;
 #endif
 }
 
-void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* picture) {
-    static const SnapSimd best =
-        SnapSimdAvailable(SnapSimd::Avx2) ? SnapSimd::Avx2 : SnapSimd::Sse2;
-    DecodeSnapshotWith(best, header, payload, picture);
+SnapSimd SnapBestSimd() {
+    static const SnapSimd best = SnapSimdAvailable(SnapSimd::Avx2)    ? SnapSimd::Avx2
+                                 : SnapSimdAvailable(SnapSimd::Ssse3) ? SnapSimd::Ssse3
+                                                                      : SnapSimd::Sse2;
+    return best;
 }
 
-void DecodeSnapshotWith(SnapSimd simd, const SnapHeader& header, const uint8_t* payload,
-                        uint32_t* picture) {
-    if (!SnapshotDecodable(header) || !SnapSimdAvailable(simd))
+void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* picture) {
+    SnapDecodeOptions options;
+    options.simd = SnapBestSimd();
+    DecodeSnapshotWith(options, header, payload, picture);
+}
+
+void DecodeSnapshotWith(const SnapDecodeOptions& options, const SnapHeader& header,
+                        const uint8_t* payload, uint32_t* picture) {
+    if (!SnapshotDecodable(header) || !SnapSimdAvailable(options.simd))
         return;
-    const uint32_t width = header.wWidth;
-    const uint32_t height = header.wHeight;
-    const size_t padded = (width + GROUP_SIZE - 1) / GROUP_SIZE * GROUP_SIZE;
-    const size_t ws = header.wStoredWidth;
-    const size_t hs = header.wStoredHeight;
-    const size_t n = ws * hs;
-    const double rx = static_cast<double>(header.wStoredWidth) / static_cast<double>(header.wWidth);
-    const double ry = static_cast<double>(header.wStoredHeight) / static_cast<double>(header.wHeight);
-
-    AxisPlan columns, rows;
-    BuildAxis(width, padded, rx, header.wStoredWidth, columns);
-    BuildAxis(height, height, ry, header.wStoredHeight, rows);
-
-    // Column offsets of each channel's samples within its row.
-    std::vector<uint32_t> luma0(padded), luma1(padded), chroma0(padded), chroma1(padded);
-    const bool ycbcr = header.wFormat != SNAP_FORMAT_BGR24;
-    const uint32_t lumaStep = header.wFormat == SNAP_FORMAT_I420   ? 1
-                              : header.wFormat == SNAP_FORMAT_YUY2 ? 2
-                                                                   : 3;
-    for (size_t x = 0; x < padded; ++x) {
-        luma0[x] = lumaStep * columns.n0[x];
-        luma1[x] = lumaStep * columns.n1[x];
-        if (header.wFormat == SNAP_FORMAT_I420) {
-            chroma0[x] = columns.n0[x] / 2;
-            chroma1[x] = columns.n1[x] / 2;
-        } else if (header.wFormat == SNAP_FORMAT_YUY2) {
-            chroma0[x] = 4 * (columns.n0[x] / 2);
-            chroma1[x] = 4 * (columns.n1[x] / 2);
-        }
-    }
-    const uint32_t* col0[3] = {luma0.data(), ycbcr ? chroma0.data() : luma0.data(),
-                               ycbcr ? chroma0.data() : luma0.data()};
-    const uint32_t* col1[3] = {luma1.data(), ycbcr ? chroma1.data() : luma1.data(),
-                               ycbcr ? chroma1.data() : luma1.data()};
-    auto channelRow = [&](int channel, size_t yn) -> const uint8_t* {
-        switch (header.wFormat) {
-        case SNAP_FORMAT_I420:
-            if (channel == 0)
-                return payload + yn * ws;
-            return payload + n + (channel == 2 ? n / 4 : 0) + (yn / 2) * (ws / 2);
-        case SNAP_FORMAT_YUY2:
-            return payload + 2 * yn * ws + (channel == 0 ? 0 : channel == 1 ? 1 : 3);
-        default:
-            return payload + 3 * yn * ws + channel;
-        }
-    };
-
-    // Rows that share both vertical distances share their weights: usual ratios have a few
-    // dozen such pairs at most. All of them are kept when they fit in a modest cache;
-    // otherwise a row reuses only the weights of the row before it.
-    std::vector<std::pair<uint32_t, uint32_t>> pairs(height);
-    for (uint32_t y = 0; y < height; ++y)
-        pairs[y] = {rows.d0[y], rows.d1[y]};
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    const size_t blockSize = padded / GROUP_SIZE * WEIGHTS_PER_GROUP;
-    const size_t cacheLimit = (32u << 20) / sizeof(double);
-    const bool keepAll = pairs.size() <= cacheLimit / blockSize;
-    std::vector<double> blocks(keepAll ? pairs.size() * blockSize : blockSize);
-    std::vector<char> computed(keepAll ? pairs.size() : 0, 0);
-    std::vector<double> upper, lower;
-    size_t lastPair = SIZE_MAX;
-
-    ChannelRowCache channelRows[3];
-    const RowDecoder decodeRow = RowDecoderFor(simd, ycbcr);
-
-    for (uint32_t y = 0; y < height; ++y) {
-        const std::pair<uint32_t, uint32_t> key(rows.d0[y], rows.d1[y]);
-        const size_t pair = static_cast<size_t>(
-            std::lower_bound(pairs.begin(), pairs.end(), key) - pairs.begin());
-        double* block = blocks.data() + (keepAll ? pair * blockSize : 0);
-        const bool ready = keepAll ? computed[pair] != 0 : pair == lastPair;
-        if (!ready) {
-            ComputeRowWeights(columns, rows.distances[key.first], rows.distances[key.second], block,
-                              upper, lower);
-            if (keepAll)
-                computed[pair] = 1;
-            lastPair = pair;
-        }
-        RowInputs in;
-        in.weights = block;
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t* row0 = channelRow(c, rows.n0[y]);
-            const uint8_t* row1 = channelRow(c, rows.n1[y]);
-            in.upper[c] = channelRows[c].Get(row0, row1, col0[c], col1[c], padded);
-            in.lower[c] = channelRows[c].Get(row1, row0, col0[c], col1[c], padded);
-        }
-        // The bottom-up layout is written straight into its reversed row.
-        const uint32_t outRow = header.wFormat == SNAP_FORMAT_BGR24 ? height - 1 - y : y;
-        decodeRow(in, picture + static_cast<size_t>(outRow) * width, width);
-    }
+    if (!DecodeFast(options, header, payload, picture))
+        DecodeSnapshotReference(header, payload, picture);
 }

@@ -64,11 +64,29 @@ bool SnapshotDecodable(const SnapHeader& header);
 void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* picture);
 
 // The vector units the shipped decoder can use; every one gives the same bits.
-enum class SnapSimd { Sse2, Avx2 };
+enum class SnapSimd { Sse2, Ssse3, Avx2 };
 bool SnapSimdAvailable(SnapSimd simd);
-// DecodeSnapshot on a chosen vector unit (it picks the widest available one itself).
-void DecodeSnapshotWith(SnapSimd simd, const SnapHeader& header, const uint8_t* payload,
-                        uint32_t* picture);
+// The widest unit this processor has.
+SnapSimd SnapBestSimd();
+
+// Pictures of fewer pixels are decoded on the caller's thread alone: starting threads would
+// cost more than they save.
+constexpr uint64_t SNAP_THREADED_PIXELS = 1u << 18;
+
+struct SnapDecodeOptions {
+    SnapSimd simd = SnapSimd::Sse2;
+    // Bands of output rows decoded at once, on the caller's thread and on threads that the
+    // decoder starts when first asked for them and keeps for later decodes; 0 picks one per
+    // processor for pictures of SNAP_THREADED_PIXELS or more and one otherwise. The bits never
+    // depend on it.
+    unsigned threads = 0;
+};
+
+// DecodeSnapshot on a chosen vector unit and number of threads (DecodeSnapshot picks the
+// widest unit and its own number of threads). The same contract: should the working memory
+// be unobtainable, the picture is produced by the step-by-step decoder, which needs none.
+void DecodeSnapshotWith(const SnapDecodeOptions& options, const SnapHeader& header,
+                        const uint8_t* payload, uint32_t* picture);
 
 // The same, written step by step as the algorithm reads; slow, kept as the yardstick that
 // DecodeSnapshot must match bit for bit.

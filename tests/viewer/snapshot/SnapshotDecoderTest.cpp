@@ -15,30 +15,53 @@ namespace {
 
 using DecodeFunction = void (*)(const SnapHeader&, const uint8_t*, uint32_t*);
 
+// A decoder under test: a plain entry point, or the shipped decoder with chosen options.
 struct Decoder {
-    const char* name;
+    std::string name;
     DecodeFunction decode;
+    SnapDecodeOptions options;
+
+    void operator()(const SnapHeader& header, const uint8_t* payload, uint32_t* picture) const {
+        if (decode)
+            decode(header, payload, picture);
+        else
+            DecodeSnapshotWith(options, header, payload, picture);
+    }
 };
 
 void PrintTo(const Decoder& decoder, std::ostream* os) {
     *os << decoder.name;
 }
 
-void DecodeSse2(const SnapHeader& h, const uint8_t* p, uint32_t* out) {
-    DecodeSnapshotWith(SnapSimd::Sse2, h, p, out);
-}
-void DecodeAvx2(const SnapHeader& h, const uint8_t* p, uint32_t* out) {
-    DecodeSnapshotWith(SnapSimd::Avx2, h, p, out);
+const Decoder kShipped{"shipped", DecodeSnapshot, {}};
+const Decoder kReference{"reference", DecodeSnapshotReference, {}};
+
+struct SimdLevel {
+    const char* name;
+    SnapSimd simd;
+};
+const SimdLevel kSimdLevels[] = {
+    {"sse2", SnapSimd::Sse2}, {"ssse3", SnapSimd::Ssse3}, {"avx2", SnapSimd::Avx2}};
+
+Decoder WithOptions(const SimdLevel& level, unsigned threads) {
+    SnapDecodeOptions options;
+    options.simd = level.simd;
+    options.threads = threads;
+    return {std::string(level.name) + (threads == 0 ? "" : "_threads" + std::to_string(threads)),
+            nullptr, options};
 }
 
-const Decoder kShipped{"shipped", DecodeSnapshot};
-const Decoder kReference{"reference", DecodeSnapshotReference};
-
-// Every vector unit of the shipped decoder that this processor has.
+// Every vector unit of the shipped decoder that this processor has, each on its own choice
+// of threads and on 1, 2, 3 and 7 bands of rows, so that small pictures are cut into bands
+// too.
 std::vector<Decoder> FastDecoders() {
-    std::vector<Decoder> decoders = {kShipped, {"sse2", DecodeSse2}};
-    if (SnapSimdAvailable(SnapSimd::Avx2))
-        decoders.push_back({"avx2", DecodeAvx2});
+    std::vector<Decoder> decoders = {kShipped};
+    for (const SimdLevel& level : kSimdLevels) {
+        if (!SnapSimdAvailable(level.simd))
+            continue;
+        for (unsigned threads : {0u, 1u, 2u, 3u, 7u})
+            decoders.push_back(WithOptions(level, threads));
+    }
     return decoders;
 }
 
@@ -59,7 +82,7 @@ std::vector<uint32_t> Decode(const Decoder& decoder, uint16_t format, uint16_t w
     }
     uint32_t* pixels = picture.As<uint32_t>();
     std::fill(pixels, pixels + count, fill);
-    decoder.decode(header, exact.Data(), pixels);
+    decoder(header, exact.Data(), pixels);
     return std::vector<uint32_t>(pixels, pixels + count);
 }
 
@@ -207,7 +230,7 @@ std::vector<Decoder> AllDecoders() {
 
 INSTANTIATE_TEST_SUITE_P(AllDecoders, WorkedExampleTest, testing::ValuesIn(AllDecoders()),
                          [](const testing::TestParamInfo<Decoder>& info) {
-                             return std::string(info.param.name);
+                             return info.param.name;
                          });
 
 TEST(YCbCrToRgbTest, ClampsEachChannel) {
@@ -250,13 +273,10 @@ void PrintTo(const MatchCase& c, std::ostream* os) {
 
 class DecoderMatchTest : public testing::TestWithParam<MatchCase> {};
 
-TEST_P(DecoderMatchTest, EveryVectorUnitEqualsReferenceBitForBit) {
-    const MatchCase c = GetParam();
-    const SnapHeader header = MakeHeader(c.format, c.ws, c.hs, c.w, c.h, 0);
-    const uint64_t needed = SnapPayloadBytesNeeded(header);
-    // Exactly the bytes the layout needs, so that the last stored row ends at the page.
-    const std::vector<uint8_t> payload =
-        NoiseBytes(static_cast<size_t>(needed), c.ws * 31 + c.hs * 7 + c.w + c.format);
+// Every shipped decoder against the step-by-step one on this payload, with the payload and
+// the picture against a guard page after their ends and before their starts.
+void ExpectEveryDecoderMatches(const MatchCase& c, const std::vector<uint8_t>& payload,
+                               const std::string& what = "") {
     const std::vector<uint32_t> slow = Decode(kReference, c.format, c.ws, c.hs, c.w, c.h, payload);
     ASSERT_EQ(slow.size(), static_cast<size_t>(c.w) * c.h);
     for (GuardSide side : {GuardSide::AfterEnd, GuardSide::BeforeStart}) {
@@ -269,11 +289,22 @@ TEST_P(DecoderMatchTest, EveryVectorUnitEqualsReferenceBitForBit) {
                 if (fast[i] != slow[i] && differing++ == 0)
                     first = i;
             EXPECT_EQ(differing, 0u)
-                << decoder.name << (side == GuardSide::AfterEnd ? "" : ", guard before")
+                << what << decoder.name << (side == GuardSide::AfterEnd ? "" : ", guard before")
                 << ": first difference at pixel " << first << ": " << std::hex << fast[first]
                 << " vs " << slow[first];
         }
     }
+}
+
+std::vector<uint8_t> ExactPayload(const MatchCase& c, uint32_t seed) {
+    const SnapHeader header = MakeHeader(c.format, c.ws, c.hs, c.w, c.h, 0);
+    return NoiseBytes(static_cast<size_t>(SnapPayloadBytesNeeded(header)), seed);
+}
+
+TEST_P(DecoderMatchTest, EveryVectorUnitEqualsReferenceBitForBit) {
+    const MatchCase c = GetParam();
+    // Exactly the bytes the layout needs, so that the last stored row ends at the page.
+    ExpectEveryDecoderMatches(c, ExactPayload(c, c.ws * 31 + c.hs * 7 + c.w + c.format));
 }
 
 std::vector<MatchCase> MatchCases() {
@@ -315,6 +346,97 @@ INSTANTIATE_TEST_SUITE_P(Ratios, DecoderMatchTest, testing::ValuesIn(MatchCases(
                                     std::to_string(c.hs) + "_to_" + std::to_string(c.w) + "x" +
                                     std::to_string(c.h);
                          });
+
+// Payloads whose blends land on or next to the places where a truncation changes: equal
+// samples (a blend a rounding error from its byte), the 0 and 255 clamps, exact zeros of
+// the colour expressions (black: Y 16 with Cb and Cr 128), a few values only.
+struct BoundaryPayload {
+    const char* name;
+    // The byte at offset i of a payload whose luma bytes are those `isLuma` says.
+    uint8_t (*byte)(size_t i, bool isLuma, uint8_t noise);
+};
+
+const BoundaryPayload kBoundaryPayloads[] = {
+    {"all 0", [](size_t, bool, uint8_t) -> uint8_t { return 0; }},
+    {"all 1", [](size_t, bool, uint8_t) -> uint8_t { return 1; }},
+    {"all 16", [](size_t, bool, uint8_t) -> uint8_t { return 16; }},
+    {"all 128", [](size_t, bool, uint8_t) -> uint8_t { return 128; }},
+    {"all 235", [](size_t, bool, uint8_t) -> uint8_t { return 235; }},
+    {"all 254", [](size_t, bool, uint8_t) -> uint8_t { return 254; }},
+    {"all 255", [](size_t, bool, uint8_t) -> uint8_t { return 255; }},
+    {"0 or 255", [](size_t, bool, uint8_t n) -> uint8_t { return n & 1 ? 255 : 0; }},
+    {"edge values",
+     [](size_t, bool, uint8_t n) -> uint8_t {
+         static const uint8_t EDGES[] = {0, 1, 16, 128, 235, 254, 255};
+         return EDGES[n % 7];
+     }},
+    {"black", [](size_t, bool luma, uint8_t) -> uint8_t { return luma ? 16 : 128; }},
+    {"grey, noisy luma", [](size_t, bool luma, uint8_t n) -> uint8_t { return luma ? n : 128; }},
+    {"saturated colour",
+     [](size_t, bool luma, uint8_t n) -> uint8_t { return luma || n & 1 ? 255 : 0; }},
+    {"two bands of equal bytes",
+     [](size_t i, bool, uint8_t) -> uint8_t { return (i / 24) % 2 ? 40 : 200; }},
+};
+
+bool IsLumaByte(uint16_t format, uint16_t ws, uint16_t hs, size_t i) {
+    if (format == SNAP_FORMAT_I420)
+        return i < static_cast<size_t>(ws) * hs;
+    if (format == SNAP_FORMAT_YUY2)
+        return i % 2 == 0;
+    return true;
+}
+
+class DecoderBoundaryTest : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(DecoderBoundaryTest, EveryVectorUnitEqualsReferenceOnTruncationBoundaries) {
+    const MatchCase c = GetParam();
+    const std::vector<uint8_t> noise = ExactPayload(c, c.ws * 17 + c.h);
+    for (const BoundaryPayload& kind : kBoundaryPayloads) {
+        std::vector<uint8_t> payload(noise.size());
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = kind.byte(i, IsLumaByte(c.format, c.ws, c.hs, i), noise[i]);
+        ExpectEveryDecoderMatches(c, payload, std::string(kind.name) + ": ");
+    }
+}
+
+std::vector<MatchCase> BoundaryCases() {
+    const uint16_t formats[] = {SNAP_FORMAT_I420, SNAP_FORMAT_BGR24, SNAP_FORMAT_YUY2};
+    // Whole-number enlargements (a neighbour on a stored pixel every few columns and rows),
+    // equal sizes and whole-number reductions (every pixel on one stored pixel: the table),
+    // one side of each, large enlargements (one weight dominating the others), odd sides.
+    const uint16_t sizes[][4] = {
+        {6, 4, 12, 8},  {6, 4, 18, 12}, {4, 4, 16, 16}, {6, 4, 6, 4},    {12, 8, 6, 4},
+        {12, 9, 4, 3},  {16, 12, 4, 3}, {12, 8, 12, 4}, {12, 8, 6, 8},   {2, 2, 97, 61},
+        {3, 2, 61, 41}, {7, 5, 14, 15}, {9, 7, 3, 7},   {10, 6, 25, 15},
+    };
+    std::vector<MatchCase> cases;
+    for (uint16_t format : formats)
+        for (const auto& s : sizes)
+            if (format == SNAP_FORMAT_BGR24 || (s[0] % 2 == 0 && s[1] % 2 == 0))
+                cases.push_back({format, s[0], s[1], s[2], s[3]});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boundaries, DecoderBoundaryTest, testing::ValuesIn(BoundaryCases()),
+                         [](const testing::TestParamInfo<MatchCase>& info) {
+                             const MatchCase& c = info.param;
+                             return LayoutName(c.format) + "_" + std::to_string(c.ws) + "x" +
+                                    std::to_string(c.hs) + "_to_" + std::to_string(c.w) + "x" +
+                                    std::to_string(c.h);
+                         });
+
+// Pictures large enough for the shipped decoder to pick threads of its own.
+TEST(DecoderThreadsTest, LargePicturesEqualReferenceOnEveryNumberOfBands) {
+    const MatchCase cases[] = {
+        {SNAP_FORMAT_I420, 320, 240, 640, 480},
+        {SNAP_FORMAT_YUY2, 320, 240, 800, 600},
+        {SNAP_FORMAT_BGR24, 512, 512, 512, 512},
+    };
+    for (const MatchCase& c : cases) {
+        ASSERT_GE(static_cast<uint64_t>(c.w) * c.h, SNAP_THREADED_PIXELS);
+        ExpectEveryDecoderMatches(c, ExactPayload(c, c.w));
+    }
+}
 
 // A fingerprint of a larger decode, fixed so that the 32-bit build under Wine and the native
 // build must produce the very same bits. Taken from the step-by-step decoder natively.

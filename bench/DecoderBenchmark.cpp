@@ -1,5 +1,6 @@
 // Decode of the three typical snapshots: the reference, the shipped decoder on each vector
 // unit on one thread and on every core, and libyuv (one thread).
+#include "bench/DecoderJobs.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 
 #include <benchmark/benchmark.h>
@@ -11,41 +12,10 @@
 
 namespace {
 
-struct Job {
-    uint16_t format, ws, hs, w, h;
-};
-
-const Job kJobs[] = {
-    {SNAP_FORMAT_I420, 1280, 960, 2560, 1600},
-    {SNAP_FORMAT_YUY2, 640, 480, 1600, 1200},
-    {SNAP_FORMAT_BGR24, 640, 480, 320, 240},
-};
-
-SnapHeader HeaderFor(const Job& job) {
-    SnapHeader header{};
-    header.wFormat = job.format;
-    header.wStoredWidth = job.ws;
-    header.wStoredHeight = job.hs;
-    header.wWidth = job.w;
-    header.wHeight = job.h;
-    header.dwDataSize = static_cast<uint32_t>(SnapPayloadBytesNeeded(header));
-    return header;
-}
-
-std::vector<uint8_t> Payload(const SnapHeader& header) {
-    std::vector<uint8_t> payload(header.dwDataSize);
-    uint32_t state = 12345;
-    for (uint8_t& b : payload) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(64 + ((state >> 16) & 0x7F)); // mid-range: little clamping
-    }
-    return payload;
-}
-
 template <class Decode> void RunDecoder(benchmark::State& state, const Decode& decode) {
-    const Job& job = kJobs[state.range(0)];
-    const SnapHeader header = HeaderFor(job);
-    const std::vector<uint8_t> payload = Payload(header);
+    const DecoderJob& job = DECODER_JOBS[state.range(0)];
+    const SnapHeader header = DecoderJobHeader(job);
+    const std::vector<uint8_t> payload = DecoderJobPayload(header);
     std::vector<uint32_t> picture(static_cast<size_t>(job.w) * job.h);
     for (auto _ : state) {
         decode(header, payload.data(), picture.data());
@@ -76,9 +46,9 @@ void BM_Simd(benchmark::State& state) {
 
 // The same job with libyuv: convert the stored frame to ARGB, then bilinear scale.
 void BM_Libyuv(benchmark::State& state) {
-    const Job& job = kJobs[state.range(0)];
-    const SnapHeader header = HeaderFor(job);
-    const std::vector<uint8_t> payload = Payload(header);
+    const DecoderJob& job = DECODER_JOBS[state.range(0)];
+    const SnapHeader header = DecoderJobHeader(job);
+    const std::vector<uint8_t> payload = DecoderJobPayload(header);
     std::vector<uint8_t> argb(static_cast<size_t>(job.ws) * job.hs * 4);
     std::vector<uint8_t> scaled(static_cast<size_t>(job.w) * job.h * 4);
     const int ws = job.ws, hs = job.hs;

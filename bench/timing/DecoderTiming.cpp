@@ -3,6 +3,7 @@
 // reference and of the shipped decoder on each vector unit, on one thread, four and one per
 // processor. Each shipped picture is compared with the reference's as well. Not a test.
 // Usage: decoder_timing [runs]
+#include "bench/DecoderJobs.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 
 #include <algorithm>
@@ -13,28 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct Job {
-    const char* name;
-    uint16_t format, ws, hs, w, h;
-};
-
-const Job JOBS[] = {
-    {"I420 1280x960 -> 2560x1600", SNAP_FORMAT_I420, 1280, 960, 2560, 1600},
-    {"YUY2 640x480 -> 1600x1200", SNAP_FORMAT_YUY2, 640, 480, 1600, 1200},
-    {"BGR24 640x480 -> 320x240", SNAP_FORMAT_BGR24, 640, 480, 320, 240},
-};
-
-// The same mid-range bytes as the host benchmark's.
-std::vector<uint8_t> Payload(const SnapHeader& header) {
-    std::vector<uint8_t> payload(header.dwDataSize);
-    uint32_t state = 12345;
-    for (uint8_t& b : payload) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(64 + ((state >> 16) & 0x7F));
-    }
-    return payload;
-}
 
 template <class Decode> double MedianMilliseconds(int runs, const Decode& decode) {
     std::vector<double> times;
@@ -61,15 +40,9 @@ int main(int argc, char** argv) {
     const Unit units[] = {
         {"SSE2", SnapSimd::Sse2}, {"SSSE3", SnapSimd::Ssse3}, {"AVX2", SnapSimd::Avx2}};
     int mismatches = 0;
-    for (const Job& job : JOBS) {
-        SnapHeader header{};
-        header.wFormat = job.format;
-        header.wStoredWidth = job.ws;
-        header.wStoredHeight = job.hs;
-        header.wWidth = job.w;
-        header.wHeight = job.h;
-        header.dwDataSize = static_cast<uint32_t>(SnapPayloadBytesNeeded(header));
-        const std::vector<uint8_t> payload = Payload(header);
+    for (const DecoderJob& job : DECODER_JOBS) {
+        const SnapHeader header = DecoderJobHeader(job);
+        const std::vector<uint8_t> payload = DecoderJobPayload(header);
         const size_t pixels = static_cast<size_t>(job.w) * job.h;
         std::vector<uint32_t> reference(pixels), picture(pixels);
         std::printf("%s\n", job.name);

@@ -635,6 +635,19 @@ unsigned BandsFor(const SnapDecodeOptions& options, uint64_t pixels, uint32_t ro
     return std::min<unsigned>(bands, rows);
 }
 
+// Where stored column `xn`'s samples sit within a channel's row: the luma sample (every channel
+// of BGR24), and the chroma sample it shares with its neighbour in YUY2 and I420.
+uint32_t LumaOffset(const SnapHeader& header, uint32_t xn) {
+    const uint32_t step = header.wFormat == SNAP_FORMAT_I420   ? 1
+                          : header.wFormat == SNAP_FORMAT_YUY2 ? 2
+                                                               : 3;
+    return step * xn;
+}
+
+uint32_t ChromaOffset(const SnapHeader& header, uint32_t xn) {
+    return header.wFormat == SNAP_FORMAT_YUY2 ? 4 * (xn / 2) : xn / 2;
+}
+
 // Where each channel's row `yn` starts: I420 planes, or the interleaved bytes of YUY2 and BGR24.
 const uint8_t* ChannelRow(const SnapHeader& header, const uint8_t* payload, int channel,
                           size_t yn) {
@@ -697,17 +710,13 @@ bool DecodeOnStoredPixels(const SnapDecodeOptions& options, const SnapHeader& he
         crGreen[a] = SNAP_CR_TO_GREEN * chroma;
         cbBlue[a] = SNAP_CB_TO_BLUE * chroma;
     }
-    const uint32_t lumaStep = header.wFormat == SNAP_FORMAT_I420   ? 1
-                              : header.wFormat == SNAP_FORMAT_YUY2 ? 2
-                                                                   : 3;
     const std::unique_ptr<uint32_t[]> lumaColumn = NewArray<uint32_t>(width);
     const std::unique_ptr<uint32_t[]> chromaColumn = NewArray<uint32_t>(width);
     if (!lumaColumn || !chromaColumn)
         return false;
     for (uint32_t x = 0; x < width; ++x) {
-        lumaColumn[x] = lumaStep * columns.n0[x];
-        chromaColumn[x] =
-            header.wFormat == SNAP_FORMAT_YUY2 ? 4 * (columns.n0[x] / 2) : columns.n0[x] / 2;
+        lumaColumn[x] = LumaOffset(header, columns.n0[x]);
+        chromaColumn[x] = ChromaOffset(header, columns.n0[x]);
     }
     auto clamp = [](double c) {
         return c > SNAP_CLAMP_HIGH ? SNAP_CLAMP_HIGH : c < SNAP_CLAMP_LOW ? SNAP_CLAMP_LOW : c;
@@ -765,18 +774,12 @@ bool DecodeFast(const SnapDecodeOptions& options, const SnapHeader& header, cons
     ChannelColumns lumaColumns, chromaColumns;
     if (!lumaColumns.Build(padded, shuffles) || (ycbcr && !chromaColumns.Build(padded, shuffles)))
         return false;
-    const uint32_t lumaStep = header.wFormat == SNAP_FORMAT_I420   ? 1
-                              : header.wFormat == SNAP_FORMAT_YUY2 ? 2
-                                                                   : 3;
     for (size_t x = 0; x < padded; ++x) {
-        lumaColumns.col0[x] = lumaStep * columns.n0[x];
-        lumaColumns.col1[x] = lumaStep * columns.n1[x];
-        if (header.wFormat == SNAP_FORMAT_I420) {
-            chromaColumns.col0[x] = columns.n0[x] / 2;
-            chromaColumns.col1[x] = columns.n1[x] / 2;
-        } else if (header.wFormat == SNAP_FORMAT_YUY2) {
-            chromaColumns.col0[x] = 4 * (columns.n0[x] / 2);
-            chromaColumns.col1[x] = 4 * (columns.n1[x] / 2);
+        lumaColumns.col0[x] = LumaOffset(header, columns.n0[x]);
+        lumaColumns.col1[x] = LumaOffset(header, columns.n1[x]);
+        if (ycbcr) {
+            chromaColumns.col0[x] = ChromaOffset(header, columns.n0[x]);
+            chromaColumns.col1[x] = ChromaOffset(header, columns.n1[x]);
         }
     }
     if (shuffles) {

@@ -81,32 +81,26 @@ void CPHOVUView::ApplyZoom(ViewPoint anchor) {
     Invalidate(TRUE);
 }
 
-void CPHOVUView::OnZoomIn() {
+void CPHOVUView::ZoomAroundTopLeft(ZoomState zoom) {
     const POINT scroll = GetScrollPosition();
     const ViewPoint anchor = ViewToPicture({scroll.x, scroll.y});
-    const ZoomState zoom = ZoomedIn(GetZoom());
     m_nZoomMode = zoom.mode;
     m_nZoomFactor = zoom.factor;
     ApplyZoom(anchor);
 }
 
+void CPHOVUView::OnZoomIn() {
+    ZoomAroundTopLeft(ZoomedIn(GetZoom()));
+}
+
 void CPHOVUView::OnZoomOut() {
-    const POINT scroll = GetScrollPosition();
-    const ViewPoint anchor = ViewToPicture({scroll.x, scroll.y});
-    const ZoomState zoom = ZoomedOut(GetZoom());
-    m_nZoomMode = zoom.mode;
-    m_nZoomFactor = zoom.factor;
-    ApplyZoom(anchor);
+    ZoomAroundTopLeft(ZoomedOut(GetZoom()));
 }
 
 void CPHOVUView::OnViewActual() {
     if (IsActualSize(GetZoom()))
         return;
-    const POINT scroll = GetScrollPosition();
-    const ViewPoint anchor = ViewToPicture({scroll.x, scroll.y});
-    m_nZoomMode = ZOOM_ACTUAL.mode;
-    m_nZoomFactor = ZOOM_ACTUAL.factor;
-    ApplyZoom(anchor);
+    ZoomAroundTopLeft(ZOOM_ACTUAL);
 }
 
 void CPHOVUView::DiscardCache() {
@@ -158,11 +152,7 @@ bool CPHOVUView::EnsureScratch(int32_t width, int32_t height) {
 
 void CPHOVUView::TakeNewPicture() {
     BuildCache();
-    const POINT scroll = GetScrollPosition();
-    const ViewPoint anchor = ViewToPicture({scroll.x, scroll.y});
-    m_nZoomMode = ZOOM_ACTUAL.mode;
-    m_nZoomFactor = ZOOM_ACTUAL.factor;
-    ApplyZoom(anchor);
+    ZoomAroundTopLeft(ZOOM_ACTUAL);
 }
 
 void CPHOVUView::OnPaint() {

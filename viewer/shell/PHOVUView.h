@@ -71,6 +71,8 @@ private:
     uint16_t PictureHeight() const;
     // m_bmpCache at least width x height, selected into m_dcMem.
     bool EnsureScratch(int32_t width, int32_t height);
+    // The zoom changed, the picture point at the window's top-left corner kept there.
+    void ZoomAroundTopLeft(ZoomState zoom);
 
     PixelBuffer m_picture;
     uint32_t* m_pScratchBits = nullptr; // m_bmpCache's pixels, rows of m_nScratchWidth

@@ -75,6 +75,9 @@ Screenshot CaptureClient(HWND window) {
 }
 
 Screenshot CaptureWindowOnScreen(HWND window) {
+    // A window that has just appeared may not have painted yet (a message box found as soon as
+    // it shows): what it still has to paint is painted first, by its own thread.
+    ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
     RECT rect;
     ::GetWindowRect(window, &rect);
     WindowDC screen(nullptr);

@@ -22,3 +22,16 @@ function(companion_add_test name)
             PROPERTIES ENVIRONMENT "ASAN_OPTIONS=allocator_may_return_null=1:detect_leaks=1")
     endif()
 endfunction()
+
+# The cases of a Windows test program that `filter` picks, run again on screens of 144 and
+# 192 dots per inch: each density has a Wine prefix of its own (scripts/wine-env.sh).
+function(companion_add_dpi_runs name filter)
+    if(NOT CMAKE_CROSSCOMPILING)
+        return()
+    endif()
+    foreach(dpi 144 192)
+        add_test(NAME ${name}_dpi${dpi} COMMAND ${name} --gtest_color=no --gtest_filter=${filter})
+        set_tests_properties(${name}_dpi${dpi} PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE
+            ENVIRONMENT COMPANION_DPI=${dpi})
+    endforeach()
+endfunction()

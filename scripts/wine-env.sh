@@ -2,7 +2,11 @@
 # Stops only what it started itself.
 
 COMPANION_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export WINEPREFIX=${COMPANION_WINEPREFIX:-$COMPANION_ROOT/build/win32/wineprefix}
+# The screen's dots per inch (Wine's LogPixels); each other than 96 has a prefix of its own.
+COMPANION_DPI=${COMPANION_DPI:-96}
+companion_dpi_suffix=""
+[ "$COMPANION_DPI" = 96 ] || companion_dpi_suffix=-dpi$COMPANION_DPI
+export WINEPREFIX=${COMPANION_WINEPREFIX:-$COMPANION_ROOT/build/win32/wineprefix$companion_dpi_suffix}
 export WINEARCH=win32
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installers; no menu entries or file associations on the Unix desktop.
@@ -25,6 +29,11 @@ companion_ensure_prefix() {
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || exit 1
         wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
             >/dev/null 2>&1 || exit 1
+        # Read by each program as it starts, before the fonts' LogPixels it falls back to.
+        if [ "$COMPANION_DPI" != 96 ]; then
+            wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+                /d "$COMPANION_DPI" /f >/dev/null 2>&1 || exit 1
+        fi
         wineserver -w
         touch "$stamp"
     ) 9>"$WINEPREFIX.lock"

@@ -2,6 +2,7 @@
 // the non-client area, docking and floating.
 #include "ToolBar.h"
 
+#include "Dpi.h"
 #include "FrameWnd.h"
 #include "FrameworkIds.h"
 #include "Handles.h"
@@ -17,6 +18,9 @@ namespace {
 
 constexpr int GRIPPER_SPACE = 8; // gripper and the gap after it
 constexpr int BAR_BORDER = 2;
+// Around each button's image, at 96 dots per inch.
+constexpr int BUTTON_PADDING_X = 7;
+constexpr int BUTTON_PADDING_Y = 6;
 // Hit-test code of the gripper; handled here, never by the default procedure.
 constexpr LRESULT HT_GRIPPER = HTBORDER;
 
@@ -78,6 +82,8 @@ CToolBar::CToolBar() = default;
 CToolBar::~CToolBar() {
     m_pFloatWnd.reset();
     m_bitmap.Reset();
+    if (m_hImageList)
+        ::ImageList_Destroy(m_hImageList);
 }
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, RECT, UINT id) {
@@ -117,23 +123,11 @@ BOOL CToolBar::LoadToolBar(UINT resourceId) {
                                         ::SizeofResource(instance, resource), layout))
         return FALSE;
 
-    // Greys, black and white of the pictures follow the system's button colours.
-    UniqueGdiObject<HBITMAP> bitmap(
-        ::CreateMappedBitmap(instance, static_cast<INT_PTR>(resourceId), 0, nullptr, 0));
-    if (!bitmap)
+    m_nImageResource = resourceId;
+    m_sizeImage = {layout.imageWidth, layout.imageHeight};
+    m_nImageCount = layout.ImageCount();
+    if (!LoadImagesForDpi(DpiOfWindow(m_hWnd)))
         return FALSE;
-    BITMAP info = {};
-    ::GetObjectA(bitmap.Get(), sizeof info, &info);
-    const int images = layout.imageWidth ? info.bmWidth / layout.imageWidth : 0;
-    if (images < layout.ImageCount())
-        return FALSE;
-    SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(layout.imageWidth, layout.imageHeight));
-    SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(layout.imageWidth + 7, layout.imageHeight + 6));
-    TBADDBITMAP addBitmap = {nullptr, reinterpret_cast<UINT_PTR>(bitmap.Get())};
-    if (SendMessage(TB_ADDBITMAP, static_cast<WPARAM>(images),
-                    reinterpret_cast<LPARAM>(&addBitmap)) < 0)
-        return FALSE;
-    m_bitmap = std::move(bitmap);
 
     std::vector<TBBUTTON> buttons;
     for (const ToolBarItem& item : layout.items) {
@@ -150,6 +144,65 @@ BOOL CToolBar::LoadToolBar(UINT resourceId) {
     }
     return SendMessage(TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data())) !=
            0;
+}
+
+SIZE CToolBar::ButtonSizeForDpi(SIZE image, UINT dpi) {
+    const LONG factor = static_cast<LONG>(PixelArtFactorForDpi(dpi));
+    return {image.cx * factor + ScaleForDpi(BUTTON_PADDING_X, dpi),
+            image.cy * factor + ScaleForDpi(BUTTON_PADDING_Y, dpi)};
+}
+
+int CToolBar::HorizontalHeightForDpi(UINT dpi) const {
+    return ButtonSizeForDpi(m_sizeImage, dpi).cy + 2 * BAR_BORDER;
+}
+
+BOOL CToolBar::LoadImagesForDpi(UINT dpi) {
+    HINSTANCE instance = AfxGetInstanceHandle();
+    // Greys, black and white of the pictures follow the system's button colours.
+    UniqueGdiObject<HBITMAP> bitmap(
+        ::CreateMappedBitmap(instance, static_cast<INT_PTR>(m_nImageResource), 0, nullptr, 0));
+    if (!bitmap)
+        return FALSE;
+    // Pixel art drawn for 96 dots per inch, enlarged by whole pixels rather than smoothed.
+    const UINT factor = PixelArtFactorForDpi(dpi);
+    if (factor > 1)
+        bitmap.Reset(EnlargeBitmap(bitmap.Get(), factor));
+    if (!bitmap)
+        return FALSE;
+    BITMAP info = {};
+    ::GetObjectA(bitmap.Get(), sizeof info, &info);
+    const LONG imageWidth = m_sizeImage.cx * static_cast<LONG>(factor);
+    const LONG imageHeight = m_sizeImage.cy * static_cast<LONG>(factor);
+    const int images = imageWidth ? info.bmWidth / imageWidth : 0;
+    if (images < m_nImageCount)
+        return FALSE;
+    const SIZE button = ButtonSizeForDpi(m_sizeImage, dpi);
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(imageWidth, imageHeight));
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(button.cx, button.cy));
+    if (!m_bitmap) {
+        TBADDBITMAP addBitmap = {nullptr, reinterpret_cast<UINT_PTR>(bitmap.Get())};
+        if (SendMessage(TB_ADDBITMAP, static_cast<WPARAM>(images),
+                        reinterpret_cast<LPARAM>(&addBitmap)) < 0)
+            return FALSE;
+    } else {
+        // The bar's own list keeps the size of its first pictures: a list of the new size
+        // replaces it, its button face transparent as the bar's own makes it.
+        HIMAGELIST list =
+            ::ImageList_Create(imageWidth, imageHeight, ILC_COLORDDB | ILC_MASK, images, 0);
+        if (!list)
+            return FALSE;
+        if (::ImageList_AddMasked(list, bitmap.Get(), ::GetSysColor(COLOR_BTNFACE)) < 0) {
+            ::ImageList_Destroy(list);
+            return FALSE;
+        }
+        SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list));
+        if (m_hImageList)
+            ::ImageList_Destroy(m_hImageList);
+        m_hImageList = list;
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    }
+    m_bitmap = std::move(bitmap);
+    return TRUE;
 }
 
 void CToolBar::EnableDocking(DWORD dockStyle) {

@@ -6,6 +6,8 @@
 #include "ToolBarResource.h"
 #include "Wnd.h"
 
+#include <commctrl.h>
+
 #include <memory>
 
 class CFrameWnd;
@@ -19,6 +21,12 @@ public:
     // `style` mixes window styles with CBRS_* bits; `ctrlStyle` holds TBSTYLE_* bits.
     BOOL CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, RECT borders, UINT id);
     BOOL LoadToolBar(UINT resourceId);
+    // The loaded bar's images and buttons for a screen of `dpi` (after it moved to one).
+    BOOL LoadImagesForDpi(UINT dpi);
+    // A button's size for images of `image` pixels drawn for 96 dots per inch, at `dpi`.
+    static SIZE ButtonSizeForDpi(SIZE image, UINT dpi);
+    // The loaded bar's height docked along a horizontal side at `dpi`, gripper included.
+    int HorizontalHeightForDpi(UINT dpi) const;
     void EnableDocking(DWORD dockStyle);
 
     int GetCount() const;
@@ -61,6 +69,10 @@ private:
     CFrameWnd* m_pFrame = nullptr;
     std::unique_ptr<CFloatingBarWnd> m_pFloatWnd;
     UniqueGdiObject<HBITMAP> m_bitmap;
+    UINT m_nImageResource = 0;
+    SIZE m_sizeImage = {0, 0}; // as the resource gives it, for 96 dots per inch
+    int m_nImageCount = 0;
+    HIMAGELIST m_hImageList = nullptr; // pictures for another density than the first
     bool m_bVertical = false;
     bool m_bTracking = false;
     bool m_bTrackRectShown = false;

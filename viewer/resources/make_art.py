@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the viewer's pictures: the toolbar strip (eleven 19 x 19 buttons, 16 colours) and
-the two icons (32 x 32 and 16 x 16, 16 colours). Run it to rewrite the files beside it."""
+the two icons (16 colours, from 16 x 16 to 64 x 64). Run it to rewrite the files beside it."""
 import os
 import struct
 
@@ -352,8 +352,10 @@ def main():
             for x in range(19):
                 strip.pixels[y][19 * i + x] = button.pixels[y][x]
     write_bmp(os.path.join(here, "Toolbar.bmp"), strip)
-    write_ico(os.path.join(here, "PHOVU.ico"), [camera_icon(32), camera_icon(16)])
-    write_ico(os.path.join(here, "PHOVUDoc.ico"), [document_icon(32), document_icon(16)])
+    # The sizes Windows asks for at 100 %, 125 %, 150 % and 200 %, small and large.
+    sizes = (32, 16, 20, 24, 40, 48, 64)
+    write_ico(os.path.join(here, "PHOVU.ico"), [camera_icon(size) for size in sizes])
+    write_ico(os.path.join(here, "PHOVUDoc.ico"), [document_icon(size) for size in sizes])
 
 
 if __name__ == "__main__":

@@ -1,11 +1,26 @@
 // The main frame: created at no size, given the picture's size by FitToPicture.
 #include "MainFrame.h"
 
+#include "framework/Dpi.h"
 #include "framework/FrameworkIds.h"
+#include "framework/WinApp.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/FrameGeometry.h"
 
 #include <commctrl.h>
+
+namespace {
+
+// What the frame's borders, caption, menu bar, docked toolbar and the view's sunken edge take
+// at `dpi`.
+FrameFurniture FurnitureAt(UINT dpi, const CToolBar& toolBar) {
+    return {2 * SystemMetricForDpi(SM_CXFRAME, dpi) + 2 * SystemMetricForDpi(SM_CXEDGE, dpi),
+            2 * SystemMetricForDpi(SM_CYFRAME, dpi) + SystemMetricForDpi(SM_CYCAPTION, dpi) +
+                SystemMetricForDpi(SM_CYMENU, dpi) + toolBar.HorizontalHeightForDpi(dpi) +
+                2 * SystemMetricForDpi(SM_CYEDGE, dpi)};
+}
+
+} // namespace
 
 const CRuntimeClass CMainFrame::classCMainFrame = {"CMainFrame", CreateObjectOf<CMainFrame>};
 
@@ -39,13 +54,48 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    // The class's icons are the system density's; a screen of another one has its own.
+    if (DpiOfWindow(m_hWnd) != SystemDpi())
+        LoadIconsForDpi(DpiOfWindow(m_hWnd));
     return 0;
 }
 
 void CMainFrame::FitToPicture(uint16_t width, uint16_t height) {
     RECT window;
     GetWindowRect(&window);
-    const FrameSize size = FrameSizeForPicture(width, height);
+    const UINT dpi = DpiOfWindow(m_hWnd);
+    const FrameMetrics metrics = FrameMetricsForDpi(dpi, FurnitureAt(dpi, m_wndToolBar),
+                                                    FurnitureAt(DEFAULT_DPI, m_wndToolBar));
+    const FrameSize size = FrameSizeForPicture(width, height, metrics);
     MoveWindow(window.left, window.top, size.width, size.height, TRUE);
     LetFirstShowGo();
+}
+
+void CMainFrame::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    m_wndToolBar.LoadImagesForDpi(dpi);
+    LoadIconsForDpi(dpi);
+    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RecalcLayout();
+}
+
+void CMainFrame::LoadIconsForDpi(UINT dpi) {
+    HINSTANCE instance = AfxGetInstanceHandle();
+    // Shared icons live as long as the program: the frame may keep them without freeing them.
+    const auto icon = [&](int widthMetric, int heightMetric) {
+        return reinterpret_cast<LPARAM>(
+            ::LoadImageA(instance, MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_ICON,
+                         SystemMetricForDpi(widthMetric, dpi),
+                         SystemMetricForDpi(heightMetric, dpi), LR_SHARED));
+    };
+    SendMessage(WM_SETICON, ICON_BIG, icon(SM_CXICON, SM_CYICON));
+    SendMessage(WM_SETICON, ICON_SMALL, icon(SM_CXSMICON, SM_CYSMICON));
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DPICHANGED) {
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
 }

@@ -35,4 +35,26 @@ INSTANTIATE_TEST_SUITE_P(
                     // The sums are not taken in 16 bits: the largest sizes stop at the limit.
                     FitCase{65535, 65535, 800, 600}, FitCase{65530, 65520, 800, 600}));
 
+// On a denser screen the picture keeps its pixels, the limits grow in proportion and the
+// extras by what the furniture grew by: at 96 the rule is the table's.
+TEST(FrameMetricsTest, TheLimitsScaleAndTheExtrasFollowTheFurniture) {
+    const FrameMetrics at96 = FrameMetricsForDpi(96, {12, 79}, {12, 79});
+    EXPECT_EQ(FrameSizeForPicture(640, 480, at96).width, 653);
+    EXPECT_EQ(FrameSizeForPicture(640, 480, at96).height, 565);
+    // At 192: borders 14 across, 136 down (caption, menu bar and toolbar grew).
+    const FrameMetrics at192 = FrameMetricsForDpi(192, {14, 136}, {12, 79});
+    EXPECT_EQ(at192.minPictureWidth, 320);
+    EXPECT_EQ(at192.minPictureHeight, 240);
+    EXPECT_EQ(at192.extraWidth, 15);
+    EXPECT_EQ(at192.extraHeight, 142);
+    EXPECT_EQ(at192.maxWidth, 1600);
+    EXPECT_EQ(at192.maxHeight, 1200);
+    EXPECT_EQ(FrameSizeForPicture(640, 480, at192).width, 655);
+    EXPECT_EQ(FrameSizeForPicture(640, 480, at192).height, 622);
+    EXPECT_EQ(FrameSizeForPicture(0, 0, at192).width, 335);
+    EXPECT_EQ(FrameSizeForPicture(4000, 4000, at192).height, 1200);
+    // Furniture smaller than at 96 never makes a negative extra.
+    EXPECT_EQ(FrameMetricsForDpi(96, {0, 0}, {100, 100}).extraWidth, 0);
+}
+
 } // namespace

@@ -1,0 +1,307 @@
+// The viewer on a screen of any density (the test programs run at 96, 144 and 192 dots per
+// inch): one picture pixel per screen pixel at 100 %, a frame that fits the picture as at 96,
+// toolbar pictures enlarged by whole pixels, menus and the About box within their windows.
+#include "ViewerFixture.h"
+
+#include "framework/Dpi.h"
+#include "support/Artifacts.h"
+#include "viewer/resources/resource.h"
+#include "viewer/shell/FrameGeometry.h"
+
+#include <commctrl.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ViewerDpiTest = ViewerTest;
+
+void SaveArtifact(const char* what, const Screenshot& shot) {
+    EXPECT_TRUE(WritePng(
+        ArtifactPath(std::string(what) + "-dpi" + std::to_string(SystemDpi()) + ".png"), shot));
+}
+
+bool HasScrollBars(HWND window) {
+    return (::GetWindowLongA(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0;
+}
+
+struct PictureSize {
+    uint16_t width, height;
+};
+
+void PrintTo(const PictureSize& size, std::ostream* os) {
+    *os << size.width << "x" << size.height;
+}
+
+class ViewerDpiPictureTest : public ViewerTest, public testing::WithParamInterface<PictureSize> {};
+
+// Pictures inside the frame's limits at every density: the whole of each shows at 100 %,
+// pixel for pixel, with no scroll bar and no wider band of background than at 96 dots per
+// inch (where the rule's extras leave one column and six rows under Wine's metrics).
+TEST_P(ViewerDpiPictureTest, AtActualSizeEveryPicturePixelIsOneScreenPixelAndTheFrameFitsIt) {
+    const PictureSize picture = GetParam();
+    StartWith(ExactSnapshot(picture.width, picture.height, PatternPixel));
+    ASSERT_EQ(View()->GetZoom(), ZOOM_ACTUAL);
+    EXPECT_FALSE(HasScrollBars(View()->m_hWnd));
+    const Screenshot shot = ViewPixels();
+    ASSERT_GE(shot.width, picture.width);
+    ASSERT_GE(shot.height, picture.height);
+    EXPECT_LE(shot.width - picture.width, 2);
+    EXPECT_LE(shot.height - picture.height, 8);
+    int mismatches = 0;
+    for (int y = 0; y < picture.height && mismatches < 5; ++y)
+        for (int x = 0; x < picture.width && mismatches < 5; ++x)
+            if (shot.At(x, y) != ScreenColour(PatternPixel(x, y))) {
+                ADD_FAILURE() << "client (" << x << ", " << y << ")";
+                ++mismatches;
+            }
+    if (picture.width == 640)
+        SaveArtifact("viewer", CaptureWindowOnScreen(Frame()->m_hWnd));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ViewerDpiPictureTest,
+                         testing::Values(PictureSize{640, 480}, PictureSize{480, 400},
+                                         PictureSize{333, 251}));
+
+// The frame's limits are lengths on the screen: the smallest and the largest frame grow with
+// the density; the picture itself keeps its pixels.
+TEST_F(ViewerDpiTest, TheFramesLimitsAreInProportionToTheDensity) {
+    StartWith(ExactSnapshot(16, 16, PatternPixel));
+    const UINT dpi = SystemDpi();
+    Frame()->FitToPicture(0, 0);
+    RECT client;
+    View()->GetClientRect(&client);
+    // The smallest frame holds the smallest picture the rule makes room for.
+    EXPECT_GE(client.right, ScaleForDpi(FRAME_MIN_PICTURE_WIDTH, dpi));
+    EXPECT_GE(client.bottom, ScaleForDpi(FRAME_MIN_PICTURE_HEIGHT, dpi));
+    EXPECT_LE(client.right, ScaleForDpi(FRAME_MIN_PICTURE_WIDTH, dpi) + 2);
+    // The largest, where it fits the screen (1280 x 1024 here).
+    if (ScaleForDpi(FRAME_MAX_HEIGHT, dpi) <= ::GetSystemMetrics(SM_CYSCREEN)) {
+        Frame()->FitToPicture(4000, 3000);
+        EXPECT_EQ(FrameSize().cx, ScaleForDpi(FRAME_MAX_WIDTH, dpi));
+        EXPECT_EQ(FrameSize().cy, ScaleForDpi(FRAME_MAX_HEIGHT, dpi));
+    }
+}
+
+// Even the smallest frame keeps its menu bar on one line and its toolbar whole.
+TEST_F(ViewerDpiTest, TheSmallestFrameKeepsTheMenuBarOnOneLine) {
+    StartWith(ExactSnapshot(16, 16, PatternPixel));
+    RECT window, client;
+    ::GetWindowRect(Frame()->m_hWnd, &window);
+    ::GetClientRect(Frame()->m_hWnd, &client);
+    POINT clientTop = {0, 0};
+    ::ClientToScreen(Frame()->m_hWnd, &clientTop);
+    const int aboveClient = clientTop.y - window.top;
+    EXPECT_EQ(aboveClient, ::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYCAPTION) +
+                               ::GetSystemMetrics(SM_CYMENU));
+}
+
+// The 96-dot-per-inch strip's pixels, mapped to the system's button colours as the bar maps
+// them, as 0x00RRGGBB rows.
+Screenshot ToolbarStrip() {
+    UniqueGdiObject<HBITMAP> strip(::CreateMappedBitmap(
+        AfxGetInstanceHandle(), static_cast<INT_PTR>(IDR_MAINFRAME), 0, nullptr, 0));
+    Screenshot shot;
+    BITMAP info = {};
+    if (!strip || !::GetObjectA(strip.Get(), sizeof info, &info))
+        return shot;
+    shot.width = info.bmWidth;
+    shot.height = info.bmHeight;
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    BITMAPINFO request = TopDownBitmapInfo32(shot.width, shot.height);
+    const WindowDC screen(nullptr);
+    ::GetDIBits(screen.Get(), strip.Get(), 0, static_cast<UINT>(shot.height), shot.pixels.data(),
+                &request, DIB_RGB_COLORS);
+    for (uint32_t& pixel : shot.pixels)
+        pixel &= 0xFFFFFF;
+    return shot;
+}
+
+// Whether `shot` shows image `index` of the strip, each pixel a factor x factor square, with
+// its top-left corner at some point of `area`.
+bool ShowsImageEnlarged(const Screenshot& shot, const RECT& area, const Screenshot& strip,
+                        int index, int imageSize, int factor) {
+    for (int top = area.top; top + imageSize * factor <= area.bottom; ++top)
+        for (int left = area.left; left + imageSize * factor <= area.right; ++left) {
+            bool same = true;
+            for (int y = 0; y < imageSize * factor && same; ++y)
+                for (int x = 0; x < imageSize * factor && same; ++x)
+                    same = shot.At(left + x, top + y) ==
+                           strip.At(index * imageSize + x / factor, y / factor);
+            if (same)
+                return true;
+        }
+    return false;
+}
+
+TEST_F(ViewerDpiTest, ToolbarPicturesAreEnlargedByWholePixelsInsideTheirButtons) {
+    StartWith(ExactSnapshot(640, 100, PatternPixel));
+    // No button is hot under the mouse.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    CToolBar& bar = Frame()->m_wndToolBar;
+    ::RedrawWindow(bar.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump(50);
+    const int factor = static_cast<int>(PixelArtFactorForDpi(SystemDpi()));
+    const Screenshot strip = ToolbarStrip();
+    ASSERT_EQ(strip.height, 19);
+    const Screenshot shot = CaptureClient(bar.m_hWnd);
+    SaveArtifact("viewer-toolbar", shot);
+    RECT barClient;
+    bar.GetClientRect(&barClient);
+    RECT frameClient;
+    ::GetClientRect(Frame()->m_hWnd, &frameClient);
+    ::MapWindowPoints(Frame()->m_hWnd, nullptr, reinterpret_cast<POINT*>(&frameClient), 2);
+    int image = 0;
+    for (int index = 0; index < bar.GetCount(); ++index) {
+        if (!bar.GetItemID(index))
+            continue;
+        RECT item;
+        bar.GetItemRect(index, &item);
+        SCOPED_TRACE("button " + std::to_string(index));
+        // The button lies inside the bar, and the bar inside the frame's client.
+        EXPECT_GE(item.left, barClient.left);
+        EXPECT_LE(item.right, barClient.right);
+        EXPECT_LE(item.bottom, barClient.bottom);
+        POINT corner = {item.right, item.bottom};
+        ::ClientToScreen(bar.m_hWnd, &corner);
+        EXPECT_LE(corner.x, frameClient.right);
+        EXPECT_LE(corner.y, frameClient.bottom);
+        EXPECT_GE(item.right - item.left, 19 * factor);
+        EXPECT_GE(item.bottom - item.top, 19 * factor);
+        EXPECT_TRUE(ShowsImageEnlarged(shot, item, strip, image, 19, factor));
+        ++image;
+    }
+    EXPECT_EQ(image, 11);
+}
+
+TEST_F(ViewerDpiTest, TheAboutBoxsControlsLieInsideItAndItsIconIsTheScreensSize) {
+    StartWith(ExactSnapshot(8, 8, PatternPixel));
+    bool examined = false;
+    ModalWatcher watcher([&](HWND box) {
+        examined = true;
+        RECT client;
+        ::GetClientRect(box, &client);
+        for (HWND child = ::GetWindow(box, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            RECT rect;
+            ::GetWindowRect(child, &rect);
+            ::MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&rect), 2);
+            EXPECT_GE(rect.left, 0);
+            EXPECT_GE(rect.top, 0);
+            EXPECT_LE(rect.right, client.right);
+            EXPECT_LE(rect.bottom, client.bottom);
+            char text[128] = {};
+            ::GetWindowTextA(child, text, sizeof text);
+            const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+            if ((style & SS_TYPEMASK) == SS_ICON) {
+                const HICON icon =
+                    reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0));
+                ICONINFO info = {};
+                ASSERT_TRUE(::GetIconInfo(icon, &info));
+                BITMAP bitmap = {};
+                ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+                ::DeleteObject(info.hbmColor);
+                ::DeleteObject(info.hbmMask);
+                EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(SM_CXICON));
+            } else if (*text) {
+                // The whole text fits its control in the dialog's font.
+                const WindowDC dc(child);
+                ScopedSelection font(
+                    dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(child, WM_GETFONT, 0, 0)));
+                SIZE extent = {};
+                ::GetTextExtentPoint32A(dc.Get(), text, static_cast<int>(strlen(text)), &extent);
+                EXPECT_LE(extent.cx, rect.right - rect.left) << text;
+                EXPECT_LE(extent.cy, rect.bottom - rect.top) << text;
+            }
+        }
+        SaveArtifact("viewer-about", CaptureWindowOnScreen(box));
+    });
+    ::SendMessageA(Frame()->m_hWnd, WM_COMMAND, ID_APP_ABOUT, 0);
+    EXPECT_TRUE(examined);
+}
+
+// The frame's icons are the images drawn for the screen's sizes.
+TEST_F(ViewerDpiTest, TheFramesIconsAreDrawnForTheScreensSizes) {
+    StartWith(ExactSnapshot(8, 8, PatternPixel));
+    for (const auto& kind :
+         {std::make_pair(ICON_SMALL, SM_CXSMICON), std::make_pair(ICON_BIG, SM_CXICON)}) {
+        HICON icon = reinterpret_cast<HICON>(
+            ::SendMessageA(Frame()->m_hWnd, WM_GETICON, static_cast<WPARAM>(kind.first), 0));
+        if (!icon)
+            icon = reinterpret_cast<HICON>(::GetClassLongPtrA(
+                Frame()->m_hWnd, kind.first == ICON_SMALL ? GCLP_HICONSM : GCLP_HICON));
+        ASSERT_NE(icon, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(::GetIconInfo(icon, &info));
+        BITMAP bitmap = {};
+        ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+        ::DeleteObject(info.hbmColor);
+        ::DeleteObject(info.hbmMask);
+        EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(kind.second));
+        // The resource holds an image of exactly that size, so none is stretched.
+        HRSRC group = ::FindResourceA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME),
+                                      MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
+        ASSERT_NE(group, nullptr);
+        auto* directory =
+            static_cast<BYTE*>(::LockResource(::LoadResource(AfxGetInstanceHandle(), group)));
+        const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, bitmap.bmWidth,
+                                                     bitmap.bmWidth, LR_DEFAULTCOLOR);
+        HRSRC image = ::FindResourceA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id),
+                                      MAKEINTRESOURCEA(3)); // RT_ICON
+        ASSERT_NE(image, nullptr);
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(
+            ::LockResource(::LoadResource(AfxGetInstanceHandle(), image)));
+        EXPECT_EQ(header->biWidth, bitmap.bmWidth);
+    }
+}
+
+// A move to a screen of another density: the suggested rectangle, and the toolbar's
+// pictures for that density. (Wine never sends it; the test does, as Windows would.)
+TEST_F(ViewerDpiTest, AMoveToADenserScreenTakesTheSuggestedRectangleAndLargerPictures) {
+    StartWith(ExactSnapshot(300, 200, PatternPixel));
+    const UINT newDpi = SystemDpi() * 2;
+    RECT suggested = FrameRect();
+    suggested.right = suggested.left + 2 * (suggested.right - suggested.left);
+    suggested.bottom = suggested.top + 2 * (suggested.bottom - suggested.top);
+    ::SendMessageA(Frame()->m_hWnd, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    const RECT after = FrameRect();
+    EXPECT_EQ(after.left, suggested.left);
+    EXPECT_EQ(after.top, suggested.top);
+    EXPECT_EQ(after.right, suggested.right);
+    EXPECT_EQ(after.bottom, suggested.bottom);
+    const SIZE button = CToolBar::ButtonSizeForDpi({19, 19}, newDpi);
+    RECT item;
+    Frame()->m_wndToolBar.GetItemRect(0, &item);
+    EXPECT_EQ(item.right - item.left, button.cx);
+    EXPECT_EQ(item.bottom - item.top, button.cy);
+    const auto images =
+        reinterpret_cast<HIMAGELIST>(Frame()->m_wndToolBar.SendMessage(TB_GETIMAGELIST, 0, 0));
+    int imageWidth = 0, imageHeight = 0;
+    ASSERT_TRUE(::ImageList_GetIconSize(images, &imageWidth, &imageHeight));
+    EXPECT_EQ(imageWidth, 19 * static_cast<int>(PixelArtFactorForDpi(newDpi)));
+    EXPECT_EQ(imageHeight, 19 * static_cast<int>(PixelArtFactorForDpi(newDpi)));
+    EXPECT_EQ(::ImageList_GetImageCount(images), 11);
+    // And the bar shows them so, in buttons of the new size.
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    ::RedrawWindow(Frame()->m_wndToolBar.m_hWnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    Pump(50);
+    EXPECT_TRUE(ShowsImageEnlarged(CaptureClient(Frame()->m_wndToolBar.m_hWnd), item,
+                                   ToolbarStrip(), 0, 19,
+                                   static_cast<int>(PixelArtFactorForDpi(newDpi))));
+    // The title bar's icon is the new density's small one.
+    const HICON icon =
+        reinterpret_cast<HICON>(::SendMessageA(Frame()->m_hWnd, WM_GETICON, ICON_SMALL, 0));
+    ICONINFO info = {};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP bitmap = {};
+    ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    EXPECT_EQ(bitmap.bmWidth, SystemMetricForDpi(SM_CXSMICON, newDpi));
+}
+
+} // namespace

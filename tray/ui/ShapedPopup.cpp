@@ -3,6 +3,7 @@
 
 #include "tray/ui/MaskRegion.h"
 
+#include "framework/Dpi.h"
 #include "framework/Gdi.h"
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
@@ -49,10 +50,12 @@ HRGN RegionFromRectangles(const std::vector<RegionRect>& rectangles, int width, 
 
 void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId, UINT pictureId,
                           CWnd* owner) {
+    m_nPixelFactor = PixelArtFactorForDpi(m_hWnd ? DpiOfWindow(m_hWnd) : SystemDpi());
+    const int width = (screenRect.right - screenRect.left) * static_cast<int>(m_nPixelFactor);
+    const int height = (screenRect.bottom - screenRect.top) * static_cast<int>(m_nPixelFactor);
     if (!m_hWnd)
         CreateEx(0, AfxRegisterWndClass(0), title, WS_POPUP | WS_SYSMENU, screenRect.left,
-                 screenRect.top, screenRect.right - screenRect.left,
-                 screenRect.bottom - screenRect.top, owner ? owner->m_hWnd : nullptr, nullptr);
+                 screenRect.top, width, height, owner ? owner->m_hWnd : nullptr, nullptr);
     if (!m_hWnd)
         return;
     {
@@ -60,8 +63,8 @@ void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId
         ApplyMaskRegion(dc.Get(), maskId);
     }
     m_nPictureId = static_cast<uint16_t>(pictureId);
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, screenRect.left, screenRect.top,
-                   screenRect.right - screenRect.left + 1, screenRect.bottom - screenRect.top + 1,
+    m_nMaskId = maskId;
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, screenRect.left, screenRect.top, width + 1, height + 1,
                    SWP_SHOWWINDOW);
 }
 
@@ -73,7 +76,27 @@ void CShapedPopup::ChangePicture(UINT maskId, UINT pictureId) {
         ApplyMaskRegion(dc.Get(), maskId);
     }
     m_nPictureId = static_cast<uint16_t>(pictureId);
+    m_nMaskId = maskId;
     UpdateWindow();
+}
+
+void CShapedPopup::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    // The pictures' size at the new density, from the suggested corner, cut again.
+    const UINT oldFactor = m_nPixelFactor;
+    m_nPixelFactor = PixelArtFactorForDpi(dpi);
+    RECT window = {};
+    GetWindowRect(&window);
+    const int width = (window.right - window.left - 1) / static_cast<int>(oldFactor) *
+                      static_cast<int>(m_nPixelFactor);
+    const int height = (window.bottom - window.top - 1) / static_cast<int>(oldFactor) *
+                       static_cast<int>(m_nPixelFactor);
+    ::SetWindowPos(m_hWnd, nullptr, suggested.left, suggested.top, width + 1, height + 1,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_nMaskId) {
+        WindowDC dc(m_hWnd, DCArea::WholeWindow);
+        ApplyMaskRegion(dc.Get(), m_nMaskId);
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
@@ -94,6 +117,15 @@ void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
         colours.clear();
         maskWidth = maskHeight = 0;
     }
+    // Each mask pixel covers the pixels its picture's pixel covers on this screen.
+    std::vector<uint32_t> enlarged;
+    if (!colours.empty() && m_nPixelFactor > 1) {
+        enlarged.resize(colours.size() * m_nPixelFactor * m_nPixelFactor);
+        EnlargePixels(colours.data(), maskWidth, maskHeight, m_nPixelFactor, enlarged.data());
+        colours.swap(enlarged);
+        maskWidth *= static_cast<int>(m_nPixelFactor);
+        maskHeight *= static_cast<int>(m_nPixelFactor);
+    }
     const std::vector<RegionRect> outline = BuildMaskRegion(
         colours.empty() ? nullptr : colours.data(), maskWidth, maskHeight, width, height);
     // The window owns the region once it has it.
@@ -110,6 +142,9 @@ LRESULT CShapedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnLButtonDown(static_cast<UINT>(wParam), POINT{static_cast<short>(LOWORD(lParam)),
                                                        static_cast<short>(HIWORD(lParam))});
         return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
     case WM_MOVE:
         OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
@@ -123,6 +158,9 @@ BOOL CShapedPopup::OnEraseBkgnd(HDC dc) {
     GetWindowRect(&window);
     UniqueGdiObject<HBITMAP> picture(
         ::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nPictureId)));
+    // Whole pixels, as the region was cut: smoothing would blur the digits and their edge.
+    if (picture && m_nPixelFactor > 1)
+        picture.Reset(EnlargeBitmap(picture.Get(), m_nPixelFactor));
     UniqueMemoryDC memory(::CreateCompatibleDC(dc));
     if (picture && memory) {
         ScopedSelection selected(memory.Get(), picture.Get());

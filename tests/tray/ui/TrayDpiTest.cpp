@@ -1,0 +1,207 @@
+// The tray program on a screen of any density (the test program runs at 96, 144 and 192 dots
+// per inch): the countdown popup enlarged by whole pixels with its outline, the icon drawn for
+// the notification area's size, the quick launch dialog's controls within it.
+#include "support/Artifacts.h"
+#include "support/WindowCapture.h"
+#include "support/WineTestSupport.h"
+
+#include "framework/Dpi.h"
+#include "framework/Gdi.h"
+#include "framework/Handles.h"
+#include "framework/WinApp.h"
+#include "tray/controller/DormakDlg.h"
+#include "tray/controller/QuickLaunchDialog.h"
+#include "tray/resources/resource.h"
+#include "tray/ui/ShapedPopup.h"
+#include "tray/ui/SystemTray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+void SaveArtifact(const char* what, const Screenshot& shot) {
+    EXPECT_TRUE(WritePng(
+        ArtifactPath(std::string(what) + "-dpi" + std::to_string(SystemDpi()) + ".png"), shot));
+}
+
+// A bitmap resource's pixels as 0x00RRGGBB rows, top-down.
+Screenshot BitmapPixels(UINT id) {
+    Screenshot shot;
+    UniqueGdiObject<HBITMAP> bitmap(::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id)));
+    BITMAP info = {};
+    if (!bitmap || !::GetObjectA(bitmap.Get(), sizeof info, &info))
+        return shot;
+    shot.width = info.bmWidth;
+    shot.height = info.bmHeight;
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    BITMAPINFO request = TopDownBitmapInfo32(shot.width, shot.height);
+    const WindowDC screen(nullptr);
+    ::GetDIBits(screen.Get(), bitmap.Get(), 0, static_cast<UINT>(shot.height), shot.pixels.data(),
+                &request, DIB_RGB_COLORS);
+    for (uint32_t& pixel : shot.pixels)
+        pixel &= 0xFFFFFF;
+    return shot;
+}
+
+bool InWindowRegion(HWND window, int x, int y) {
+    UniqueGdiObject<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
+    if (::GetWindowRgn(window, region.Get()) == ERROR)
+        return false;
+    return ::PtInRegion(region.Get(), x, y) != FALSE;
+}
+
+// The countdown as the controller shows it: the 200 x 150 pictures, each pixel a whole square
+// of screen pixels, and the outline cut to the same size.
+TEST(TrayDpiTest, TheCountdownPopupIsEnlargedByWholePixelsWithItsOutline) {
+    const int factor = static_cast<int>(PixelArtFactorForDpi(SystemDpi()));
+    CShapedPopup popup;
+    popup.ShowAt("", RECT{0, 0, 200, 150}, IDB_POPUP_MASK, IDB_COUNT_5);
+    ASSERT_NE(popup.m_hWnd, nullptr);
+    RECT rect = {};
+    ::GetWindowRect(popup.m_hWnd, &rect);
+    EXPECT_EQ(rect.left, 0);
+    EXPECT_EQ(rect.top, 0);
+    // One pixel more than the pictures across and down, as at 96 dots per inch.
+    EXPECT_EQ(rect.right - rect.left, 200 * factor + 1);
+    EXPECT_EQ(rect.bottom - rect.top, 150 * factor + 1);
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 200 * factor - 1, 150 * factor - 1));
+    EXPECT_FALSE(InWindowRegion(popup.m_hWnd, 200 * factor, 10));
+
+    for (UINT picture : {IDB_COUNT_5, IDB_COUNT_1}) {
+        SCOPED_TRACE("picture " + std::to_string(picture));
+        popup.ChangePicture(IDB_POPUP_MASK, picture);
+        ::RedrawWindow(popup.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        ::ShowWindow(popup.m_hWnd, SW_SHOW);
+        // The whole 201 x 151 rectangle (enlarged) from the second picture on.
+        EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 200 * factor, 150 * factor));
+        const Screenshot expected = BitmapPixels(picture);
+        ASSERT_EQ(expected.width, 200);
+        const Screenshot shot = CaptureWindowOnScreen(popup.m_hWnd);
+        ASSERT_GE(shot.width, 200 * factor);
+        ASSERT_GE(shot.height, 150 * factor);
+        int mismatches = 0;
+        for (int y = 0; y < 150 * factor && mismatches < 5; ++y)
+            for (int x = 0; x < 200 * factor && mismatches < 5; ++x)
+                if (shot.At(x, y) != expected.At(x / factor, y / factor)) {
+                    ADD_FAILURE() << "(" << x << ", " << y << ") shows " << std::hex
+                                  << shot.At(x, y) << ", expected "
+                                  << expected.At(x / factor, y / factor);
+                    ++mismatches;
+                }
+        if (picture == IDB_COUNT_5)
+            SaveArtifact("tray-countdown", shot);
+    }
+}
+
+// A move to a denser screen: the window and its outline grow with its pictures, from the
+// suggested corner. (Wine never sends it; the test does, as Windows would.)
+TEST(TrayDpiTest, TheCountdownPopupFollowsAMoveToADenserScreen) {
+    CShapedPopup popup;
+    popup.ShowAt("", RECT{0, 0, 200, 150}, IDB_POPUP_MASK, IDB_COUNT_3);
+    ASSERT_NE(popup.m_hWnd, nullptr);
+    const UINT newDpi = SystemDpi() * 2;
+    const int factor = static_cast<int>(PixelArtFactorForDpi(newDpi));
+    RECT suggested = {40, 30, 440, 330};
+    ::SendMessageA(popup.m_hWnd, WM_DPICHANGED, MAKEWPARAM(newDpi, newDpi),
+                   reinterpret_cast<LPARAM>(&suggested));
+    RECT rect = {};
+    ::GetWindowRect(popup.m_hWnd, &rect);
+    EXPECT_EQ(rect.left, 40);
+    EXPECT_EQ(rect.top, 30);
+    EXPECT_EQ(rect.right - rect.left, 200 * factor + 1);
+    EXPECT_EQ(rect.bottom - rect.top, 150 * factor + 1);
+    EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 200 * factor, 150 * factor));
+    EXPECT_EQ(popup.m_nPixelFactor, static_cast<UINT>(factor));
+}
+
+// The width of the first image of `icon`'s colour bitmap.
+int IconWidth(HICON icon) {
+    ICONINFO info = {};
+    if (!::GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bitmap = {};
+    ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}
+
+// Whether icon group `id` holds an image drawn at exactly `size` pixels.
+bool IconGroupHasSize(UINT id, int size) {
+    HINSTANCE instance = AfxGetInstanceHandle();
+    HRSRC group = ::FindResourceA(instance, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(14));
+    if (!group)
+        return false;
+    auto* directory = static_cast<BYTE*>(::LockResource(::LoadResource(instance, group)));
+    const int imageId = ::LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    HRSRC image = ::FindResourceA(instance, MAKEINTRESOURCEA(imageId), MAKEINTRESOURCEA(3));
+    if (!image)
+        return false;
+    const auto* header =
+        static_cast<const BITMAPINFOHEADER*>(::LockResource(::LoadResource(instance, image)));
+    return header && header->biWidth == size;
+}
+
+// The notification area shows small icons: the controller hands it the image drawn for that
+// size on this screen, not the large one for the shell to shrink.
+TEST(TrayDpiTest, TheTrayIconIsTheImageDrawnForTheNotificationAreasSize) {
+    const int small = ::GetSystemMetrics(SM_CXSMICON);
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "present" : "absent");
+        EXPECT_TRUE(IconGroupHasSize(present ? IDI_CAMERA_PRESENT : IDI_CAMERA_ABSENT, small));
+        CDormakDlg controller(nullptr);
+        controller.m_bTrayIconEnabled = 1;
+        controller.m_bHidden = 1;
+        controller.ShowTrayIcon(present);
+        ASSERT_NE(controller.m_pTrayIcon, nullptr);
+        EXPECT_EQ(IconWidth(controller.m_pTrayIcon->m_iconData.hIcon), small);
+        controller.m_pTrayIcon->Uninstall();
+    }
+    EXPECT_TRUE(IconGroupHasSize(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXICON)));
+}
+
+// Every control of the quick launch dialog lies inside it, and every text fits its control in
+// the dialog's font.
+TEST(TrayDpiTest, TheQuickLaunchDialogsControlsLieInsideItAndTheirTextsFit) {
+    bool examined = false;
+    WindowScript answer("#32770", "Dialog", [&](HWND dialog) {
+        examined = true;
+        RECT client;
+        ::GetClientRect(dialog, &client);
+        int controls = 0;
+        for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT), ++controls) {
+            RECT rect;
+            ::GetWindowRect(child, &rect);
+            ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+            char text[128] = {};
+            ::GetWindowTextA(child, text, sizeof text);
+            SCOPED_TRACE(text);
+            EXPECT_GE(rect.left, 0);
+            EXPECT_GE(rect.top, 0);
+            EXPECT_LE(rect.right, client.right);
+            EXPECT_LE(rect.bottom, client.bottom);
+            if (*text) {
+                const WindowDC dc(child);
+                ScopedSelection font(
+                    dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(child, WM_GETFONT, 0, 0)));
+                SIZE extent = {};
+                ::GetTextExtentPoint32A(dc.Get(), text, static_cast<int>(std::strlen(text)),
+                                        &extent);
+                EXPECT_LE(extent.cx, rect.right - rect.left);
+                EXPECT_LE(extent.cy, rect.bottom - rect.top);
+            }
+        }
+        EXPECT_EQ(controls, 5);
+        SaveArtifact("tray-quick-launch", CaptureWindowOnScreen(dialog));
+        ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    CQuickLaunchDialog dialog(nullptr);
+    dialog.DoModal();
+    EXPECT_TRUE(examined);
+}
+
+} // namespace

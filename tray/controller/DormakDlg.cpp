@@ -277,8 +277,11 @@ void CDormakDlg::ShowTrayIcon(bool present) {
     if (!m_pTrayIcon)
         return;
     m_pTrayIcon->m_bSelfTimerChecked = m_nSelfTimer;
-    HICON icon = ::LoadIconA(AfxGetInstanceHandle(),
-                             MAKEINTRESOURCEA(present ? IDI_CAMERA_PRESENT : IDI_CAMERA_ABSENT));
+    // The notification area shows small icons: the image drawn for that size, rather than the
+    // large one shrunk by the shell. Shared, as LoadIcon's, so nobody frees it.
+    HICON icon = static_cast<HICON>(::LoadImageA(
+        AfxGetInstanceHandle(), MAKEINTRESOURCEA(present ? IDI_CAMERA_PRESENT : IDI_CAMERA_ABSENT),
+        IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     m_pTrayIcon->Install(nullptr, m_nTrayMessage, "", icon,
                          present ? IDR_TRAYMENU_PRESENT : IDR_TRAYMENU_ABSENT);
 }

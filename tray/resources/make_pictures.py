@@ -178,10 +178,15 @@ def countdown(n):
     return render(w, h, layers, samples=3)
 
 
+# Each icon is drawn at the sizes Windows asks for at 100 %, 125 %, 150 % and 200 %: the small
+# icon of the notification area (16, 20, 24, 32) and the large one (32, 40, 48, 64).
+ICON_SIZES = (32, 16, 20, 24, 40, 48, 64)
+
+
 def main():
-    write_ico('camera_present.ico', [camera(32, True), camera(16, True)])
-    write_ico('camera_absent.ico', [camera(32, False), camera(16, False)])
-    write_ico('dormak.ico', [camera(32, True), camera(16, True)])
+    write_ico('camera_present.ico', [camera(size, True) for size in ICON_SIZES])
+    write_ico('camera_absent.ico', [camera(size, False) for size in ICON_SIZES])
+    write_ico('dormak.ico', [camera(size, True) for size in ICON_SIZES])
     # The mask holds no pure black, so the popup is a full rectangle.
     mask = [[(255, 255, 255)] * 200 for _ in range(150)]
     write_bmp('popup_mask.bmp', mask, palette_of(mask, extra=[(255, 255, 255)]))

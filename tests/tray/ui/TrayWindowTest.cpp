@@ -336,10 +336,14 @@ protected:
 // The controller gives each camera state its own icon and menu: absent 132 with menu 131,
 // present 133 with menu 130, installed with the registered callback message.
 TEST_F(SystemTrayTest, TheControllerShowsTheIconAndMenuOfEachCameraState) {
-    const HICON absentIcon =
-        ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_CAMERA_ABSENT));
-    const HICON presentIcon =
-        ::LoadIconA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDI_CAMERA_PRESENT));
+    // The images drawn for the notification area's small size.
+    const auto smallIcon = [](UINT id) {
+        return static_cast<HICON>(::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id),
+                                               IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                               ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    };
+    const HICON absentIcon = smallIcon(IDI_CAMERA_ABSENT);
+    const HICON presentIcon = smallIcon(IDI_CAMERA_PRESENT);
     ASSERT_NE(absentIcon, nullptr);
     ASSERT_NE(presentIcon, nullptr);
     ASSERT_NE(absentIcon, presentIcon);

@@ -14,11 +14,13 @@
 #include "tray/resources/resource.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
+#include "tray/ui/TrayMenu.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,6 +204,77 @@ TEST(TrayDpiTest, TheQuickLaunchDialogsControlsLieInsideItAndTheirTextsFit) {
     CQuickLaunchDialog dialog(nullptr);
     dialog.DoModal();
     EXPECT_TRUE(examined);
+}
+
+class AnyCamera : public CameraAnswers {
+public:
+    int GetProperty(int id, uint32_t payload[4]) override {
+        payload[0] = id == 1 ? 1u : 640u * 480u;
+        return 0;
+    }
+};
+
+// What one open item of a menu showed: its rectangle and the room its text needs.
+struct OpenItem {
+    std::string text;
+    RECT rect;
+    SIZE needed;
+};
+
+std::vector<OpenItem> g_openItems;
+HMENU g_trackedMenu = nullptr;
+
+void CALLBACK ReadOpenMenu(HWND owner, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(owner, timer);
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof metrics;
+    ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    UniqueGdiObject<HFONT> font(::CreateFontIndirectA(&metrics.lfMenuFont));
+    const WindowDC screen(nullptr);
+    ScopedSelection selected(screen.Get(), font.Get());
+    for (int i = 0; i < ::GetMenuItemCount(g_trackedMenu); ++i) {
+        char text[128] = {};
+        ::GetMenuStringA(g_trackedMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        if (!*text)
+            continue;
+        RECT rect = {};
+        ::GetMenuItemRect(owner, g_trackedMenu, static_cast<UINT>(i), &rect);
+        RECT needed = {0, 0, 0, 0};
+        ::DrawTextA(screen.Get(), text, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+        g_openItems.push_back({text, rect, {needed.right, needed.bottom}});
+    }
+    ::EndMenu();
+}
+
+// The tray menu as the user opens it: every item tall and wide enough for its text in the
+// menu font of this screen.
+TEST(TrayDpiTest, TheTrayMenusItemsHoldTheirTexts) {
+    ASSERT_TRUE(InstallEnglishLanguageFile());
+    char path[LANGUAGE_PATH_BUFFER] = {};
+    SystemLanguagePath(path);
+    AnyCamera camera;
+    TrayMenuState state;
+    state.menuId = IDR_TRAYMENU_PRESENT;
+    state.present = true;
+    int allEffects = -1;
+    HMENU menu = BuildTrayMenu(state, camera, path, allEffects);
+    ASSERT_NE(menu, nullptr);
+    HWND owner = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                                   nullptr);
+    g_openItems.clear();
+    g_trackedMenu = menu;
+    ::SetForegroundWindow(owner);
+    ::SetTimer(owner, 1, 300, ReadOpenMenu);
+    ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, 200, 200, 0, owner, nullptr);
+    ::DestroyMenu(menu);
+    ::DestroyWindow(owner);
+    ::DeleteFileA(LanguageFilePath().c_str());
+    ASSERT_GE(g_openItems.size(), 5u);
+    for (const OpenItem& item : g_openItems) {
+        SCOPED_TRACE(item.text);
+        EXPECT_GE(item.rect.right - item.rect.left, item.needed.cx);
+        EXPECT_GE(item.rect.bottom - item.rect.top, item.needed.cy);
+    }
 }
 
 } // namespace

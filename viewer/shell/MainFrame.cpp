@@ -12,12 +12,14 @@
 namespace {
 
 // What the frame's borders, caption, menu bar, docked toolbar and the view's sunken edge take
-// at `dpi`.
+// at `dpi` (the padding of the sizing border is 0 before Windows Vista and under Wine).
 FrameFurniture FurnitureAt(UINT dpi, const CToolBar& toolBar) {
-    return {2 * SystemMetricForDpi(SM_CXFRAME, dpi) + 2 * SystemMetricForDpi(SM_CXEDGE, dpi),
-            2 * SystemMetricForDpi(SM_CYFRAME, dpi) + SystemMetricForDpi(SM_CYCAPTION, dpi) +
-                SystemMetricForDpi(SM_CYMENU, dpi) + toolBar.HorizontalHeightForDpi(dpi) +
-                2 * SystemMetricForDpi(SM_CYEDGE, dpi)};
+    const int border = SystemMetricForDpi(SM_CXPADDEDBORDER, dpi);
+    return {2 * (SystemMetricForDpi(SM_CXFRAME, dpi) + border) +
+                2 * SystemMetricForDpi(SM_CXEDGE, dpi),
+            2 * (SystemMetricForDpi(SM_CYFRAME, dpi) + border) +
+                SystemMetricForDpi(SM_CYCAPTION, dpi) + SystemMetricForDpi(SM_CYMENU, dpi) +
+                toolBar.HorizontalHeightForDpi(dpi) + 2 * SystemMetricForDpi(SM_CYEDGE, dpi)};
 }
 
 } // namespace

@@ -30,7 +30,8 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMAT
 
 } // namespace
 
-SnapshotLoad ReadSnapshotPicture(FILE* stream, PixelBuffer& picture) {
+SnapshotLoad ReadSnapshotPicture(FILE* stream, PixelBuffer& picture,
+                                 SnapshotDecodeThreads threads) {
     SnapFile snapshot;
     switch (ReadSnapStream(stream, snapshot)) {
     case SnapReadResult::Ok:
@@ -48,7 +49,11 @@ SnapshotLoad ReadSnapshotPicture(FILE* stream, PixelBuffer& picture) {
     if (!(decodable ? decoded.AllocateForWriter(snapshot.header.wWidth, snapshot.header.wHeight)
                     : decoded.Allocate(snapshot.header.wWidth, snapshot.header.wHeight)))
         return SnapshotLoad::NoMemory;
-    DecodeSnapshot(snapshot.header, snapshot.payload.get(), decoded.Data());
+    if (threads == SnapshotDecodeThreads::One)
+        DecodeSnapshotWith({SnapBestSimd(), 1}, snapshot.header, snapshot.payload.get(),
+                           decoded.Data());
+    else
+        DecodeSnapshot(snapshot.header, snapshot.payload.get(), decoded.Data());
     picture = std::move(decoded);
     return SnapshotLoad::Loaded;
 }
@@ -57,7 +62,7 @@ SnapshotLoad ReadSnapshotPicture(const char* path, PixelBuffer& picture) {
     std::unique_ptr<FILE, StreamCloser> stream(std::fopen(path, "rb"));
     if (!stream)
         return SnapshotLoad::Invalid;
-    return ReadSnapshotPicture(stream.get(), picture);
+    return ReadSnapshotPicture(stream.get(), picture, SnapshotDecodeThreads::Decoders);
 }
 
 CSnapshotReadAhead::~CSnapshotReadAhead() {
@@ -111,7 +116,9 @@ void CSnapshotReadAhead::Read() {
         m_file.Reset();
         return;
     }
-    m_load = ReadSnapshotPicture(stream.get(), m_picture);
+    // Hidden behind the building of the window, the decode needs no threads of the decoder's:
+    // under Wine each one costs the process about a megabyte and its start processor time.
+    m_load = ReadSnapshotPicture(stream.get(), m_picture, SnapshotDecodeThreads::One);
 }
 
 bool CSnapshotReadAhead::Take(const char* path, SnapshotLoad& load, PixelBuffer& picture) {

@@ -13,11 +13,16 @@
 // What reading a snapshot into a picture gave; the document says it in its own words.
 enum class SnapshotLoad { Loaded, Invalid, NoMemory };
 
+// Who decodes: this thread alone, or as many threads as the decoder picks. The pixels are the
+// same either way.
+enum class SnapshotDecodeThreads { One, Decoders };
+
 // A snapshot's whole load but for its messages: the file read from the stream (opened for
 // binary reading, at its start) and decoded into `picture`, which stays untouched unless the
 // result is Loaded.
-SnapshotLoad ReadSnapshotPicture(FILE* stream, PixelBuffer& picture);
-// The same from a path; a file that cannot be opened is Invalid.
+SnapshotLoad ReadSnapshotPicture(FILE* stream, PixelBuffer& picture, SnapshotDecodeThreads threads);
+// The same from a path, decoded with the decoder's threads; a file that cannot be opened is
+// Invalid.
 SnapshotLoad ReadSnapshotPicture(const char* path, PixelBuffer& picture);
 
 class CSnapshotReadAhead {

@@ -38,6 +38,11 @@ std::vector<ReadCase> ReadCases() {
         {"i420_scaled",
          SnapshotBytes(SNAP_FORMAT_I420, 32, 24, 80, 60, PatternPayload(32 * 24 * 3 / 2)),
          SnapshotLoad::Loaded},
+        // Large enough for the decoder to use threads of its own on the spot; the read ahead
+        // decodes it on one.
+        {"i420_on_threads",
+         SnapshotBytes(SNAP_FORMAT_I420, 160, 120, 800, 600, PatternPayload(160 * 120 * 3 / 2)),
+         SnapshotLoad::Loaded},
         {"yuy2_shrunk",
          SnapshotBytes(SNAP_FORMAT_YUY2, 64, 48, 20, 16, PatternPayload(64 * 48 * 2)),
          SnapshotLoad::Loaded},

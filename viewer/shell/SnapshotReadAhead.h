@@ -33,9 +33,9 @@ public:
     CSnapshotReadAhead(const CSnapshotReadAhead&) = delete;
     CSnapshotReadAhead& operator=(const CSnapshotReadAhead&) = delete;
 
-    // Begins reading `path` unless another program has it open for writing: a snapshot that
-    // its writer still holds is left to start-up's own wait. One read at a time per process;
-    // false when none began.
+    // Begins reading `path` on a thread of its own. A snapshot that another program still has
+    // open for writing is not read: it is left to start-up's own wait for its writer. One read
+    // ahead at a time per process; false when this one did not begin.
     bool Start(const char* path);
 
     // For the document's open: the load of `path` as read ahead, when a read ahead began for

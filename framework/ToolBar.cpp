@@ -310,13 +310,18 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target) {
 }
 
 void CToolBar::DockIn(CFrameWnd* frame, DWORD side) {
+    // A bar docked along the sides it already lies along keeps its buttons' rows and its
+    // gripper: only leaving a floating window or turning changes them.
+    const bool vertical = side == CBRS_ALIGN_LEFT || side == CBRS_ALIGN_RIGHT;
+    const bool relayOut = IsFloating() || vertical != m_bVertical;
     m_pFrame = frame;
     m_nDockSide = side;
     if (::GetParent(m_hWnd) != frame->m_hWnd)
         ::SetParent(m_hWnd, frame->m_hWnd);
     if (m_pFloatWnd && m_pFloatWnd->m_hWnd)
         ::ShowWindow(m_pFloatWnd->m_hWnd, SW_HIDE);
-    SetVertical(side == CBRS_ALIGN_LEFT || side == CBRS_ALIGN_RIGHT);
+    if (relayOut)
+        SetVertical(vertical);
     ::ShowWindow(m_hWnd, m_bVisible ? SW_SHOWNA : SW_HIDE);
 }
 

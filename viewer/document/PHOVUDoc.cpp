@@ -12,8 +12,7 @@
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
-#include "viewer/snapshot/SnapshotDecoder.h"
-#include "viewer/snapshot/SnapshotFile.h"
+#include "viewer/shell/SnapshotReadAhead.h"
 
 #include <memory>
 #include <string>
@@ -92,30 +91,21 @@ void CPHOVUDoc::EmptyPicture() {
 }
 
 bool CPHOVUDoc::LoadSnapshot(const char* path, PixelBuffer& picture) {
-    SnapFile snapshot;
-    switch (ReadSnapFile(path, snapshot)) {
-    case SnapReadResult::Ok:
-        break;
-    case SnapReadResult::OutOfMemory:
+    // Start-up may have read and decoded this very file while it built the window.
+    SnapshotLoad load = SnapshotLoad::Invalid;
+    if (!CSnapshotReadAhead::Take(path, load, picture))
+        load = ReadSnapshotPicture(path, picture);
+    switch (load) {
+    case SnapshotLoad::Loaded:
+        return true;
+    case SnapshotLoad::NoMemory:
         AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
         return false;
-    case SnapReadResult::OpenFailed:
-    case SnapReadResult::Invalid:
+    case SnapshotLoad::Invalid:
     default:
         AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
         return false;
     }
-    // A snapshot the decoder can decode has every pixel written; any other stays black.
-    const bool decodable = SnapshotDecodable(snapshot.header);
-    if (!(decodable ? picture.AllocateForWriter(snapshot.header.wWidth, snapshot.header.wHeight)
-                    : picture.Allocate(snapshot.header.wWidth, snapshot.header.wHeight))) {
-        snapshot.payload.reset();
-        AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
-        return false;
-    }
-    DecodeSnapshot(snapshot.header, snapshot.payload.get(), picture.Data());
-    snapshot.payload.reset();
-    return true;
 }
 
 bool CPHOVUDoc::LoadLibraryPicture(const char* path, ImageFileKind kind, PixelBuffer& picture) {

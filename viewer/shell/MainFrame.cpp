@@ -33,17 +33,18 @@ const CRuntimeClass* CMainFrame::GetRuntimeClass() const {
 CMainFrame::~CMainFrame() = default;
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+    // No size until the picture is known; shown without one, it would be nothing but a
+    // taskbar button while the picture is read. Made so rather than made at the default size
+    // and then shrunk, which lays out the bars and the view once more; the position stays the
+    // system's default.
+    cs.cx = 0;
+    cs.cy = 0;
     return CFrameWnd::PreCreateWindow(cs);
 }
 
 int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
     if (CFrameWnd::OnCreate(cs) == -1)
         return -1;
-    // No size until the picture is known; shown without one, it would be nothing but a
-    // taskbar button while the picture is read.
-    RECT window;
-    GetWindowRect(&window);
-    MoveWindow(window.left, window.top, 0, 0, TRUE);
     HoldFirstShow();
 
     if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT,

@@ -8,6 +8,7 @@
 #include "viewer/shell/AboutDlg.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
+#include "viewer/shell/SnapshotReadAhead.h"
 
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,12 @@ void CPHOVUApp::OnAppAbout() {
 }
 
 BOOL CPHOVUApp::InitInstance() {
+    // The snapshot is read and decoded while the window is built; the document takes the
+    // picture when it opens the file below, and nothing of it is seen before.
+    CSnapshotReadAhead readAhead;
+    char aheadPath[SNAPSHOT_PATH_CAPACITY];
+    if (BuildSnapshotPath(aheadPath) == SnapshotPathResult::Built)
+        readAhead.Start(aheadPath);
     // 1.
     AfxEnableControlContainer();
     Enable3dControls();

@@ -35,3 +35,16 @@ function(companion_add_dpi_runs name filter)
             ENVIRONMENT COMPANION_DPI=${dpi})
     endforeach()
 endfunction()
+
+# A Windows test program run once more in a 64-bit prefix, where it is a 32-bit program on
+# 64-bit Windows (WoW64), as most users run the software: test NAME_win64, label win64. Each
+# run is a Wine session of its own that makes the prefix once and ends its Windows processes
+# afterwards; the runs are serial, so no two sessions ever share the prefix.
+function(companion_add_win64_run name)
+    add_test(NAME ${name}_win64
+        COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/wine-session.sh
+            ${PROJECT_SOURCE_DIR}/scripts/winerun $<TARGET_FILE:${name}> --gtest_color=no ${ARGN})
+    set_tests_properties(${name}_win64 PROPERTIES LABELS win64 RUN_SERIAL TRUE TIMEOUT 900
+        ENVIRONMENT
+        "COMPANION_WINEARCH=win64;COMPANION_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix64;COMPANION_EXPECT_WOW64=1")
+endfunction()

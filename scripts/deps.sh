@@ -4,7 +4,7 @@
 set -eu
 
 packages=(cmake make g++ googletest clang libclang-rt-14-dev locales
-          g++-mingw-w64-i686-posix wine wine32:i386 xvfb nsis "$@")
+          g++-mingw-w64-i686-posix wine wine32:i386 wine64 xvfb nsis "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -11,7 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 COMPANION_BUILD_TARGETS="installer windowshot traycmd" "$root/scripts/build.sh" win32 >/dev/null
 win=$root/build/win32
 
-export COMPANION_WINEPREFIX=${COMPANION_WINEPREFIX:-$root/build/run-prefix}
+# COMPANION_WINEARCH=win64: the same in a 64-bit prefix, as on 64-bit Windows.
+run_prefix=$root/build/run-prefix
+[ "${COMPANION_WINEARCH:-win32}" = win64 ] && run_prefix=$root/build/run-prefix64
+export COMPANION_WINEPREFIX=${COMPANION_WINEPREFIX:-$run_prefix}
 . "$root/scripts/wine-env.sh"
 companion_ensure_prefix || { echo "run: cannot make the Wine prefix $WINEPREFIX" >&2; exit 1; }
 had_display=${DISPLAY:-}

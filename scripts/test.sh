@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every test: the native unit tests under ASan and UBSan, the same tests and the Windows
-# tests cross-built and run under Wine, and a short run of each fuzz target.
+# tests cross-built and run under Wine, and a short run of each fuzz target. The Windows
+# ctest includes the NAME_win64 runs, each in a Wine session of its own in the 64-bit prefix.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"

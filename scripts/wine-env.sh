@@ -1,13 +1,23 @@
-# Sourced by the Wine scripts: the project's 32-bit prefix and an X display for it.
-# Stops only what it started itself.
+# Sourced by the Wine scripts: the project's Wine prefix and an X display for it. Stops only
+# what it started itself. COMPANION_WINEARCH=win64 selects a 64-bit prefix, where our 32-bit
+# programs run as on 64-bit Windows (WoW64: syswow64, "Program Files (x86)", the registry's
+# 32-bit view under Wow6432Node); without it the prefix is 32-bit.
 
 COMPANION_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+case ${COMPANION_WINEARCH:-win32} in
+win32) companion_default_prefix=$COMPANION_ROOT/build/win32/wineprefix ;;
+win64) companion_default_prefix=$COMPANION_ROOT/build/win32/wineprefix64 ;;
+*)
+    echo "wine-env: COMPANION_WINEARCH must be win32 or win64, not $COMPANION_WINEARCH" >&2
+    return 2 2>/dev/null || exit 2
+    ;;
+esac
 # The screen's dots per inch (Wine's LogPixels); each other than 96 has a prefix of its own.
 COMPANION_DPI=${COMPANION_DPI:-96}
 companion_dpi_suffix=""
 [ "$COMPANION_DPI" = 96 ] || companion_dpi_suffix=-dpi$COMPANION_DPI
-export WINEPREFIX=${COMPANION_WINEPREFIX:-$COMPANION_ROOT/build/win32/wineprefix$companion_dpi_suffix}
-export WINEARCH=win32
+export WINEPREFIX=${COMPANION_WINEPREFIX:-$companion_default_prefix$companion_dpi_suffix}
+export WINEARCH=${COMPANION_WINEARCH:-win32}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installers; no menu entries or file associations on the Unix desktop.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}

@@ -2,6 +2,7 @@
 #include "framework/Handles.h"
 #include "support/Artifacts.h"
 #include "support/ChildProcess.h"
+#include "support/RegisteredWindows.h"
 #include "support/TestFiles.h"
 #include "support/WindowCapture.h"
 #include "tools/snaptool/BmpFile.h"
@@ -119,7 +120,10 @@ private:
 
 class ViewerEndToEndTest : public testing::Test {
 protected:
-    void SetUp() override { ::DeleteFileA(WindowsSnapshotPath().c_str()); }
+    void SetUp() override {
+        ASSERT_TRUE(RunsOnTheRegisteredWindows());
+        ::DeleteFileA(WindowsSnapshotPath().c_str());
+    }
     void TearDown() override { ::DeleteFileA(WindowsSnapshotPath().c_str()); }
 };
 

@@ -5,11 +5,13 @@
 // the uninstaller removes and leaves.
 #include "support/Artifacts.h"
 #include "support/ChildProcess.h"
+#include "support/RegisteredWindows.h"
 #include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
 
 #include "framework/ComRef.h"
 #include "framework/Handles.h"
+#include "framework/System.h"
 #include "tools/simcam/SimCamStore.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@ constexpr char SIMCAM_KEY[] = "SOFTWARE\\Simulated PC Camera";
 constexpr char TRAY_TITLE[] = "Velmora System Tray";
 constexpr char VIEWER_TITLE[] = "snap.dat - PHOVU";
 constexpr WPARAM SNAPSHOT_640X480 = 32760 + 4;
+constexpr UINT ICON_PRESENT = 130;
 constexpr DWORD SETUP_TIMEOUT_MS = 120000;
 
 std::string SetupPath() {
@@ -84,22 +87,27 @@ std::string SourceFile(const char* relative) {
     return ReadWholeFile(WindowsPath(COMPANION_SOURCE_DIR) + "\\" + relative);
 }
 
+// The camera's settings are the driver's, in its view (the 64-bit one on 64-bit Windows); the
+// installer's own entries and the simulated camera's stay in the view of 32-bit programs.
+REGSAM ViewOf(const char* path) {
+    return _strnicmp(path, "SOFTWARE\\Velmora", 16) == 0 ? StatusKeyView() : 0;
+}
+
 bool KeyExists(const char* path) {
-    UniqueRegKey key;
-    return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, key.Receive()) == ERROR_SUCCESS;
+    return RegistryKeyExists(path, ViewOf(path));
 }
 
 bool ValueExists(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    return ReadRegistryValue(path, name, type, bytes);
+    return ReadRegistryValue(path, name, type, bytes, ViewOf(path));
 }
 
 // A REG_SZ up to its first NUL; "<missing>" or "<not a string>" otherwise.
 std::string ReadText(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    if (!ReadRegistryValue(path, name, type, bytes))
+    if (!ReadRegistryValue(path, name, type, bytes, ViewOf(path)))
         return "<missing>";
     if (type != REG_SZ && type != REG_EXPAND_SZ)
         return "<not a string>";
@@ -110,7 +118,8 @@ std::string ReadText(const char* path, const char* name) {
 long long ReadDword(const char* path, const char* name) {
     DWORD type = 0;
     std::string bytes;
-    if (!ReadRegistryValue(path, name, type, bytes) || type != REG_DWORD || bytes.size() != 4)
+    if (!ReadRegistryValue(path, name, type, bytes, ViewOf(path)) || type != REG_DWORD ||
+        bytes.size() != 4)
         return -1;
     uint32_t value = 0;
     std::memcpy(&value, bytes.data(), 4);
@@ -119,8 +128,8 @@ long long ReadDword(const char* path, const char* name) {
 
 void WriteValue(const char* path, const char* name, DWORD type, const std::string& bytes) {
     UniqueRegKey key;
-    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                key.Receive(), nullptr),
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0,
+                                KEY_SET_VALUE | ViewOf(path), nullptr, key.Receive(), nullptr),
               ERROR_SUCCESS);
     EXPECT_EQ(::RegSetValueExA(key.Get(), name, 0, type,
                                reinterpret_cast<const BYTE*>(bytes.data()),
@@ -410,6 +419,7 @@ void PrintTo(Tick tick, std::ostream* out) {
 class InstallerTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(RunsOnTheRegisteredWindows());
         ASSERT_TRUE(SUCCEEDED(m_com.Result()));
         Clean();
     }
@@ -422,7 +432,7 @@ protected:
     // A machine that never had the software: no settings key, no language file, no
     // simulated camera.
     static void Clean() {
-        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora");
+        DeleteStatusKey();
         ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, SIMCAM_KEY);
         ::DeleteFileA(LanguageFilePath().c_str());
     }
@@ -465,6 +475,33 @@ protected:
         EXPECT_EQ(ReadDword(SETTINGS_KEY, "Dormak"), 1);
         EXPECT_EQ(ReadDword(SETTINGS_KEY, "debug"), 0);
         EXPECT_EQ(ReadText(SETTINGS_KEY, "QuickLaunch"), "");
+        ExpectPlacesOf64BitWindows();
+    }
+
+    // On 64-bit Windows a 32-bit setup program's folders and keys are the 32-bit ones, but the
+    // driver's key is in the 64-bit view: the settings must be there, where the tray program
+    // reads them, and no copy under Wow6432Node, which only 32-bit readers would see.
+    static void ExpectPlacesOf64BitWindows() {
+        if (!IsRunningOnWow64())
+            return;
+        char nativeFolder[MAX_PATH] = {};
+        ASSERT_NE(::GetEnvironmentVariableA("ProgramW6432", nativeFolder, MAX_PATH), 0u);
+        EXPECT_STRCASENE(ShellFolder(CSIDL_PROGRAM_FILES).c_str(), nativeFolder);
+        EXPECT_TRUE(Exists(InstallDirectory() + "\\Dormak.exe"));
+        EXPECT_FALSE(Exists(std::string(nativeFolder) + "\\Velmora"));
+
+        // The system folder of 32-bit programs is syswow64, the tray program's language file too.
+        char wow64Folder[MAX_PATH] = {};
+        ASSERT_NE(::GetSystemWow64DirectoryA(wow64Folder, MAX_PATH), 0u);
+        EXPECT_TRUE(Exists(std::string(wow64Folder) + "\\KVID96.ini"));
+        void* redirection = nullptr;
+        ASSERT_TRUE(::Wow64DisableWow64FsRedirection(&redirection));
+        const bool inNativeSystemFolder = Exists(SystemDirectory() + "\\KVID96.ini");
+        ::Wow64RevertWow64FsRedirection(redirection);
+        EXPECT_FALSE(inNativeSystemFolder);
+
+        EXPECT_TRUE(RegistryKeyExists(SETTINGS_KEY, KEY_WOW64_64KEY));
+        EXPECT_FALSE(RegistryKeyExists("SOFTWARE\\Velmora", KEY_WOW64_32KEY));
     }
 
     static void ExpectUninstallShortcut(const wchar_t* name) {
@@ -559,6 +596,14 @@ TEST_F(InstallerTest, SilentInstallWithToolsRunsTheSnapshotRoadAndUninstallsClea
     // The first status tick opens the camera; its button poll then reaches the driver.
     ASSERT_TRUE(WaitUntil(
         20000, [] { return CountLinesStartingWith(SimCamLogLines(), "set 14 0x4 ") > 0; }));
+    // The icon of a present camera: the tray program found the icon switch that setup wrote,
+    // and the present bit of the plugged-in camera, in the key it reads.
+    EXPECT_TRUE(WaitUntil(10000, [&] {
+        for (HWND window : TopLevelWindows(tray.Id()))
+            if (IconShown(window, ICON_PRESENT))
+                return true;
+        return false;
+    }));
     ASSERT_TRUE(::PostMessageA(dialog, WM_COMMAND, SNAPSHOT_640X480, 0));
 
     const HWND viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, 30000);
@@ -654,7 +699,7 @@ TEST_F(InstallerTest, KeepsEverySettingItFindsAndRemovesOnlyWhatItAdded) {
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "CameraStatus"), 0x11);
     DWORD type = 0;
     std::string bytes;
-    ASSERT_TRUE(ReadRegistryValue(SETTINGS_KEY, "Foreign", type, bytes));
+    ASSERT_TRUE(ReadRegistryValue(SETTINGS_KEY, "Foreign", type, bytes, ViewOf(SETTINGS_KEY)));
     EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
     EXPECT_EQ(bytes, std::string("\x01\x02\x03", 3));
 }

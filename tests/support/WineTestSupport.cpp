@@ -2,6 +2,7 @@
 #include "WineTestSupport.h"
 
 #include "framework/String.h"
+#include "framework/System.h"
 #include "support/StreamText.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
@@ -51,14 +52,30 @@ std::string WindowsTempPath(const std::string& name) {
            name;
 }
 
+REGSAM StatusKeyView() {
+    return IsRunningOnWow64() ? KEY_WOW64_64KEY : 0;
+}
+
 void DeleteStatusKey() {
-    RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora");
+    // From both views: a key left in the other one by an earlier run would otherwise stay, and
+    // on 32-bit Windows both are the one key. The view is chosen when a path is opened from
+    // the root: the tree is emptied through a key of that view, then the key itself goes.
+    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+        UniqueRegKey top;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora", 0, KEY_ALL_ACCESS | view,
+                          top.Receive()) != ERROR_SUCCESS)
+            continue;
+        RegDeleteTreeA(top.Get(), nullptr);
+        top.Reset();
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora", view, 0);
+    }
 }
 
 void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size) {
     UniqueRegKey key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                        key.Receive(), nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, nullptr, 0,
+                        KEY_SET_VALUE | StatusKeyView(), nullptr, key.Receive(),
+                        nullptr) != ERROR_SUCCESS)
         return;
     RegSetValueExA(key.Get(), name, 0, type, static_cast<const BYTE*>(data), size);
 }
@@ -68,9 +85,10 @@ void WriteStatusDword(const char* name, uint32_t value) {
     WriteStatusBytes(name, REG_DWORD, &data, sizeof data);
 }
 
-bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes) {
+bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes,
+                       REGSAM view) {
     UniqueRegKey key;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE, key.Receive()) !=
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | view, key.Receive()) !=
         ERROR_SUCCESS)
         return false;
     DWORD size = 0;
@@ -85,8 +103,14 @@ bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::str
     return found;
 }
 
+bool RegistryKeyExists(const char* path, REGSAM view) {
+    UniqueRegKey key;
+    return ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_QUERY_VALUE | view, key.Receive()) ==
+           ERROR_SUCCESS;
+}
+
 bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes) {
-    return ReadRegistryValue(STATUS_KEY_PATH, name, type, bytes);
+    return ReadRegistryValue(STATUS_KEY_PATH, name, type, bytes, StatusKeyView());
 }
 
 bool ReadStatusDword(const char* name, uint32_t& value) {

@@ -21,15 +21,20 @@ bool Exists(const std::string& path);
 // A file in the test program's temporary directory.
 std::string WindowsTempPath(const std::string& name);
 
-// The shared key of the tray program and the driver.
+// The shared key of the tray program and the driver, in the view where the driver keeps it:
+// the 64-bit one on 64-bit Windows, as the tray program reads it.
+REGSAM StatusKeyView();
 void DeleteStatusKey();
 void WriteStatusDword(const char* name, uint32_t value);
 void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size);
 bool ReadStatusDword(const char* name, uint32_t& value);
 // Type and raw bytes of a value; false when it is missing.
 bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes);
-// The same for HKLM\path\name.
-bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes);
+// The same for HKLM\path\name, in the view given (0: this process's own).
+bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes,
+                       REGSAM view = 0);
+// Whether HKLM\path is there in the view given.
+bool RegistryKeyExists(const char* path, REGSAM view = 0);
 
 // Runs simcam's commands in this process.
 int SimCam(std::vector<std::string> args, std::string* out = nullptr, std::string* err = nullptr);

@@ -1,9 +1,13 @@
 // The tray program's installation for one test, and what the tests read back from it.
 #include "TrayProcessFixture.h"
 
+#include "support/RegisteredWindows.h"
 #include "support/WindowCapture.h"
 
+#include "framework/System.h"
+
 void TrayProcessTest::SetUp() {
+    ASSERT_TRUE(RunsOnTheRegisteredWindows());
     SimulatedCameraTest::SetUp();
     if (HasFatalFailure())
         return;
@@ -35,6 +39,11 @@ void TrayProcessTest::TearDown() {
     ::DeleteFileA((m_installDirectory + "\\PHOVU.EXE").c_str());
     ::RemoveDirectoryA(m_installDirectory.c_str());
     ::DeleteFileA(m_logPath.c_str());
+    // On 64-bit Windows the whole key stays in the 64-bit view, where the driver keeps it: a
+    // copy under Wow6432Node would be a read or store of the road in the 32-bit programs' view.
+    if (IsRunningOnWow64()) {
+        EXPECT_FALSE(RegistryKeyExists("SOFTWARE\\Velmora", KEY_WOW64_32KEY));
+    }
     SimulatedCameraTest::TearDown();
 }
 

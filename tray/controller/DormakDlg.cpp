@@ -66,6 +66,8 @@ int CCaptureDeviceAnswers::GetProperty(int id, uint32_t payload[4]) {
 }
 
 CDormakDlg::CDormakDlg(CWnd* parent) : CDialog(IDD_DORMAK_DIALOG, parent) {
+    // The dialog runs for the whole session and wakes every second for the status tick.
+    SetOwnModalLoop(true);
     m_bHidden = 0;
     m_pTrayIcon = nullptr;
     m_bTrayIconEnabled = 0;

@@ -9,7 +9,11 @@
 #include "tray/device/CaptureDevice.h"
 #include "tray/ui/TrayTables.h"
 
+#include "support/ChildProcess.h"
+
 #include <gtest/gtest.h>
+
+#include <process.h>
 
 #include <new>
 
@@ -46,6 +50,41 @@ TEST_F(PollThreadTest, ThePollThreadHasEndedWhenTheDialogIsGone) {
     ClearRequestLog();
     ::Sleep(2500); // two and a half poll periods
     EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "set 14 "), 0u);
+}
+
+// The thread as the dialog starts it, on the camera opened by the device check: while the
+// device counts open it polls and waits for the next second, otherwise it waits for the
+// device; from either wait the stop ends it at once, and it asks nothing more.
+TEST_F(PollThreadTest, ThePollThreadEndsOnTheStopFromEitherWait) {
+    OpenCamera();
+    for (const unsigned char connected : {1, 0}) {
+        SCOPED_TRACE(connected == 1 ? "between polls" : "waiting for the device");
+        ClearRequestLog();
+        volatile unsigned char deviceConnected = connected;
+        UniqueHandle stop(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        CDormakDlg::PollThreadContext context = {&deviceConnected, stop.Get()};
+        UniqueHandle thread(reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, 0, CDormakDlg::SnapButtonPollThread, &context, 0, nullptr)));
+        ASSERT_TRUE(thread.Valid());
+        if (connected == 1) {
+            // Two polls: the thread has waited for the next second at least once.
+            EXPECT_TRUE(WaitUntil(
+                5000, [] { return CountLinesStartingWith(SimCamLogLines(), "set 14 ") >= 2; }));
+        } else {
+            ::Sleep(300);
+            EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "set 14 "), 0u);
+        }
+        ::SetEvent(stop.Get());
+        EXPECT_EQ(::WaitForSingleObject(thread.Get(), 3000), WAIT_OBJECT_0);
+        const size_t polls = CountLinesStartingWith(SimCamLogLines(), "set 14 ");
+        ::Sleep(1500);
+        EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "set 14 "), polls);
+        // The thread polled from the camera's request: word 0 is 4, the rest 0.
+        if (connected == 1) {
+            ASSERT_FALSE(SimCamLogLines().empty());
+            EXPECT_EQ(SimCamLogLines().front(), "set 14 0x4 0x0 0x0 0x0");
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-// The shipped decoder. It computes exactly what the reference does, operation for
-// operation, but does each piece of work once: column and row terms are precomputed; the
-// four weights, their sum and its reciprocal are computed once per distinct pair of
-// distances and shared by all channels and by every row with the same vertical distances;
-// each stored row is turned into doubles once for all the output rows that use it (with
-// byte shuffles where the processor has them); four output columns go through the blend
-// together (two SSE2 halves, or one AVX2 register where the processor has it); and bands of
-// output rows are decoded on threads of their own. Pictures whose every pixel sits on one
-// stored pixel take their blend from a table of the 256 byte values instead.
+// The shipped decoder. It gives exactly the reference's bytes but does each piece of work
+// once: column and row terms are precomputed; the weights are computed once per distinct pair
+// of distances and shared by all channels and by every row with the same vertical distances;
+// each stored row is widened once for all the output rows that use it (with byte shuffles
+// where the processor has them); several output columns go through the blend together (SSE2
+// halves, or one AVX2 register where the processor has it); and bands of output rows are
+// decoded on threads of their own. BGR24 computes the reference's operations in double
+// precision, with a reciprocal of the weight sum checked against its error bound; the YCbCr
+// layouts compute blends and colour in single precision, checked against theirs, and compute
+// again the reference's way the few pixels that check leaves undecided. Pictures whose every
+// pixel sits on one stored pixel take their blend from a table of the 256 byte values
+// instead.
 #include "SnapshotDecoder.h"
 
 #include <emmintrin.h>
@@ -272,10 +275,9 @@ struct RowInputs {
     const double* lower[3]; // ... of stored row y1
     const double* weights;
     // Per group, whether a column of it sits on one stored pixel in both axes (nullptr: none
-    // does, or the layout is YCbCr). All four samples of such a pixel are one byte, whose
-    // blend lies a rounding error away from that integer: where the blend is the channel (BGR)
-    // the reciprocal could not decide it, so it is divided at once. Through the colour
-    // expressions such blends land near an integer no more often than others.
+    // does). All four samples of such a pixel are one byte, whose blend, the channel itself,
+    // lies a rounding error away from that integer: the reciprocal could not decide it, so it
+    // is divided at once.
     const bool* divide;
 };
 
@@ -290,22 +292,9 @@ struct RowInputs {
 // v = fl(q) is within u q of q; here i = fl(1 / sum) = (1 + e1) / sum and
 // v' = fl(num i) = q (1 + e1)(1 + e2), |e1|, |e2| <= u, so |v' - q| <= (2u + u^2) q and
 // |v' - v| <= (3u + u^2) q < 769 u < h.
-// The colour then takes v' through the very operations it takes v through. One operation
-// f on inputs that differ by at most D gives results that differ by at most L D + ulp: half
-// an ulp of rounding each way, L the factor of f on that input. Every value here lies below
-// 1024 in magnitude (red below 482, green above -174, blue below 537), so ulp <= h:
-//   Y - 16, Cb - 128, Cr - 128:       h + h                                = 2 h
-//   t = 1.164 (Y - 16):               1.164 (2h) + h
-//   each product with Cb or Cr:       k (2h) + h, for k = 1.596, 0.391, 0.813, 2.018
-//   red   = t + 1.596 Cr:             (1.164 + 1.596)(2h) + 3h            < 8.6 h
-//   green = t - 0.391 Cb - 0.813 Cr:  (1.164 + 0.391 + 0.813)(2h) + 5h    < 9.8 h
-//   blue  = t + 2.018 Cb:             (1.164 + 2.018)(2h) + 3h            < 9.4 h
-// So each channel of the fast way is within 10 h < 2^-39 of the reference's before it is
-// clamped and truncated; in the BGR layout, whose channels are the blends themselves,
-// within h. When no integer lies within that distance of the fast value, none lies between
-// the two values: both clamp alike (a clamp moves two values no further apart; 0 and 255 are
-// integers) and truncate to the same byte. MARGIN = 2^-30 is 512 times that bound, 8192
-// times the BGR one.
+// The channels are the blends themselves: when no integer lies within h of the fast value,
+// none lies between the two values, which then truncate to the same byte. MARGIN = 2^-30 is
+// 8192 times that bound.
 constexpr double MARGIN = 1.0 / (1u << 30);
 
 // Blend numerator of one channel for lanes [lane, lane + 2) of a group, in the reference's
@@ -349,22 +338,9 @@ inline __m128i Pack(__m128i r, __m128i g, __m128i b) {
     return _mm_unpacklo_epi16(redGreen, blueZero);
 }
 
-// Channels before truncation, from the three blends: YCbCrToRgb's expressions, unclamped.
-inline void Colour2(__m128d v0, __m128d v1, __m128d v2, __m128d& red, __m128d& green,
-                    __m128d& blue) {
-    const __m128d cb = _mm_sub_pd(v1, _mm_set1_pd(SNAP_CHROMA_OFFSET));
-    const __m128d cr = _mm_sub_pd(v2, _mm_set1_pd(SNAP_CHROMA_OFFSET));
-    const __m128d t =
-        _mm_mul_pd(_mm_set1_pd(SNAP_LUMA_GAIN), _mm_sub_pd(v0, _mm_set1_pd(SNAP_LUMA_OFFSET)));
-    red = _mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_RED), cr));
-    green = _mm_sub_pd(_mm_sub_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_GREEN), cb)),
-                       _mm_mul_pd(_mm_set1_pd(SNAP_CR_TO_GREEN), cr));
-    blue = _mm_add_pd(t, _mm_mul_pd(_mm_set1_pd(SNAP_CB_TO_BLUE), cb));
-}
-
 // Two lanes of a group: their truncated channels, or false when the reciprocal cannot decide
 // them.
-template <bool YCbCr, bool Divide>
+template <bool Divide>
 inline bool Lanes2(const RowInputs& in, const double* w, size_t s, size_t lane, __m128i& red,
                    __m128i& green, __m128i& blue) {
     const __m128d n0 = Numerator2(in.upper[0] + s, in.lower[0] + s, w, lane);
@@ -382,14 +358,8 @@ inline bool Lanes2(const RowInputs& in, const double* w, size_t s, size_t lane, 
         v1 = _mm_mul_pd(n1, reciprocal);
         v2 = _mm_mul_pd(n2, reciprocal);
     }
-    __m128d r, g, b;
-    if (YCbCr) {
-        Colour2(v0, v1, v2, r, g, b);
-    } else {
-        b = v0;
-        g = v1;
-        r = v2;
-    }
+    // Blue, green, red: the stored order.
+    const __m128d b = v0, g = v1, r = v2;
     if (!Divide && Undecided2(r, g, b))
         return false;
     red = _mm_cvttpd_epi32(r);
@@ -398,7 +368,7 @@ inline bool Lanes2(const RowInputs& in, const double* w, size_t s, size_t lane, 
     return true;
 }
 
-template <bool YCbCr> void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
+void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
     const size_t groups = (width + GROUP_SIZE - 1) / GROUP_SIZE;
     for (size_t g = 0; g < groups; ++g) {
         const double* w = in.weights + g * WEIGHTS_PER_GROUP;
@@ -407,8 +377,8 @@ template <bool YCbCr> void DecodeRowSse2(const RowInputs& in, uint32_t* out, siz
         __m128i channels[2][3];
         for (size_t half = 0; half < 2; ++half) {
             __m128i* c = channels[half];
-            if (divide || !Lanes2<YCbCr, false>(in, w, s, 2 * half, c[0], c[1], c[2]))
-                Lanes2<YCbCr, true>(in, w, s, 2 * half, c[0], c[1], c[2]);
+            if (divide || !Lanes2<false>(in, w, s, 2 * half, c[0], c[1], c[2]))
+                Lanes2<true>(in, w, s, 2 * half, c[0], c[1], c[2]);
         }
         const __m128i packed = Pack(_mm_unpacklo_epi64(channels[0][0], channels[1][0]),
                                     _mm_unpacklo_epi64(channels[0][1], channels[1][1]),
@@ -442,7 +412,7 @@ COMPANION_AVX2 inline __m256d IntegerDistance4(__m256d v) {
     return _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(v, nearest));
 }
 
-template <bool YCbCr, bool Divide>
+template <bool Divide>
 COMPANION_AVX2 inline bool Lanes4(const RowInputs& in, const double* w, size_t s, __m128i& packed) {
     const __m256d n0 = Numerator4(in.upper[0] + s, in.lower[0] + s, w);
     const __m256d n1 = Numerator4(in.upper[1] + s, in.lower[1] + s, w);
@@ -459,21 +429,7 @@ COMPANION_AVX2 inline bool Lanes4(const RowInputs& in, const double* w, size_t s
         v1 = _mm256_mul_pd(n1, reciprocal);
         v2 = _mm256_mul_pd(n2, reciprocal);
     }
-    __m256d red, green, blue;
-    if (YCbCr) {
-        const __m256d cb = _mm256_sub_pd(v1, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
-        const __m256d cr = _mm256_sub_pd(v2, _mm256_set1_pd(SNAP_CHROMA_OFFSET));
-        const __m256d t = _mm256_mul_pd(_mm256_set1_pd(SNAP_LUMA_GAIN),
-                                        _mm256_sub_pd(v0, _mm256_set1_pd(SNAP_LUMA_OFFSET)));
-        red = _mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_RED), cr));
-        green = _mm256_sub_pd(_mm256_sub_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_GREEN), cb)),
-                              _mm256_mul_pd(_mm256_set1_pd(SNAP_CR_TO_GREEN), cr));
-        blue = _mm256_add_pd(t, _mm256_mul_pd(_mm256_set1_pd(SNAP_CB_TO_BLUE), cb));
-    } else {
-        blue = v0;
-        green = v1;
-        red = v2;
-    }
+    const __m256d blue = v0, green = v1, red = v2;
     if (!Divide) {
         const __m256d distance = _mm256_min_pd(
             _mm256_min_pd(IntegerDistance4(red), IntegerDistance4(green)), IntegerDistance4(blue));
@@ -488,15 +444,14 @@ COMPANION_AVX2 inline bool Lanes4(const RowInputs& in, const double* w, size_t s
     return true;
 }
 
-template <bool YCbCr>
 COMPANION_AVX2 void DecodeRowAvx2(const RowInputs& in, uint32_t* out, size_t width) {
     const size_t groups = (width + GROUP_SIZE - 1) / GROUP_SIZE;
     for (size_t g = 0; g < groups; ++g) {
         const double* w = in.weights + g * WEIGHTS_PER_GROUP;
         const size_t s = g * SAMPLES_PER_GROUP;
         __m128i packed;
-        if ((in.divide && in.divide[g]) || !Lanes4<YCbCr, false>(in, w, s, packed))
-            Lanes4<YCbCr, true>(in, w, s, packed);
+        if ((in.divide && in.divide[g]) || !Lanes4<false>(in, w, s, packed))
+            Lanes4<true>(in, w, s, packed);
         const size_t x = g * GROUP_SIZE;
         if (x + GROUP_SIZE <= width) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
@@ -511,12 +466,12 @@ COMPANION_AVX2 void DecodeRowAvx2(const RowInputs& in, uint32_t* out, size_t wid
 
 using RowDecoder = void (*)(const RowInputs&, uint32_t*, size_t);
 
-RowDecoder RowDecoderFor(SnapSimd simd, bool ycbcr) {
+RowDecoder RowDecoderFor(SnapSimd simd) {
 #if defined(__GNUC__)
     if (simd == SnapSimd::Avx2)
-        return ycbcr ? DecodeRowAvx2<true> : DecodeRowAvx2<false>;
+        return DecodeRowAvx2;
 #endif
-    return ycbcr ? DecodeRowSse2<true> : DecodeRowSse2<false>;
+    return DecodeRowSse2;
 }
 
 RowFiller RowFillerFor(SnapSimd simd) {
@@ -965,8 +920,9 @@ COMPANION_NOINLINE uint32_t ExactLane(const LaneRowInputs& in, size_t x) {
 //
 // Let q be the exact quotient of a blend, sum of w s over sum of w with the reference's
 // double weights w, 0 <= q <= 255. The reference's channels are within 2^-36 of the exact
-// colour expressions of the three q: its blends are a dozen double roundings from q, and its
-// colour operations and constants add errors of the size found at MARGIN. Here each weight over the
+// colour expressions of the three q: its blends are a dozen double roundings (2^-53 each,
+// relative) from q, below 2^-40, and its colour takes them through factors below 4 and adds a
+// few roundings below 2^-43 each. Here each weight over the
 // sum is one double division and one rounding to single precision, u = 2^-24 relative; its product
 // with a sample and the three additions of positive terms add at most four more, so the blend is q
 // (1 + e) with |e| <= (1 + u)^5 - 1 (and a few double roundings), within 255 * 5.0001 u < 7.6e-5 of
@@ -1258,31 +1214,20 @@ bool DecodeFast(const SnapDecodeOptions& options, const SnapHeader& header, cons
     RowPairs pairs;
     if (!pairs.Build(rows, height))
         return false;
-    const bool ycbcr = header.wFormat != SNAP_FORMAT_BGR24;
-    if (ycbcr)
+    if (header.wFormat != SNAP_FORMAT_BGR24)
         return DecodeLanes(options, header, payload, picture, columns, rows, pairs);
 
-    // Column offsets of each channel's samples within its row: luma (or every BGR channel),
-    // then chroma.
+    // Column offsets of the samples within their row, the same for the three BGR channels.
     const bool shuffles = options.simd != SnapSimd::Sse2;
-    ChannelColumns lumaColumns, chromaColumns;
-    if (!lumaColumns.Build(padded, shuffles) || (ycbcr && !chromaColumns.Build(padded, shuffles)))
+    ChannelColumns pixelColumns;
+    if (!pixelColumns.Build(padded, shuffles))
         return false;
     for (size_t x = 0; x < padded; ++x) {
-        lumaColumns.col0[x] = LumaOffset(header, columns.n0[x]);
-        lumaColumns.col1[x] = LumaOffset(header, columns.n1[x]);
-        if (ycbcr) {
-            chromaColumns.col0[x] = ChromaOffset(header, columns.n0[x]);
-            chromaColumns.col1[x] = ChromaOffset(header, columns.n1[x]);
-        }
+        pixelColumns.col0[x] = LumaOffset(header, columns.n0[x]);
+        pixelColumns.col1[x] = LumaOffset(header, columns.n1[x]);
     }
-    if (shuffles) {
-        lumaColumns.PlanShuffles(padded);
-        if (ycbcr)
-            chromaColumns.PlanShuffles(padded);
-    }
-    const ChannelColumns* channelColumns[3] = {&lumaColumns, ycbcr ? &chromaColumns : &lumaColumns,
-                                               ycbcr ? &chromaColumns : &lumaColumns};
+    if (shuffles)
+        pixelColumns.PlanShuffles(padded);
 
     // Groups with a column on one stored column; their pixels in rows on one stored row are
     // on one stored pixel.
@@ -1340,7 +1285,7 @@ bool DecodeFast(const SnapDecodeOptions& options, const SnapHeader& header, cons
                                            band[b].lower.get());
                  });
 
-    const RowDecoder decodeRow = RowDecoderFor(options.simd, ycbcr);
+    const RowDecoder decodeRow = RowDecoderFor(options.simd);
     const RowFiller fill = RowFillerFor(options.simd);
     RunBands(bands, height, [&](unsigned b, size_t first, size_t last) {
         Band& mine = band[b];
@@ -1360,16 +1305,15 @@ bool DecodeFast(const SnapDecodeOptions& options, const SnapHeader& header, cons
             }
             RowInputs in;
             in.weights = block;
-            in.divide = !ycbcr && rows.n0[y] == rows.n1[y] ? divide.get() : nullptr;
+            in.divide = rows.n0[y] == rows.n1[y] ? divide.get() : nullptr;
             for (int c = 0; c < 3; ++c) {
                 const uint8_t* row0 = ChannelRow(header, payload, c, rows.n0[y]);
                 const uint8_t* row1 = ChannelRow(header, payload, c, rows.n1[y]);
-                in.upper[c] = mine.rows[c].Get(row0, row1, fill, *channelColumns[c], groups, end);
-                in.lower[c] = mine.rows[c].Get(row1, row0, fill, *channelColumns[c], groups, end);
+                in.upper[c] = mine.rows[c].Get(row0, row1, fill, pixelColumns, groups, end);
+                in.lower[c] = mine.rows[c].Get(row1, row0, fill, pixelColumns, groups, end);
             }
             // The bottom-up layout is written straight into its reversed row.
-            const size_t outRow = ycbcr ? y : height - 1 - y;
-            decodeRow(in, picture + outRow * width, width);
+            decodeRow(in, picture + (height - 1 - y) * width, width);
         }
     });
     return true;

@@ -952,25 +952,47 @@ constexpr float CB_TO_BLUE_F = static_cast<float>(SNAP_CB_TO_BLUE);
 constexpr float LUMA_OFFSET_F = static_cast<float>(SNAP_LUMA_OFFSET);
 constexpr float CHROMA_OFFSET_F = static_cast<float>(SNAP_CHROMA_OFFSET);
 
-// Output pixels [x, x + LANES) of the group from its two halves, all of them when they fit in
-// the row; then the undecided ones (bit i: column x + i) computed again.
-inline void StoreLanes(const LaneRowInputs& in, uint32_t* out, size_t x, size_t width, __m128i low,
-                       __m128i high, unsigned undecided) {
-    if (x + LANES <= width) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), high);
-    } else {
-        alignas(16) uint32_t pixels[LANES];
-        _mm_store_si128(reinterpret_cast<__m128i*>(pixels), low);
-        _mm_store_si128(reinterpret_cast<__m128i*>(pixels + 4), high);
-        std::copy(pixels, pixels + (width - x), out + x);
-    }
-    if (undecided == 0)
-        return;
+// The undecided columns of the group at x (bit i: column x + i), computed again.
+COMPANION_NOINLINE void ExactLanes(const LaneRowInputs& in, uint32_t* out, size_t x, size_t width,
+                                   unsigned undecided) {
     for (size_t lane = 0; lane < LANES; ++lane)
         if ((undecided >> lane & 1) != 0 && x + lane < width)
             out[x + lane] = ExactLane(in, x + lane);
 }
+
+// What the vector loops read, copied out of the inputs so that the compiler keeps them in
+// registers across the stores of pixels.
+struct LanePointers {
+    const float* upper[3];
+    const float* lower[3];
+    const float* weights;
+
+    explicit LanePointers(const LaneRowInputs& in)
+        : upper{in.upper[0], in.upper[1], in.upper[2]}, lower{in.lower[0], in.lower[1],
+                                                              in.lower[2]},
+          weights(in.weights) {}
+};
+
+// The row's pixels group by group: GROUP(at, g, pixels) fills group g's eight pixels and
+// returns its undecided columns. Whole groups are stored in place, the last one through a
+// copy. A macro, so that the loop takes the instruction set of the function it is in.
+#define COMPANION_DECODE_LANE_GROUPS(GROUP, in, out, width)                                        \
+    do {                                                                                           \
+        const LanePointers at(in);                                                                 \
+        const size_t whole = (width) / LANES;                                                      \
+        for (size_t g = 0; g < whole; ++g) {                                                       \
+            const unsigned undecided = GROUP(at, g, (out) + g * LANES);                            \
+            if (undecided != 0)                                                                    \
+                ExactLanes(in, out, g* LANES, width, undecided);                                   \
+        }                                                                                          \
+        if (whole * LANES != (width)) {                                                            \
+            alignas(32) uint32_t pixels[LANES];                                                    \
+            const unsigned undecided = GROUP(at, whole, pixels);                                   \
+            std::copy(pixels, pixels + ((width)-whole * LANES), (out) + whole * LANES);            \
+            if (undecided != 0)                                                                    \
+                ExactLanes(in, out, whole* LANES, width, undecided);                               \
+        }                                                                                          \
+    } while (false)
 
 inline __m128 BlendLanes4(const float* up, const float* lo, const float* w) {
     __m128 v = _mm_mul_ps(_mm_loadu_ps(w), _mm_loadu_ps(up));
@@ -986,15 +1008,15 @@ inline __m128 IntegerDistanceLanes4(__m128 v) {
     return _mm_andnot_ps(_mm_set1_ps(-0.0f), _mm_sub_ps(v, nearest));
 }
 
-// Four columns from `offset` within the group: their truncated channels, and as a mask the
-// columns left undecided.
-inline unsigned ColourLanes4(const LaneRowInputs& in, const float* w, size_t s, __m128i& red,
+// Four columns of a group, from sample s and weight w on: their truncated channels, and as a
+// mask the columns left undecided.
+inline unsigned ColourLanes4(const LanePointers& at, const float* w, size_t s, __m128i& red,
                              __m128i& green, __m128i& blue) {
-    const __m128 y = BlendLanes4(in.upper[0] + s, in.lower[0] + s, w);
+    const __m128 y = BlendLanes4(at.upper[0] + s, at.lower[0] + s, w);
     const __m128 cb =
-        _mm_sub_ps(BlendLanes4(in.upper[1] + s, in.lower[1] + s, w), _mm_set1_ps(CHROMA_OFFSET_F));
+        _mm_sub_ps(BlendLanes4(at.upper[1] + s, at.lower[1] + s, w), _mm_set1_ps(CHROMA_OFFSET_F));
     const __m128 cr =
-        _mm_sub_ps(BlendLanes4(in.upper[2] + s, in.lower[2] + s, w), _mm_set1_ps(CHROMA_OFFSET_F));
+        _mm_sub_ps(BlendLanes4(at.upper[2] + s, at.lower[2] + s, w), _mm_set1_ps(CHROMA_OFFSET_F));
     const __m128 t =
         _mm_mul_ps(_mm_set1_ps(LUMA_GAIN_F), _mm_sub_ps(y, _mm_set1_ps(LUMA_OFFSET_F)));
     const __m128 r = _mm_add_ps(t, _mm_mul_ps(_mm_set1_ps(CR_TO_RED_F), cr));
@@ -1009,77 +1031,79 @@ inline unsigned ColourLanes4(const LaneRowInputs& in, const float* w, size_t s, 
     return static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(distance, _mm_set1_ps(LANE_MARGIN))));
 }
 
-void DecodeLanesSse2(const LaneRowInputs& in, uint32_t* out, size_t width) {
-    const size_t groups = (width + LANES - 1) / LANES;
+inline unsigned GroupSse2(const LanePointers& at, size_t g, uint32_t* pixels) {
+    const float* w = at.weights + g * LANE_WEIGHTS_PER_GROUP;
+    const size_t s = g * LANE_SAMPLES_PER_GROUP;
+    __m128i r0, g0, b0, r1, g1, b1;
+    const unsigned undecided =
+        ColourLanes4(at, w, s, r0, g0, b0) | ColourLanes4(at, w + 4, s + 4, r1, g1, b1) << 4;
+    // The saturating packs clamp to 0..255, which for a truncated value is the truncation
+    // of the clamped one.
     const __m128i zero = _mm_setzero_si128();
-    for (size_t g = 0; g < groups; ++g) {
-        const float* w = in.weights + g * LANE_WEIGHTS_PER_GROUP;
-        const size_t s = g * LANE_SAMPLES_PER_GROUP;
-        __m128i r0, g0, b0, r1, g1, b1;
-        const unsigned undecided =
-            ColourLanes4(in, w, s, r0, g0, b0) | ColourLanes4(in, w + 4, s + 4, r1, g1, b1) << 4;
-        // The saturating packs clamp to 0..255, which for a truncated value is the truncation
-        // of the clamped one.
-        const __m128i redGreen =
-            _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(g0, g1)); // r0..7, g0..7
-        const __m128i blue = _mm_packus_epi16(_mm_packs_epi32(b0, b1), zero);   // b0..7, zeros
-        const __m128i pairs = _mm_unpacklo_epi8(redGreen, _mm_srli_si128(redGreen, 8));
-        const __m128i blueZero = _mm_unpacklo_epi8(blue, zero);
-        StoreLanes(in, out, g * LANES, width, _mm_unpacklo_epi16(pairs, blueZero),
-                   _mm_unpackhi_epi16(pairs, blueZero), undecided);
-    }
+    const __m128i redGreen =
+        _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(g0, g1)); // r0..7, g0..7
+    const __m128i blue = _mm_packus_epi16(_mm_packs_epi32(b0, b1), zero);   // b0..7, zeros
+    const __m128i pairs = _mm_unpacklo_epi8(redGreen, _mm_srli_si128(redGreen, 8));
+    const __m128i blueZero = _mm_unpacklo_epi8(blue, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_unpacklo_epi16(pairs, blueZero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 4), _mm_unpackhi_epi16(pairs, blueZero));
+    return undecided;
+}
+
+void DecodeLanesSse2(const LaneRowInputs& in, uint32_t* out, size_t width) {
+    COMPANION_DECODE_LANE_GROUPS(GroupSse2, in, out, width);
 }
 
 #if defined(__GNUC__)
-COMPANION_AVX2 inline __m256 BlendLanes8(const float* up, const float* lo, const float* w) {
+// The AVX2 unit comes with fused multiply-adds: they round once where the bound above counts
+// two roundings.
+#define COMPANION_AVX2_FMA __attribute__((target("avx2,fma")))
+
+COMPANION_AVX2_FMA inline __m256 BlendLanes8(const float* up, const float* lo, const float* w) {
     __m256 v = _mm256_mul_ps(_mm256_loadu_ps(w), _mm256_loadu_ps(up));
-    v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_loadu_ps(w + LANES), _mm256_loadu_ps(up + LANES)));
-    v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_loadu_ps(w + 2 * LANES), _mm256_loadu_ps(lo)));
-    v = _mm256_add_ps(v,
-                      _mm256_mul_ps(_mm256_loadu_ps(w + 3 * LANES), _mm256_loadu_ps(lo + LANES)));
+    v = _mm256_fmadd_ps(_mm256_loadu_ps(w + LANES), _mm256_loadu_ps(up + LANES), v);
+    v = _mm256_fmadd_ps(_mm256_loadu_ps(w + 2 * LANES), _mm256_loadu_ps(lo), v);
+    v = _mm256_fmadd_ps(_mm256_loadu_ps(w + 3 * LANES), _mm256_loadu_ps(lo + LANES), v);
     return v;
 }
 
-COMPANION_AVX2 inline __m256 IntegerDistanceLanes8(__m256 v) {
+COMPANION_AVX2_FMA inline __m256 IntegerDistanceLanes8(__m256 v) {
     const __m256 nearest = _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(v, nearest));
 }
 
-COMPANION_AVX2 void DecodeLanesAvx2(const LaneRowInputs& in, uint32_t* out, size_t width) {
-    const size_t groups = (width + LANES - 1) / LANES;
-    // Per 128-bit half: r0..3, g0..3, b0..3, zeros to r g b 0 per pixel.
+COMPANION_AVX2_FMA inline unsigned GroupAvx2(const LanePointers& at, size_t g, uint32_t* pixels) {
+    const float* w = at.weights + g * LANE_WEIGHTS_PER_GROUP;
+    const size_t s = g * LANE_SAMPLES_PER_GROUP;
+    const __m256 y = BlendLanes8(at.upper[0] + s, at.lower[0] + s, w);
+    const __m256 cb = _mm256_sub_ps(BlendLanes8(at.upper[1] + s, at.lower[1] + s, w),
+                                    _mm256_set1_ps(CHROMA_OFFSET_F));
+    const __m256 cr = _mm256_sub_ps(BlendLanes8(at.upper[2] + s, at.lower[2] + s, w),
+                                    _mm256_set1_ps(CHROMA_OFFSET_F));
+    const __m256 t =
+        _mm256_mul_ps(_mm256_set1_ps(LUMA_GAIN_F), _mm256_sub_ps(y, _mm256_set1_ps(LUMA_OFFSET_F)));
+    const __m256 r = _mm256_fmadd_ps(_mm256_set1_ps(CR_TO_RED_F), cr, t);
+    const __m256 gr = _mm256_fnmadd_ps(_mm256_set1_ps(CR_TO_GREEN_F), cr,
+                                       _mm256_fnmadd_ps(_mm256_set1_ps(CB_TO_GREEN_F), cb, t));
+    const __m256 b = _mm256_fmadd_ps(_mm256_set1_ps(CB_TO_BLUE_F), cb, t);
+    const __m256 distance =
+        _mm256_min_ps(_mm256_min_ps(IntegerDistanceLanes8(r), IntegerDistanceLanes8(gr)),
+                      IntegerDistanceLanes8(b));
+    // Saturating packs, as in the SSE2 version, within each 128-bit half; then per half
+    // r0..3, g0..3, b0..3, zeros to r g b 0 per pixel.
+    const __m256i redGreen = _mm256_packs_epi32(_mm256_cvttps_epi32(r), _mm256_cvttps_epi32(gr));
+    const __m256i blueZero = _mm256_packs_epi32(_mm256_cvttps_epi32(b), _mm256_setzero_si256());
     const __m256i interleave =
         _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5, 9,
                          13, 2, 6, 10, 14, 3, 7, 11, 15);
-    for (size_t g = 0; g < groups; ++g) {
-        const float* w = in.weights + g * LANE_WEIGHTS_PER_GROUP;
-        const size_t s = g * LANE_SAMPLES_PER_GROUP;
-        const __m256 y = BlendLanes8(in.upper[0] + s, in.lower[0] + s, w);
-        const __m256 cb = _mm256_sub_ps(BlendLanes8(in.upper[1] + s, in.lower[1] + s, w),
-                                        _mm256_set1_ps(CHROMA_OFFSET_F));
-        const __m256 cr = _mm256_sub_ps(BlendLanes8(in.upper[2] + s, in.lower[2] + s, w),
-                                        _mm256_set1_ps(CHROMA_OFFSET_F));
-        const __m256 t = _mm256_mul_ps(_mm256_set1_ps(LUMA_GAIN_F),
-                                       _mm256_sub_ps(y, _mm256_set1_ps(LUMA_OFFSET_F)));
-        const __m256 r = _mm256_add_ps(t, _mm256_mul_ps(_mm256_set1_ps(CR_TO_RED_F), cr));
-        const __m256 gr =
-            _mm256_sub_ps(_mm256_sub_ps(t, _mm256_mul_ps(_mm256_set1_ps(CB_TO_GREEN_F), cb)),
-                          _mm256_mul_ps(_mm256_set1_ps(CR_TO_GREEN_F), cr));
-        const __m256 b = _mm256_add_ps(t, _mm256_mul_ps(_mm256_set1_ps(CB_TO_BLUE_F), cb));
-        const __m256 distance =
-            _mm256_min_ps(_mm256_min_ps(IntegerDistanceLanes8(r), IntegerDistanceLanes8(gr)),
-                          IntegerDistanceLanes8(b));
-        const unsigned undecided = static_cast<unsigned>(
-            _mm256_movemask_ps(_mm256_cmp_ps(distance, _mm256_set1_ps(LANE_MARGIN), _CMP_LE_OQ)));
-        // Saturating packs, as in the SSE2 version, within each 128-bit half.
-        const __m256i redGreen =
-            _mm256_packs_epi32(_mm256_cvttps_epi32(r), _mm256_cvttps_epi32(gr));
-        const __m256i blueZero = _mm256_packs_epi32(_mm256_cvttps_epi32(b), _mm256_setzero_si256());
-        const __m256i pixels =
-            _mm256_shuffle_epi8(_mm256_packus_epi16(redGreen, blueZero), interleave);
-        StoreLanes(in, out, g * LANES, width, _mm256_castsi256_si128(pixels),
-                   _mm256_extracti128_si256(pixels, 1), undecided);
-    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
+                        _mm256_shuffle_epi8(_mm256_packus_epi16(redGreen, blueZero), interleave));
+    return static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_cmp_ps(distance, _mm256_set1_ps(LANE_MARGIN), _CMP_LE_OQ)));
+}
+
+COMPANION_AVX2_FMA void DecodeLanesAvx2(const LaneRowInputs& in, uint32_t* out, size_t width) {
+    COMPANION_DECODE_LANE_GROUPS(GroupAvx2, in, out, width);
 }
 #endif
 
@@ -1327,7 +1351,7 @@ bool SnapSimdAvailable(SnapSimd simd) {
 #if defined(__GNUC__)
     __builtin_cpu_init();
     if (simd == SnapSimd::Avx2)
-        return __builtin_cpu_supports("avx2");
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return __builtin_cpu_supports("ssse3");
 #else
     return false;

@@ -752,22 +752,21 @@ struct ByteFloats {
 const ByteFloats BYTE_FLOATS;
 
 // Where one channel's samples lie in its stored row, per output column, and per group the
-// first byte of a 16-byte load and the byte within it of each first, then each second
-// neighbour's sample. A group whose samples spread over more than 16 bytes is gathered byte
-// by byte.
+// end of a 16-byte load that holds them all and the byte within it of each first, then each
+// second neighbour's sample. A group whose samples spread over more than 16 bytes (its end
+// SIZE_MAX), or whose load would pass the payload's end, is gathered byte by byte.
 struct LaneColumns {
-    std::unique_ptr<uint32_t[]> col0, col1, base;
+    std::unique_ptr<uint32_t[]> col0, col1;
+    std::unique_ptr<size_t[]> reach;
     std::unique_ptr<uint8_t[]> shuffle; // 16 bytes per group
-    std::unique_ptr<bool[]> shuffles;
 
     bool Build(size_t padded) {
         const size_t groups = padded / LANES;
         col0 = NewArray<uint32_t>(padded);
         col1 = NewArray<uint32_t>(padded);
-        base = NewArray<uint32_t>(groups);
+        reach = NewArray<size_t>(groups);
         shuffle = NewArray<uint8_t>(16 * groups);
-        shuffles = NewArray<bool>(groups);
-        return col0 && col1 && base && shuffle && shuffles;
+        return col0 && col1 && reach && shuffle;
     }
 
     // Once col0 and col1 are filled.
@@ -779,19 +778,14 @@ struct LaneColumns {
                 low = std::min({low, col0[x + lane], col1[x + lane]});
                 high = std::max({high, col0[x + lane], col1[x + lane]});
             }
-            base[g] = low;
-            shuffles[g] = high - low < 16;
+            const bool loadable = high - low < 16;
+            reach[g] = loadable ? static_cast<size_t>(low) + 16 : SIZE_MAX;
             uint8_t* bytes = shuffle.get() + 16 * g;
             for (size_t lane = 0; lane < LANES; ++lane) {
-                bytes[lane] = shuffles[g] ? static_cast<uint8_t>(col0[x + lane] - low) : 0;
-                bytes[LANES + lane] = shuffles[g] ? static_cast<uint8_t>(col1[x + lane] - low) : 0;
+                bytes[lane] = loadable ? static_cast<uint8_t>(col0[x + lane] - low) : 0;
+                bytes[LANES + lane] = loadable ? static_cast<uint8_t>(col1[x + lane] - low) : 0;
             }
         }
-    }
-
-    // Whether group g is taken with one load from `source`, of which `available` bytes exist.
-    bool Loadable(size_t g, size_t available) const {
-        return shuffles[g] && available >= 16 && base[g] <= available - 16;
     }
 };
 
@@ -810,19 +804,21 @@ void FillLanesSse2(const LaneColumns& columns, size_t groups, const uint8_t* sou
 }
 
 #if defined(__GNUC__)
+// `available` bytes of the payload from `source` on. The column arrays are read through
+// locals: the stores of floats could otherwise be taken to change their pointers.
 COMPANION_SSSE3 void FillLanesSsse3(const LaneColumns& columns, size_t groups,
                                     const uint8_t* source, size_t available, float* out) {
     const __m128i zero = _mm_setzero_si128();
+    const size_t* const reach = columns.reach.get();
+    const __m128i* const shuffle = reinterpret_cast<const __m128i*>(columns.shuffle.get());
     for (size_t g = 0; g < groups; ++g, out += LANE_SAMPLES_PER_GROUP) {
-        if (!columns.Loadable(g, available)) {
+        if (reach[g] > available) {
             GatherLanes(columns, g, source, out);
             continue;
         }
         const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columns.base[g]));
-        const __m128i picked = _mm_shuffle_epi8(
-            bytes,
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.shuffle.get() + 16 * g)));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + reach[g] - 16));
+        const __m128i picked = _mm_shuffle_epi8(bytes, _mm_loadu_si128(shuffle + g));
         const __m128i first = _mm_unpacklo_epi8(picked, zero);
         const __m128i second = _mm_unpackhi_epi8(picked, zero);
         _mm_storeu_ps(out, _mm_cvtepi32_ps(_mm_unpacklo_epi16(first, zero)));
@@ -834,16 +830,16 @@ COMPANION_SSSE3 void FillLanesSsse3(const LaneColumns& columns, size_t groups,
 
 COMPANION_AVX2 void FillLanesAvx2(const LaneColumns& columns, size_t groups, const uint8_t* source,
                                   size_t available, float* out) {
+    const size_t* const reach = columns.reach.get();
+    const __m128i* const shuffle = reinterpret_cast<const __m128i*>(columns.shuffle.get());
     for (size_t g = 0; g < groups; ++g, out += LANE_SAMPLES_PER_GROUP) {
-        if (!columns.Loadable(g, available)) {
+        if (reach[g] > available) {
             GatherLanes(columns, g, source, out);
             continue;
         }
         const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + columns.base[g]));
-        const __m128i picked = _mm_shuffle_epi8(
-            bytes,
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.shuffle.get() + 16 * g)));
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + reach[g] - 16));
+        const __m128i picked = _mm_shuffle_epi8(bytes, _mm_loadu_si128(shuffle + g));
         _mm256_storeu_ps(out, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(picked)));
         _mm256_storeu_ps(out + LANES,
                          _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(picked, 8))));

@@ -917,24 +917,24 @@ COMPANION_NOINLINE uint32_t ExactLane(const LaneRowInputs& in, size_t x) {
 // Let q be the exact quotient of a blend, sum of w s over sum of w with the reference's
 // double weights w, 0 <= q <= 255. The reference's channels are within 2^-36 of the exact
 // colour expressions of the three q: its blends are a dozen double roundings (2^-53 each,
-// relative) from q, below 2^-40, and its colour takes them through factors below 4 and adds a
-// few roundings below 2^-43 each. Here each weight over the
-// sum is one double division and one rounding to single precision, u = 2^-24 relative; its product
-// with a sample and the three additions of positive terms add at most four more, so the blend is q
-// (1 + e) with |e| <= (1 + u)^5 - 1 (and a few double roundings), within 255 * 5.0001 u < 7.6e-5 of
-// q. Each operation of the colour then adds its factor times its inputs' error, plus half a unit in
-// the last place of its result (2^-17 below 256, 2^-16 below 512, 2^-15 below 1024), plus the
+// relative) from q, below 2^-40, and its colour takes them through factors below 4 and adds
+// a few roundings below 2^-43 each. Here each weight over the sum is one double division and
+// one rounding to single precision, u = 2^-24 relative; its product with a sample and the
+// three additions of positive terms add at most four more, so the blend is q (1 + e) with
+// |e| <= (1 + u)^5 - 1 (and a few double roundings), within 255 * 5.0001 u < 7.6e-5 of q.
+// Each operation of the colour then adds its factor times its inputs' error, half a unit in
+// the last place of its result (2^-17 below 256, 2^-16 below 512, 2^-15 below 1024) and its
 // constant's rounding to single precision times its input (below 1.2e-7 * 256):
-//   Y - 16, Cb - 128, Cr - 128:     7.6e-5 + 2^-17                     < 8.4e-5
-//   t = 1.164 (Y - 16):              1.164 * 8.4e-5 + 2^-16 + 1e-5                    < 1.3e-4
-//   red   = t + 1.596 Cr:            1.3e-4 + 1.596 * 8.4e-5 + 2^-17 + 2^-16 + 1e-5  < 3.0e-4
-//   green = t - 0.391 Cb - 0.813 Cr: 1.3e-4 + 1.204 * 8.4e-5 + 2^-18 + 2^-19 + 2 * 2^-16
-//                                    + 1e-5                                           < 2.8e-4
-//   blue  = t + 2.018 Cb:            1.3e-4 + 2.018 * 8.4e-5 + 2^-16 + 2^-15 + 3e-5  < 3.7e-4
+//   Y - 16, Cb - 128, Cr - 128:       7.6e-5 + 2^-17                                 < 8.4e-5
+//   t = 1.164 (Y - 16):               1.164 * 8.4e-5 + 2^-16 + 1e-5                  < 1.3e-4
+//   red   = t + 1.596 Cr:             1.3e-4 + 1.596 * 8.4e-5 + 2^-17 + 2^-16 + 1e-5 < 3.0e-4
+//   green = t - 0.391 Cb - 0.813 Cr:  1.3e-4 + 1.204 * 8.4e-5 + 2^-18 + 2^-19
+//                                     + 2 * 2^-16 + 1e-5                             < 2.8e-4
+//   blue  = t + 2.018 Cb:             1.3e-4 + 2.018 * 8.4e-5 + 2^-16 + 2^-15 + 3e-5 < 3.7e-4
 // So each channel lies within 3.7e-4 + 2^-36 of the reference's before both are clamped and
 // truncated, and LANE_MARGIN = 2^-10 is 2.6 times that: when no integer lies within it, none
-// lies between the two values, which then clamp alike (0 and 255 are integers) and truncate to
-// the same byte. Where one does, the pixel is computed again: about 0.6 % of pixels of
+// lies between the two values, which then clamp alike (0 and 255 are integers) and truncate
+// to the same byte. Where one does, the pixel is computed again: about 0.6 % of the pixels of
 // varied content, more where the colour expressions land on integers (black, for one).
 constexpr float LANE_MARGIN = 1.0f / 1024;
 // Adding and taking off 1.5 * 2^23 rounds a float below 2^22 in magnitude to an integer.

@@ -63,7 +63,8 @@ bool SnapshotDecodable(const SnapHeader& header);
 // holds header.dwDataSize bytes. Pixels it cannot produce stay black.
 void DecodeSnapshot(const SnapHeader& header, const uint8_t* payload, uint32_t* picture);
 
-// The vector units the shipped decoder can use; every one gives the same bits.
+// The vector units the shipped decoder can use; every one gives the same bits. Avx2 stands for
+// AVX2 with the fused multiply-adds that every AVX2 processor has.
 enum class SnapSimd { Sse2, Ssse3, Avx2 };
 bool SnapSimdAvailable(SnapSimd simd);
 // The widest unit this processor has.

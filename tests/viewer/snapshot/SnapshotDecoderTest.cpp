@@ -336,6 +336,15 @@ std::vector<MatchCase> MatchCases() {
     for (uint16_t format : formats)
         for (const auto& s : edges)
             cases.push_back({format, s[0], s[1], s[2], s[3]});
+    // Widths on either side of the eight columns that the YCbCr layouts take at once, and
+    // reductions whose eight columns spread over more stored bytes than one 16-byte load holds.
+    const uint16_t groups[][4] = {
+        {6, 4, 15, 3},  {6, 4, 16, 3},  {6, 4, 17, 3},  {12, 4, 23, 5}, {12, 4, 24, 5},
+        {12, 4, 25, 5}, {20, 6, 31, 4}, {20, 6, 33, 4}, {48, 8, 9, 7},  {48, 8, 17, 3},
+    };
+    for (uint16_t format : {SNAP_FORMAT_I420, SNAP_FORMAT_YUY2})
+        for (const auto& s : groups)
+            cases.push_back({format, s[0], s[1], s[2], s[3]});
     return cases;
 }
 

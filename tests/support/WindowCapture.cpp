@@ -215,3 +215,20 @@ int NotificationAreaIcons() {
         ::EnumChildWindows(tray, CountVisibleIcon, reinterpret_cast<LPARAM>(&count));
     return count;
 }
+
+Screenshot BitmapPixels(HBITMAP bitmap) {
+    Screenshot shot;
+    BITMAP info = {};
+    if (!bitmap || !::GetObjectA(bitmap, sizeof info, &info))
+        return shot;
+    shot.width = info.bmWidth;
+    shot.height = info.bmHeight;
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    BITMAPINFO request = TopDownBitmapInfo32(shot.width, shot.height);
+    const WindowDC screen(nullptr);
+    ::GetDIBits(screen.Get(), bitmap, 0, static_cast<UINT>(shot.height), shot.pixels.data(),
+                &request, DIB_RGB_COLORS);
+    for (uint32_t& pixel : shot.pixels)
+        pixel &= 0xFFFFFF;
+    return shot;
+}

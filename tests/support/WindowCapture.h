@@ -16,6 +16,8 @@ Screenshot CaptureClient(HWND window);
 Screenshot CaptureWindowOnScreen(HWND window);
 // A rectangle of the screen, in screen coordinates, as it shows now.
 Screenshot CaptureScreenRect(const RECT& rect);
+// A bitmap's own pixels, as the screen's format gives them; empty for no bitmap.
+Screenshot BitmapPixels(HBITMAP bitmap);
 
 // The first visible top-level window of `process` (any process when 0) whose caption is
 // `title`; null when none appears within `timeoutMs`. Messages of the calling thread are

@@ -30,22 +30,9 @@ void SaveArtifact(const char* what, const Screenshot& shot) {
 }
 
 // A bitmap resource's pixels as 0x00RRGGBB rows, top-down.
-Screenshot BitmapPixels(UINT id) {
-    Screenshot shot;
+Screenshot ResourceBitmapPixels(UINT id) {
     UniqueGdiObject<HBITMAP> bitmap(::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id)));
-    BITMAP info = {};
-    if (!bitmap || !::GetObjectA(bitmap.Get(), sizeof info, &info))
-        return shot;
-    shot.width = info.bmWidth;
-    shot.height = info.bmHeight;
-    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
-    BITMAPINFO request = TopDownBitmapInfo32(shot.width, shot.height);
-    const WindowDC screen(nullptr);
-    ::GetDIBits(screen.Get(), bitmap.Get(), 0, static_cast<UINT>(shot.height), shot.pixels.data(),
-                &request, DIB_RGB_COLORS);
-    for (uint32_t& pixel : shot.pixels)
-        pixel &= 0xFFFFFF;
-    return shot;
+    return BitmapPixels(bitmap.Get());
 }
 
 bool InWindowRegion(HWND window, int x, int y) {
@@ -79,7 +66,7 @@ TEST(TrayDpiTest, TheCountdownPopupIsEnlargedByWholePixelsWithItsOutline) {
         ::ShowWindow(popup.m_hWnd, SW_SHOW);
         // The whole 201 x 151 rectangle (enlarged) from the second picture on.
         EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 200 * factor, 150 * factor));
-        const Screenshot expected = BitmapPixels(picture);
+        const Screenshot expected = ResourceBitmapPixels(picture);
         ASSERT_EQ(expected.width, 200);
         const Screenshot shot = CaptureWindowOnScreen(popup.m_hWnd);
         ASSERT_GE(shot.width, 200 * factor);

@@ -103,20 +103,7 @@ TEST_F(ViewerDpiTest, TheSmallestFrameKeepsTheMenuBarOnOneLine) {
 Screenshot ToolbarStrip() {
     UniqueGdiObject<HBITMAP> strip(::CreateMappedBitmap(
         AfxGetInstanceHandle(), static_cast<INT_PTR>(IDR_MAINFRAME), 0, nullptr, 0));
-    Screenshot shot;
-    BITMAP info = {};
-    if (!strip || !::GetObjectA(strip.Get(), sizeof info, &info))
-        return shot;
-    shot.width = info.bmWidth;
-    shot.height = info.bmHeight;
-    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
-    BITMAPINFO request = TopDownBitmapInfo32(shot.width, shot.height);
-    const WindowDC screen(nullptr);
-    ::GetDIBits(screen.Get(), strip.Get(), 0, static_cast<UINT>(shot.height), shot.pixels.data(),
-                &request, DIB_RGB_COLORS);
-    for (uint32_t& pixel : shot.pixels)
-        pixel &= 0xFFFFFF;
-    return shot;
+    return BitmapPixels(strip.Get());
 }
 
 // Whether `shot` shows image `index` of the strip, each pixel a factor x factor square, with

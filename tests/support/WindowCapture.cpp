@@ -232,3 +232,21 @@ Screenshot BitmapPixels(HBITMAP bitmap) {
         pixel &= 0xFFFFFF;
     return shot;
 }
+
+bool InWindowRegion(HWND window, int x, int y) {
+    UniqueGdiObject<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
+    if (::GetWindowRgn(window, region.Get()) == ERROR)
+        return false;
+    return ::PtInRegion(region.Get(), x, y) != FALSE;
+}
+
+int IconWidth(HICON icon) {
+    ICONINFO info = {};
+    if (!icon || !::GetIconInfo(icon, &info))
+        return 0;
+    BITMAP bitmap = {};
+    ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return bitmap.bmWidth;
+}

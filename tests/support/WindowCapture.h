@@ -18,6 +18,10 @@ Screenshot CaptureWindowOnScreen(HWND window);
 Screenshot CaptureScreenRect(const RECT& rect);
 // A bitmap's own pixels, as the screen's format gives them; empty for no bitmap.
 Screenshot BitmapPixels(HBITMAP bitmap);
+// Whether the window's region holds the point (window coordinates); false without a region.
+bool InWindowRegion(HWND window, int x, int y);
+// The width of an icon's colour image: the size it was loaded at.
+int IconWidth(HICON icon);
 
 // The first visible top-level window of `process` (any process when 0) whose caption is
 // `title`; null when none appears within `timeoutMs`. Messages of the calling thread are

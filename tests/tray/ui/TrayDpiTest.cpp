@@ -35,13 +35,6 @@ Screenshot ResourceBitmapPixels(UINT id) {
     return BitmapPixels(bitmap.Get());
 }
 
-bool InWindowRegion(HWND window, int x, int y) {
-    UniqueGdiObject<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
-    if (::GetWindowRgn(window, region.Get()) == ERROR)
-        return false;
-    return ::PtInRegion(region.Get(), x, y) != FALSE;
-}
-
 // The countdown as the controller shows it: the 200 x 150 pictures, each pixel a whole square
 // of screen pixels, and the outline cut to the same size.
 TEST(TrayDpiTest, TheCountdownPopupIsEnlargedByWholePixelsWithItsOutline) {
@@ -104,18 +97,6 @@ TEST(TrayDpiTest, TheCountdownPopupFollowsAMoveToADenserScreen) {
     EXPECT_EQ(rect.bottom - rect.top, 150 * factor + 1);
     EXPECT_TRUE(InWindowRegion(popup.m_hWnd, 200 * factor, 150 * factor));
     EXPECT_EQ(popup.m_nPixelFactor, static_cast<UINT>(factor));
-}
-
-// The width of the first image of `icon`'s colour bitmap.
-int IconWidth(HICON icon) {
-    ICONINFO info = {};
-    if (!::GetIconInfo(icon, &info))
-        return 0;
-    BITMAP bitmap = {};
-    ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
-    return bitmap.bmWidth;
 }
 
 // Whether icon group `id` holds an image drawn at exactly `size` pixels.

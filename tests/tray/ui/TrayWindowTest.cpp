@@ -633,13 +633,6 @@ TEST_F(SystemTrayTest, TheKeyboardOpensBothSubmenusOfThePresentMenu) {
 
 class ShapedPopupTest : public testing::Test {};
 
-bool InWindowRegion(HWND window, int x, int y) {
-    UniqueGdiObject<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
-    if (::GetWindowRgn(window, region.Get()) == ERROR)
-        return false;
-    return ::PtInRegion(region.Get(), x, y) != FALSE;
-}
-
 TEST_F(ShapedPopupTest, TheFirstShowAtGivesATopmostWindowAtTheCorner) {
     CShapedPopup popup;
     popup.ShowAt("", RECT{0, 0, 200, 150}, IDB_POPUP_MASK, IDB_COUNT_5);

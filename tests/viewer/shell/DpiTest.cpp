@@ -185,13 +185,7 @@ TEST_F(ViewerDpiTest, TheAboutBoxsControlsLieInsideItAndItsIconIsTheScreensSize)
             if ((style & SS_TYPEMASK) == SS_ICON) {
                 const HICON icon =
                     reinterpret_cast<HICON>(::SendMessageA(child, STM_GETICON, 0, 0));
-                ICONINFO info = {};
-                ASSERT_TRUE(::GetIconInfo(icon, &info));
-                BITMAP bitmap = {};
-                ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
-                ::DeleteObject(info.hbmColor);
-                ::DeleteObject(info.hbmMask);
-                EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(SM_CXICON));
+                EXPECT_EQ(IconWidth(icon), ::GetSystemMetrics(SM_CXICON));
             } else if (*text) {
                 // The whole text fits its control in the dialog's font.
                 const WindowDC dc(child);
@@ -220,27 +214,22 @@ TEST_F(ViewerDpiTest, TheFramesIconsAreDrawnForTheScreensSizes) {
             icon = reinterpret_cast<HICON>(::GetClassLongPtrA(
                 Frame()->m_hWnd, kind.first == ICON_SMALL ? GCLP_HICONSM : GCLP_HICON));
         ASSERT_NE(icon, nullptr);
-        ICONINFO info = {};
-        ASSERT_TRUE(::GetIconInfo(icon, &info));
-        BITMAP bitmap = {};
-        ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
-        ::DeleteObject(info.hbmColor);
-        ::DeleteObject(info.hbmMask);
-        EXPECT_EQ(bitmap.bmWidth, ::GetSystemMetrics(kind.second));
+        const int width = IconWidth(icon);
+        EXPECT_EQ(width, ::GetSystemMetrics(kind.second));
         // The resource holds an image of exactly that size, so none is stretched.
         HRSRC group = ::FindResourceA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(IDR_MAINFRAME),
                                       MAKEINTRESOURCEA(14)); // RT_GROUP_ICON
         ASSERT_NE(group, nullptr);
         auto* directory =
             static_cast<BYTE*>(::LockResource(::LoadResource(AfxGetInstanceHandle(), group)));
-        const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, bitmap.bmWidth,
-                                                     bitmap.bmWidth, LR_DEFAULTCOLOR);
+        const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, width, width,
+                                                     LR_DEFAULTCOLOR);
         HRSRC image = ::FindResourceA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id),
                                       MAKEINTRESOURCEA(3)); // RT_ICON
         ASSERT_NE(image, nullptr);
         const auto* header = static_cast<const BITMAPINFOHEADER*>(
             ::LockResource(::LoadResource(AfxGetInstanceHandle(), image)));
-        EXPECT_EQ(header->biWidth, bitmap.bmWidth);
+        EXPECT_EQ(header->biWidth, width);
     }
 }
 
@@ -282,13 +271,7 @@ TEST_F(ViewerDpiTest, AMoveToADenserScreenTakesTheSuggestedRectangleAndLargerPic
     // The title bar's icon is the new density's small one.
     const HICON icon =
         reinterpret_cast<HICON>(::SendMessageA(Frame()->m_hWnd, WM_GETICON, ICON_SMALL, 0));
-    ICONINFO info = {};
-    ASSERT_TRUE(::GetIconInfo(icon, &info));
-    BITMAP bitmap = {};
-    ::GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
-    ::DeleteObject(info.hbmColor);
-    ::DeleteObject(info.hbmMask);
-    EXPECT_EQ(bitmap.bmWidth, SystemMetricForDpi(SM_CXSMICON, newDpi));
+    EXPECT_EQ(IconWidth(icon), SystemMetricForDpi(SM_CXSMICON, newDpi));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "support/WindowCapture.h"
 #include "tools/snaptool/BmpFile.h"
 #include "viewer/resources/resource.h"
+#include "viewer/shell/PHOVUApp.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,59 @@ TEST_F(ViewerEndToEndTest, ASnapshotFinishedWhileTheViewerWaitsIsShownAndDeleted
     ::PostMessageA(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
 }
+
+// Another program that has the snapshot open for reading without sharing deletion when the
+// viewer deletes it (a virus scanner or a backup looking at the new file): the viewer shows the
+// picture and deletes the file as soon as that program lets it go. One that keeps it past the
+// viewer's wait leaves it in place, and the viewer goes on as after any snapshot.
+struct HeldByReaderCase {
+    const char* name;
+    DWORD holdMs;
+    bool deleted;
+};
+
+void PrintTo(const HeldByReaderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ViewerReaderHeldSnapshotTest : public ViewerEndToEndTest,
+                                     public testing::WithParamInterface<HeldByReaderCase> {};
+
+TEST_P(ViewerReaderHeldSnapshotTest, IsDeletedOnceTheReaderLetsItGo) {
+    const HeldByReaderCase& c = GetParam();
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(320, 240)));
+    UniqueHandle reader(::CreateFileA(WindowsSnapshotPath().c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(reader.Valid());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+    ::Sleep(c.holdMs);
+    EXPECT_TRUE(FileExists(WindowsSnapshotPath())); // not deleted under the reader
+    reader.Reset();
+    if (c.deleted) {
+        EXPECT_TRUE(GoneWithin(WindowsSnapshotPath(), 5000));
+    } else {
+        ::Sleep(1000);
+        EXPECT_TRUE(FileExists(WindowsSnapshotPath()));
+    }
+    RECT rect;
+    ::GetWindowRect(frame, &rect);
+    EXPECT_EQ(rect.right - rect.left, 333);
+    EXPECT_EQ(rect.bottom - rect.top, 325);
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer.WaitForExit(START_TIMEOUT_MS), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ViewerReaderHeldSnapshotTest,
+    testing::Values(HeldByReaderCase{"LetGoWithinTheWait", 1000, true},
+                    HeldByReaderCase{"KeptPastTheWait", SNAPSHOT_DELETE_WAIT_MS + 1500, false}),
+    [](const testing::TestParamInfo<HeldByReaderCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // A writer that keeps the snapshot: the viewer ends without a window or a message, and the file
 // stays for its writer.

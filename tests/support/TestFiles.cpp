@@ -5,6 +5,12 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
 std::string TempPath(const std::string& name) {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string prefix = test ? std::string(test->test_suite_name()) + "_" + test->name() : "test";
@@ -36,10 +42,14 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 }
 
 bool FileExists(const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file)
-        std::fclose(file);
-    return file != nullptr;
+    // Asked without opening the file: a test that opened it while the program under test
+    // deletes it would make that delete fail.
+#ifdef _WIN32
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+#else
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0;
+#endif
 }
 
 SnapHeader MakeHeader(uint16_t format, uint16_t storedWidth, uint16_t storedHeight,

@@ -49,6 +49,22 @@ bool WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& held) {
     }
 }
 
+bool DeleteSnapshot(const char* path, DWORD waitMs) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (::DeleteFileA(path))
+            return true;
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return true;
+        // Only a sharing violation goes away by itself; a delete that is refused (a read-only
+        // file, a file already being deleted) is not tried again.
+        if (error != ERROR_SHARING_VIOLATION || ::GetTickCount() - start >= waitMs)
+            return false;
+        ::Sleep(50);
+    }
+}
+
 CPHOVUApp::CPHOVUApp() = default;
 
 BOOL CPHOVUApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
@@ -115,7 +131,14 @@ BOOL CPHOVUApp::InitInstance() {
         std::fclose(probe);
         // 11.
         OpenDocumentFile(path);
-        ::DeleteFileA(path);
+        // While start-up holds the snapshot, no writer can put another one in its place: the
+        // file deleted, even after a wait, is the one that was read.
+        if (!DeleteSnapshot(path, 0)) {
+            if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+                frame->ShowHeldBack();
+            m_pMainWnd->UpdateWindow();
+            DeleteSnapshot(path, SNAPSHOT_DELETE_WAIT_MS);
+        }
         break;
     }
     }

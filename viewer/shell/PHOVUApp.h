@@ -19,6 +19,13 @@ SnapshotPathResult BuildSnapshotPath(char (&path)[SNAPSHOT_PATH_CAPACITY]);
 constexpr DWORD SNAPSHOT_WRITER_WAIT_MS = 5000;
 bool WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& held);
 
+// Deletes the snapshot once it has been opened. Another program that has it open without
+// sharing deletion (a virus scanner, a backup reading the new file) makes a delete fail; it is
+// tried again until that program lets the file go, for up to `waitMs`. True once the file is
+// deleted or gone; false when it stays (still held, read-only, no access).
+constexpr DWORD SNAPSHOT_DELETE_WAIT_MS = 5000;
+bool DeleteSnapshot(const char* path, DWORD waitMs);
+
 class CPHOVUApp : public CWinApp {
 public:
     CPHOVUApp();

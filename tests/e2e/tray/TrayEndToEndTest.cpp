@@ -344,17 +344,19 @@ TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
     ::RemoveDirectoryA(elsewhere.c_str());
 }
 
-// CPU time of the Unix processes whose command line holds `marker`, in clock ticks (1/100 s),
-// from the host's /proc as Wine shows it: Wine reports no times of another Windows process.
-// Only processes of this Wine prefix count: another prefix on the machine may run the same
-// test, with a program of the same name in a folder of the same name.
-long long HostCpuTicks(const std::string& marker) {
+// Processor time of the Unix processes whose command line holds `marker`, in nanoseconds: the
+// first field of each thread's /proc schedstat, the time it ran, exact where the clock ticks of
+// /proc stat (1/100 s, charged to whoever runs when a tick comes) are samples. Read from the
+// host's /proc as Wine shows it: Wine reports no times of another Windows process. Only
+// processes of this Wine prefix count: another prefix on the machine may run the same test,
+// with a program of the same name in a folder of the same name. -1 when /proc cannot be read.
+long long HostCpuNanoseconds(const std::string& marker) {
     char prefix[MAX_PATH] = {};
     const DWORD prefixLength = ::GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
     const std::string ownPrefix = prefixLength > 0 && prefixLength < sizeof prefix
                                       ? std::string("WINEPREFIX=") + prefix + '\0'
                                       : std::string();
-    long long ticks = 0;
+    long long nanoseconds = 0;
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA("Z:\\proc\\*", &found);
     if (search == INVALID_HANDLE_VALUE)
@@ -372,22 +374,23 @@ long long HostCpuTicks(const std::string& marker) {
         if (!ownPrefix.empty() && (std::string(1, '\0') + ReadWholeFile(directory + "\\environ"))
                                           .find('\0' + ownPrefix) == std::string::npos)
             continue;
-        const std::string stat = ReadWholeFile(directory + "\\stat");
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos)
+        WIN32_FIND_DATAA task;
+        HANDLE tasks = ::FindFirstFileA((directory + "\\task\\*").c_str(), &task);
+        if (tasks == INVALID_HANDLE_VALUE)
             continue;
-        // After the name: state is field 3; utime and stime are fields 14 and 15.
-        long long fields[13] = {};
-        char state = 0;
-        if (std::sscanf(stat.c_str() + close + 1,
-                        " %c %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld %lld", &state,
-                        &fields[0], &fields[1], &fields[2], &fields[3], &fields[4], &fields[5],
-                        &fields[6], &fields[7], &fields[8], &fields[9], &fields[10],
-                        &fields[11]) == 13)
-            ticks += fields[10] + fields[11];
+        do {
+            if (task.cFileName[0] < '0' || task.cFileName[0] > '9')
+                continue;
+            long long ran = 0;
+            if (std::sscanf(
+                    ReadWholeFile(directory + "\\task\\" + task.cFileName + "\\schedstat").c_str(),
+                    "%lld", &ran) == 1)
+                nanoseconds += ran;
+        } while (::FindNextFileA(tasks, &task));
+        ::FindClose(tasks);
     } while (::FindNextFileA(search, &found));
     ::FindClose(search);
-    return ticks;
+    return nanoseconds;
 }
 
 // The idle benchmark (60 s): run with --gtest_also_run_disabled_tests.
@@ -398,20 +401,18 @@ TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
     ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return Dialog() != nullptr; }));
     ::Sleep(2000);
     const std::string marker = m_installDirectory.substr(m_installDirectory.rfind('\\') + 1);
-    const long long before = HostCpuTicks(marker);
-    ASSERT_GE(before, 0);
-    // The CPU times come in 10 ms ticks: a longer window (COMPANION_IDLE_SECONDS) measures
-    // finer.
+    const long long before = HostCpuNanoseconds(marker);
+    ASSERT_GT(before, 0);
     DWORD seconds = 60;
     if (const char* wanted = std::getenv("COMPANION_IDLE_SECONDS"))
         seconds = static_cast<DWORD>(std::max(10, std::atoi(wanted)));
     const DWORD start = ::GetTickCount();
     ::Sleep(seconds * 1000);
-    const long long used = HostCpuTicks(marker) - before;
+    const double used = static_cast<double>(HostCpuNanoseconds(marker) - before) / 1e6;
     const double elapsed = ::GetTickCount() - start;
-    const double percent = 100.0 * (used * 10.0) / elapsed;
-    std::printf("Dormak.exe idle: %lld ticks (%.0f ms) of CPU in %.0f ms = %.4f %% of a core\n",
-                used, used * 10.0, elapsed, percent);
+    const double percent = 100.0 * used / elapsed;
+    std::printf("Dormak.exe idle: %.2f ms of CPU in %.0f ms = %.4f %% of a core\n", used,
+                elapsed, percent);
     EXPECT_LE(percent, 0.03);
 }
 

@@ -89,6 +89,47 @@ LONG CRegistryQueryKey::QueryOnce(const char* name, DWORD& type, void* data, DWO
     return ::RegQueryValueExA(m_key.Get(), name, nullptr, &type, static_cast<BYTE*>(data), &size);
 }
 
+CRegistryChangeWatch::~CRegistryChangeWatch() {
+    // Waits for a callback that may be running: it touches this object.
+    if (m_wait)
+        ::UnregisterWaitEx(m_wait, INVALID_HANDLE_VALUE);
+}
+
+void CALLBACK CRegistryChangeWatch::Signalled(void* context, BOOLEAN) {
+    static_cast<CRegistryChangeWatch*>(context)->m_changed.store(true);
+}
+
+bool CRegistryChangeWatch::TakeChange() {
+    if (m_armed && !m_changed.exchange(false))
+        return false;
+    m_armed = Arm();
+    return true;
+}
+
+bool CRegistryChangeWatch::Arm() {
+    if (!m_event.Valid()) {
+        // Auto-reset: the wait thread's wake-up takes the signal.
+        m_event.Reset(::CreateEventA(nullptr, FALSE, FALSE, nullptr));
+        if (!m_event.Valid())
+            return false;
+    }
+    if (!m_wait && !::RegisterWaitForSingleObject(&m_wait, m_event.Get(), Signalled, this, INFINITE,
+                                                  WT_EXECUTEINWAITTHREAD)) {
+        m_wait = nullptr;
+        return false;
+    }
+    const DWORD filter =
+        REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
+    if (!m_key && ::RegOpenKeyExA(m_root, m_path, 0, m_rights, m_key.Receive()) != ERROR_SUCCESS) {
+        m_key.Reset();
+        return false;
+    }
+    if (::RegNotifyChangeKeyValue(m_key.Get(), TRUE, filter, m_event.Get(), TRUE) == ERROR_SUCCESS)
+        return true;
+    m_key.Reset();
+    return false;
+}
+
 std::string SystemErrorText(DWORD error) {
     char text[512] = {};
     const DWORD length =

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +48,44 @@ private:
     const REGSAM m_rights;
     CCriticalSection m_lock;
     UniqueRegKey m_key;
+};
+
+// Tells a program that reads a registry key once a second whether the key may have changed
+// since it last asked, without a request to the system while nothing changes. A change notice
+// armed on a tree that holds the key (values set or deleted, keys made or deleted anywhere in
+// it) raises a flag from the system's wait thread. The tree is watched, not the key alone: a
+// key's own notice is not raised when the key is deleted (so under Wine 8), and a notice on a
+// deleted key never comes again. The notice is armed again before a "yes" is given, so a
+// change after that answer is told at the next question; the caller reads the key after each
+// "yes", so it reads it after any change it was not told of. A tree that cannot be watched
+// answers "yes" every time and is tried again at each question. One thread asks; the notice
+// is armed from it, so that thread must live as long as the watch.
+class CRegistryChangeWatch {
+public:
+    // path: the tree watched, one that is never deleted; rights: KEY_NOTIFY, and the view.
+    CRegistryChangeWatch(HKEY root, const char* path, REGSAM rights)
+        : m_root(root), m_path(path), m_rights(rights) {}
+    ~CRegistryChangeWatch();
+    CRegistryChangeWatch(const CRegistryChangeWatch&) = delete;
+    CRegistryChangeWatch& operator=(const CRegistryChangeWatch&) = delete;
+
+    // True on the first question, after a change, and whenever the key is not watched.
+    bool TakeChange();
+    // Whether a notice is armed on the tree now.
+    bool Watching() const { return m_armed; }
+
+private:
+    static void CALLBACK Signalled(void* context, BOOLEAN timedOut);
+    bool Arm();
+
+    const HKEY m_root;
+    const char* const m_path;
+    const REGSAM m_rights;
+    UniqueRegKey m_key;
+    UniqueHandle m_event;
+    HANDLE m_wait = nullptr;
+    bool m_armed = false;
+    std::atomic<bool> m_changed{false};
 };
 
 // The system's text for an error code or status, without its line end.

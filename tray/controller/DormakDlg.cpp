@@ -211,7 +211,13 @@ void CDormakDlg::OnTimer(UINT_PTR id) {
 }
 
 void CDormakDlg::StatusTick() {
-    const uint32_t status = ReadCameraStatus();
+    // The key is read again after a change only (a failed read is tried again every tick): a
+    // tick with nothing new decides on what the last read gave. The watch is asked before
+    // the read, so a change made after that read is told at the next tick.
+    const bool changed = CameraStatusKeyChanged();
+    if (changed || !m_bTickStatusRead)
+        m_bTickStatusRead = ReadCameraStatusValue(m_nTickStatus);
+    const uint32_t status = m_nTickStatus;
     const StatusTickActions actions =
         DecideStatusTick(m_bDeviceConnected == 1, m_bPrevPresent != 0, status);
     m_bPresent = actions.present ? 1 : 0;

@@ -73,6 +73,9 @@ protected:
 
 private:
     void StatusTick();
+    // What the status tick last read of CameraStatus, and whether that read succeeded.
+    uint32_t m_nTickStatus = 0;
+    bool m_bTickStatusRead = false;
     void CountdownTick();
     void DeleteTrayIcon();
 

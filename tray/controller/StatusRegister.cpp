@@ -31,6 +31,13 @@ CRegistryQueryKey& StatusQueryKey() {
     return key;
 }
 
+// The tick's watch on the key: a tick with nothing new asks nothing of the registry.
+CRegistryChangeWatch& StatusWatch() {
+    static CRegistryChangeWatch watch(HKEY_LOCAL_MACHINE, STATUS_WATCH_TREE,
+                                      StatusKeyAccess(StatusKeyUse::Watch, IsRunningOnWow64()));
+    return watch;
+}
+
 // 0 for a missing key or value, and for anything that is not four bytes of REG_DWORD.
 uint32_t ReadDwordValue(const char* name) {
     uint32_t value = 0;
@@ -47,6 +54,15 @@ void StoreCameraStatus(const char* format, uint32_t newStatus) {
 
 uint32_t ReadCameraStatus() {
     return ReadDwordValue(STATUS_VALUE_CAMERA_STATUS);
+}
+
+bool ReadCameraStatusValue(uint32_t& status) {
+    status = 0;
+    return StatusQueryKey().QueryDword(STATUS_VALUE_CAMERA_STATUS, status);
+}
+
+bool CameraStatusKeyChanged() {
+    return StatusWatch().TakeChange();
 }
 
 void SetCameraStatus(uint32_t mask) {

@@ -5,7 +5,17 @@
 #include <cstdint>
 #include <string>
 
+// The tree the tick watches for changes of the key: one that holds it and is never deleted,
+// since the key itself may be (a driver reinstalled).
+constexpr char STATUS_WATCH_TREE[] = "SOFTWARE";
+
 uint32_t ReadCameraStatus();
+// The same, false (with 0) when the key or value cannot be read as a DWORD.
+bool ReadCameraStatusValue(uint32_t& status);
+// For the once-a-second tick, which reads the status after each true answer: false while the
+// key has not changed since the last true answer, true on the first call, after a change, and
+// whenever the key cannot be watched. Called on the user-interface thread only.
+bool CameraStatusKeyChanged();
 // Both compute the new value from what the registry holds now and hand it to the driver
 // (property 18); nothing happens beyond the diagnostic text while no device is open.
 void SetCameraStatus(uint32_t mask);

@@ -1,14 +1,21 @@
 // The status register on Wine's registry, and its requests as the simulated driver gets them.
+#include "support/ChildProcess.h"
 #include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
 
 #include "tools/simcam/SimCamStore.h"
+#include "tray/controller/CameraStatus.h"
 #include "tray/controller/StatusRegister.h"
 #include "tray/device/CameraContract.h"
 
 #include "framework/System.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -211,3 +218,107 @@ TEST_F(SimulatedCameraTest, NothingReachesTheDriverWhileNoDeviceIsOpen) {
 }
 
 } // namespace
+
+// The tick's watch on the shared key, against Wine's registry: a change of any kind is told
+// at the next question, nothing else is, and a key it cannot watch is read every time.
+class StatusWatchTest : public testing::Test {
+protected:
+    void SetUp() override { DeleteStatusKey(); }
+    void TearDown() override { DeleteStatusKey(); }
+
+    // The change notice comes from the system's wait thread: a moment after the change.
+    static bool ToldWithin(CRegistryChangeWatch& watch, DWORD ms) {
+        return WaitUntil(ms, [&] { return watch.TakeChange(); });
+    }
+    static bool QuietFor(CRegistryChangeWatch& watch, DWORD ms) {
+        return !WaitUntil(ms, [&] { return watch.TakeChange(); });
+    }
+    static CRegistryChangeWatch* NewWatch(const char* tree = STATUS_WATCH_TREE) {
+        return new CRegistryChangeWatch(HKEY_LOCAL_MACHINE, tree,
+                                        StatusKeyAccess(StatusKeyUse::Watch, IsRunningOnWow64()));
+    }
+};
+
+TEST_F(StatusWatchTest, EachKindOfChangeIsToldOnceAndNothingElse) {
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x01);
+    std::unique_ptr<CRegistryChangeWatch> watch(NewWatch());
+    EXPECT_TRUE(watch->TakeChange()); // the first question: nothing read yet
+    EXPECT_TRUE(watch->Watching());
+    EXPECT_TRUE(QuietFor(*watch, 300));
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a bit set", [] { WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x03); }},
+        {"another value", [] { WriteStatusDword(STATUS_VALUE_DEBUG_LEVEL, 103); }},
+        {"a value deleted",
+         [] {
+             UniqueRegKey key;
+             ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0,
+                                     KEY_SET_VALUE | StatusKeyView(), key.Receive()),
+                       ERROR_SUCCESS);
+             ASSERT_EQ(RegDeleteValueA(key.Get(), STATUS_VALUE_DEBUG_LEVEL), ERROR_SUCCESS);
+         }},
+    };
+    for (const auto& change : changes) {
+        change.second();
+        EXPECT_TRUE(ToldWithin(*watch, 2000)) << change.first;
+        EXPECT_TRUE(QuietFor(*watch, 200)) << change.first;
+        EXPECT_TRUE(watch->Watching()) << change.first;
+    }
+}
+
+TEST_F(StatusWatchTest, AChangeRightAfterAnAnswerIsToldAtTheNextQuestion) {
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0);
+    std::unique_ptr<CRegistryChangeWatch> watch(NewWatch());
+    ASSERT_TRUE(watch->TakeChange());
+    for (uint32_t round = 1; round <= 20; ++round) {
+        // The driver's write falls between the tick's answer and its read, or just after.
+        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, round);
+        ASSERT_TRUE(ToldWithin(*watch, 2000)) << round;
+        uint32_t status = 0;
+        ASSERT_TRUE(ReadCameraStatusValue(status));
+        EXPECT_EQ(status, round);
+    }
+}
+
+TEST_F(StatusWatchTest, AKeyDeletedAndMadeAgainIsFollowed) {
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x01);
+    std::unique_ptr<CRegistryChangeWatch> watch(NewWatch());
+    ASSERT_TRUE(watch->TakeChange());
+    DeleteStatusKey();
+    EXPECT_TRUE(ToldWithin(*watch, 2000));
+    EXPECT_TRUE(QuietFor(*watch, 300));
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x11);
+    EXPECT_TRUE(ToldWithin(*watch, 2000));
+    EXPECT_TRUE(QuietFor(*watch, 300));
+    // And the new key's changes are told.
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x13);
+    EXPECT_TRUE(ToldWithin(*watch, 2000));
+    EXPECT_TRUE(watch->Watching());
+}
+
+TEST_F(StatusWatchTest, AKeyMissingAtFirstIsToldWhenItIsMade) {
+    std::unique_ptr<CRegistryChangeWatch> watch(NewWatch());
+    EXPECT_TRUE(watch->TakeChange());
+    EXPECT_TRUE(QuietFor(*watch, 300));
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x01);
+    EXPECT_TRUE(ToldWithin(*watch, 2000));
+}
+
+TEST_F(StatusWatchTest, ATreeThatCannotBeWatchedSaysYesEveryTime) {
+    std::unique_ptr<CRegistryChangeWatch> watch(NewWatch("SOFTWARE\\Velmora\\NoSuchTree"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(watch->TakeChange());
+        EXPECT_FALSE(watch->Watching());
+    }
+}
+
+TEST_F(StatusWatchTest, WatchesGoneWhileTheKeyChangesLeaveNothingBehind) {
+    // A watch ended with its notice armed, while the key keeps changing: the wait thread
+    // must not reach the object after it is gone.
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0);
+    for (uint32_t round = 0; round < 30; ++round) {
+        std::unique_ptr<CRegistryChangeWatch> watch(NewWatch());
+        ASSERT_TRUE(watch->TakeChange());
+        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, round);
+    }
+}

@@ -52,13 +52,15 @@ void StoreCameraStatus(const char* format, uint32_t newStatus) {
 
 } // namespace
 
-uint32_t ReadCameraStatus() {
-    return ReadDwordValue(STATUS_VALUE_CAMERA_STATUS);
-}
-
 bool ReadCameraStatusValue(uint32_t& status) {
     status = 0;
     return StatusQueryKey().QueryDword(STATUS_VALUE_CAMERA_STATUS, status);
+}
+
+uint32_t ReadCameraStatus() {
+    uint32_t status = 0;
+    ReadCameraStatusValue(status);
+    return status;
 }
 
 bool CameraStatusKeyChanged() {

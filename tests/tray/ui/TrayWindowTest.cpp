@@ -1,6 +1,7 @@
 // The tray program's windows in this process: the tray menu built on real menus and read back
 // item by item, the tray icon and its callback, the countdown popup and its region, the quick
 // launch dialog.
+#include "support/Artifacts.h"
 #include "support/TestFiles.h"
 #include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
@@ -431,9 +432,7 @@ TEST_F(SystemTrayTest, TheRightButtonReleaseShowsTheMenuAndReturnsOne) {
     ASSERT_TRUE(tray.Install(nullptr, m_message, "", nullptr, IDR_TRAYMENU_PRESENT));
     ::SetCursorPos(300, 300);
     g_menuSeen = false;
-    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
-    ::CreateDirectoryA(directory.c_str(), nullptr);
-    g_trackedMenuShot = directory + "\\tray-menu-present.png";
+    g_trackedMenuShot = ArtifactPath("tray-menu-present.png");
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, CloseTrackedMenu);
     EXPECT_EQ(::SendMessageA(tray.m_hWnd, m_message, 130, WM_RBUTTONUP), 1);
     ::KillTimer(nullptr, timer);
@@ -625,9 +624,7 @@ TEST_F(SystemTrayTest, TheKeyboardOpensBothSubmenusOfThePresentMenu) {
     EXPECT_EQ(g_walk.effectsShot.height, effectsArea.bottom - effectsArea.top);
     EXPECT_EQ(g_walk.snapshotShot.width, snapshotArea.right - snapshotArea.left);
     EXPECT_EQ(g_walk.snapshotShot.height, snapshotArea.bottom - snapshotArea.top);
-    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
-    ::CreateDirectoryA(directory.c_str(), nullptr);
-    EXPECT_TRUE(WritePng(directory + "\\tray-menu-present-submenus.png",
+    EXPECT_TRUE(WritePng(ArtifactPath("tray-menu-present-submenus.png"),
                          SideBySide(g_walk.effectsShot, g_walk.snapshotShot)));
 }
 
@@ -660,10 +657,8 @@ TEST_F(ShapedPopupTest, TheFirstShowAtGivesATopmostWindowAtTheCorner) {
     EXPECT_EQ(popup.m_hWnd, first);
     ::Sleep(200);
     ::RedrawWindow(popup.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    const std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
-    ::CreateDirectoryA(directory.c_str(), nullptr);
     EXPECT_TRUE(
-        WritePng(directory + "\\tray-countdown-popup.png", CaptureWindowOnScreen(popup.m_hWnd)));
+        WritePng(ArtifactPath("tray-countdown-popup.png"), CaptureWindowOnScreen(popup.m_hWnd)));
 }
 
 TEST_F(ShapedPopupTest, BlackMaskPixelsAreCutAndNearlyBlackOnesStay) {

@@ -729,8 +729,15 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
     ASSERT_TRUE(WaitUntil(
         20000, [&] { return WideText(next) == L"解除安裝(&U)" && ::IsWindowEnabled(next); }));
     ASSERT_TRUE(PressButton(wizard, IDOK));
-    ASSERT_TRUE(
-        WaitUntil(60000, [&] { return WideText(next) == L"關閉(&C)" && ::IsWindowEnabled(next); }));
+    // The page of its progress shows the button's last text before it starts (and may leave
+    // the button enabled a moment): its end is the status "completed" beside an enabled Close.
+    const auto statusText = [&] {
+        const HWND page = ::FindWindowExW(wizard, nullptr, L"#32770", nullptr);
+        return page ? WideText(::GetDlgItem(page, 1006)) : std::wstring();
+    };
+    ASSERT_TRUE(WaitUntil(60000, [&] {
+        return statusText() == L"已完成" && WideText(next) == L"關閉(&C)" && ::IsWindowEnabled(next);
+    }));
     EXPECT_FALSE(IsInstalled());
     ASSERT_TRUE(PressButton(wizard, IDOK));
     EXPECT_TRUE(WaitUntil(20000, [&] { return !::IsWindow(wizard); }));

@@ -18,9 +18,9 @@ endfunction()
 # One test program: discovered case by case natively; run whole under Wine, where every
 # extra process start costs time. SHARDS N (Windows only) splits its cases into N entries
 # NAME_shardKofN that run at once, through GoogleTest's own sharding; COST is the whole
-# program's.
+# program's. NO_ENTRY (Windows only): the program alone, its entries made by the caller.
 function(companion_add_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS;COST" "")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_ENTRY" "SHARDS;COST" "")
     add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE GTest::gtest_main GTest::gmock)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
@@ -29,7 +29,9 @@ function(companion_add_test name)
     if(NOT arg_COST)
         set(arg_COST 5)
     endif()
-    if(CMAKE_CROSSCOMPILING)
+    if(CMAKE_CROSSCOMPILING AND arg_NO_ENTRY)
+        return()
+    elseif(CMAKE_CROSSCOMPILING)
         companion_add_windows_entries(${name} "${arg_SHARDS}" ${arg_COST} "" "" COMMAND ${name})
     else()
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

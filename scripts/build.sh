@@ -7,18 +7,25 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 kind=$1
 shift
 jobs=$(nproc)
+# Ninja keeps every processor busy where make's nested makefiles wait on each other; a tree
+# configured earlier keeps the generator it was made with.
+generator=()
+if [ ! -f "$root/build/$kind/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    generator=(-G Ninja)
+fi
 case $kind in
 host)
-    cmake -S "$root" -B "$root/build/host" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null ;;
+    cmake -S "$root" -B "$root/build/host" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "$@" >/dev/null ;;
 win32)
-    cmake -S "$root" -B "$root/build/win32" -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$root" -B "$root/build/win32" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
         --toolchain "$root/cmake/mingw32.cmake" "$@" >/dev/null ;;
 fuzz)
-    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCOMPANION_TESTS=OFF -DCOMPANION_FUZZERS=ON "$@" >/dev/null ;;
+    CC=clang CXX=clang++ cmake -S "$root" -B "$root/build/fuzz" "${generator[@]}" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCOMPANION_TESTS=OFF -DCOMPANION_FUZZERS=ON "$@" >/dev/null ;;
 bench)
-    cmake -S "$root" -B "$root/build/bench" -DCMAKE_BUILD_TYPE=Release -DCOMPANION_SANITIZE=OFF \
-        -DCOMPANION_TESTS=OFF -DCOMPANION_BENCHMARKS=ON "$@" >/dev/null ;;
+    cmake -S "$root" -B "$root/build/bench" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCOMPANION_SANITIZE=OFF -DCOMPANION_TESTS=OFF -DCOMPANION_BENCHMARKS=ON "$@" >/dev/null ;;
 *)
     echo "usage: $0 host|win32|fuzz|bench" >&2
     exit 64 ;;

@@ -3,7 +3,7 @@
 # missing packages are fetched. Pass extra package names to install them too.
 set -eu
 
-packages=(cmake make g++ googletest clang libclang-rt-14-dev locales
+packages=(cmake make ninja-build g++ googletest clang libclang-rt-14-dev locales
           g++-mingw-w64-i686-posix wine wine32:i386 wine64 xvfb nsis "$@")
 
 missing=()

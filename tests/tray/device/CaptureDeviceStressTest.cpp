@@ -9,13 +9,23 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace {
 
 constexpr int DEVICE_CHECKS = 10000;
 
+// The checks may be shared among processes that run at once: COMPANION_DEVICE_CHECK_PARTS
+// of them, each doing its share of the ten thousand.
+int DeviceChecksOfThisPart() {
+    const char* parts = std::getenv("COMPANION_DEVICE_CHECK_PARTS");
+    const int count = parts ? std::atoi(parts) : 1;
+    return count > 1 ? (DEVICE_CHECKS + count - 1) / count : DEVICE_CHECKS;
+}
+
 TEST_F(SimulatedCameraTest, TenThousandDeviceChecksAgainstThePollThread) {
+    const int checks = DeviceChecksOfThisPart();
     OpenCamera();
     const std::string displayName = theCaptureDevice.m_strDisplayName;
     const std::string friendlyName = theCaptureDevice.m_strFriendlyName;
@@ -43,7 +53,7 @@ TEST_F(SimulatedCameraTest, TenThousandDeviceChecksAgainstThePollThread) {
 
     const auto start = std::chrono::steady_clock::now();
     int probeFailures = 0;
-    for (int check = 0; check < DEVICE_CHECKS; ++check) {
+    for (int check = 0; check < checks; ++check) {
         theCaptureDevice.Close();
         theCaptureDevice.m_strFriendlyName = friendlyName;
         theCaptureDevice.m_strDisplayName = displayName;
@@ -59,7 +69,7 @@ TEST_F(SimulatedCameraTest, TenThousandDeviceChecksAgainstThePollThread) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     theCaptureDevice.Close();
 
-    std::printf("%d device checks in %.1f s; poll requests: %ld done, %ld refused\n", DEVICE_CHECKS,
+    std::printf("%d device checks in %.1f s; poll requests: %ld done, %ld refused\n", checks,
                 seconds, done.load(), refused.load());
     EXPECT_EQ(probeFailures, 0);
     EXPECT_EQ(other.load(), 0);
@@ -69,7 +79,7 @@ TEST_F(SimulatedCameraTest, TenThousandDeviceChecksAgainstThePollThread) {
     EXPECT_EQ(CountLinesStartingWith(lines, "set 14 0x4 0x0 0x0 0x0"),
               static_cast<size_t>(done.load()));
     EXPECT_EQ(CountLinesStartingWith(lines, "get 2 0x0 0x0 0x0 0x0"),
-              static_cast<size_t>(DEVICE_CHECKS));
+              static_cast<size_t>(checks));
     // No reference left on any object of the filter DLL, no handle left open.
     EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
     DWORD handlesAfter = 0;

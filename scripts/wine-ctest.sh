@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows ctest (build/win32) in parallel Wine sessions: every entry takes one of
 # COMPANION_WINE_SESSIONS sessions (ctest's resource "wine"; by default as many as the
-# machine has cores, at least 4 and at most 8), and in it a prefix of its kind copied from a
+# machine has processors, at least 4 and at most 12: a session mostly waits, on the
+# self-timer, the poll period and the windows of other processes), and in it a prefix of its kind copied from a
 # template just for it, and an X display of its own (scripts/winerun). Arguments go to ctest
 # (-R NAME for some entries). Afterwards each failed entry is named with its session, log
 # and screenshots.
@@ -15,7 +16,7 @@ sessions=${COMPANION_WINE_SESSIONS:-}
 if [ -z "$sessions" ]; then
     sessions=$(nproc)
     [ "$sessions" -lt 4 ] && sessions=4
-    [ "$sessions" -gt 8 ] && sessions=8
+    [ "$sessions" -gt 12 ] && sessions=12
 fi
 
 # The templates every kind of entry starts from (made once; scripts/test.sh makes them while

@@ -22,6 +22,7 @@ cleanup() {
     done
     rm -rf "$scratch" "$tree"/sessions/scripts-test-* "$tree"/failed-prefixes/scripts-test-* \
         "$tree"/artifacts/scripts-test-*
+    rmdir "$tree/failed-prefixes" 2>/dev/null
 }
 trap cleanup EXIT
 

@@ -736,7 +736,8 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
         return page ? WideText(::GetDlgItem(page, 1006)) : std::wstring();
     };
     ASSERT_TRUE(WaitUntil(60000, [&] {
-        return statusText() == L"已完成" && WideText(next) == L"關閉(&C)" && ::IsWindowEnabled(next);
+        return statusText() == L"已完成" && WideText(next) == L"關閉(&C)" &&
+               ::IsWindowEnabled(next);
     }));
     EXPECT_FALSE(IsInstalled());
     ASSERT_TRUE(PressButton(wizard, IDOK));

@@ -422,7 +422,30 @@ LRESULT CDormakDlg::OnCopyData(HWND, const COPYDATASTRUCT* data) {
         ClearCameraStatus(STATUS_EXIT);
         if (m_pTrayIcon)
             m_pTrayIcon->Uninstall();
+        // The request may come while a menu or a frame runs its own loop, which the end of
+        // this window would not end: the process would live on without a window, holding
+        // the single-instance mutex.
+        EndWhatIsOpen();
         DestroyWindow();
     }
     return m_hWnd ? Default() : 0;
+}
+
+namespace {
+
+BOOL CALLBACK CloseUnownedWindow(HWND window, LPARAM self) {
+    if (window != reinterpret_cast<HWND>(self) && ::IsWindowVisible(window) &&
+        ::GetWindow(window, GW_OWNER) == nullptr)
+        ::PostMessageA(window, WM_CLOSE, 0, 0);
+    return TRUE;
+}
+
+} // namespace
+
+void CDormakDlg::EndWhatIsOpen() {
+    ::EndMenu();
+    // Windows owned by this one go with it; the property frame has no owner. A posted
+    // close ends a frame or dialog as its Cancel does, once its loop runs again.
+    ::EnumThreadWindows(::GetCurrentThreadId(), CloseUnownedWindow,
+                        reinterpret_cast<LPARAM>(m_hWnd));
 }

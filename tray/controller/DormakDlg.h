@@ -78,6 +78,9 @@ private:
     bool m_bTickStatusRead = false;
     void CountdownTick();
     void DeleteTrayIcon();
+    // Ends what the user left open on this thread (the tray menu, the camera's property
+    // frame), each a modal loop of its own under the one that has to end.
+    void EndWhatIsOpen();
 
     CCaptureDeviceAnswers m_cameraAnswers;
     PollThreadContext m_pollContext = {};

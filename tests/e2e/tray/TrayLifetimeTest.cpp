@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -181,5 +182,120 @@ TEST_F(TrayLifetimeTest, ManyStartsAndEndsUnderLoadAllEndCleanly) {
     for (std::thread& thread : load)
         thread.join();
 }
+
+// Every state a user can leave the program in, each reached as the user reaches it, and what
+// shows that it is there: a visible window of the process other than its hidden dialog.
+struct OpenState {
+    const char* name;
+    std::function<void(HWND dialog)> open;
+    std::function<bool(HWND window)> isShown;
+};
+
+void PrintTo(const OpenState& state, std::ostream* out) {
+    *out << state.name;
+}
+
+std::string ClassOf(HWND window) {
+    char name[64] = {};
+    ::GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string TitleOf(HWND window) {
+    char title[256] = {};
+    ::GetWindowTextA(window, title, sizeof title);
+    return title;
+}
+
+void PostCommand(HWND dialog, UINT id) {
+    ::PostMessageA(dialog, WM_COMMAND, id, 0);
+}
+
+constexpr UINT ID_QUICKLAUNCH_COMMAND = 32785;
+constexpr UINT ID_VIDEO_CAPTURE_FILTER_COMMAND = 32786;
+constexpr UINT ID_SNAPSHOT_640 = 32764;
+constexpr UINT ID_SNAPONE_DELAY_COMMAND = 32778;
+constexpr int ID_QUICKLAUNCH_OPEN = 1001;
+
+std::vector<OpenState> OpenStates() {
+    return {
+        {"TheTrayMenu",
+         [](HWND dialog) {
+             // As the shell does: the icon's own window hears the right button's release.
+             DWORD processId = 0;
+             ::GetWindowThreadProcessId(dialog, &processId);
+             for (const auto& icon : IconsOf(processId))
+                 ::PostMessageA(icon.first, ::RegisterWindowMessageA("TrayIcon notification"),
+                                icon.second, WM_RBUTTONUP);
+         },
+         [](HWND window) { return ClassOf(window) == "#32768"; }},
+        {"TheQuickLaunchDialog", [](HWND dialog) { PostCommand(dialog, ID_QUICKLAUNCH_COMMAND); },
+         [](HWND window) { return TitleOf(window) == "Dialog"; }},
+        {"TheQuickLaunchFileDialog",
+         [](HWND dialog) {
+             PostCommand(dialog, ID_QUICKLAUNCH_COMMAND);
+             DWORD processId = 0;
+             ::GetWindowThreadProcessId(dialog, &processId);
+             HWND quickLaunch = nullptr;
+             WaitUntil(START_TIMEOUT_MS, [&] {
+                 for (HWND window : TopLevelWindows(processId))
+                     if (::IsWindowVisible(window) && TitleOf(window) == "Dialog")
+                         quickLaunch = window;
+                 return quickLaunch != nullptr;
+             });
+             if (quickLaunch)
+                 ::PostMessageA(::GetDlgItem(quickLaunch, ID_QUICKLAUNCH_OPEN), BM_CLICK, 0, 0);
+         },
+         [](HWND window) { return TitleOf(window) == "Open"; }},
+        {"ThePropertyFrame",
+         [](HWND dialog) { PostCommand(dialog, ID_VIDEO_CAPTURE_FILTER_COMMAND); },
+         [](HWND window) {
+             return ClassOf(window) == "#32770" && TitleOf(window) != "Dialog" &&
+                    TitleOf(window) != DIALOG_TITLE;
+         }},
+        {"TheCountdown",
+         [](HWND dialog) {
+             PostCommand(dialog, ID_SNAPONE_DELAY_COMMAND);
+             PostCommand(dialog, ID_SNAPSHOT_640);
+         },
+         [](HWND window) { return (::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }},
+    };
+}
+
+class TrayExitWhileOpenTest : public TrayLifetimeTest,
+                              public ::testing::WithParamInterface<OpenState> {};
+
+// The setup program and the uninstaller end the program with the quit request, whatever the
+// user left open: the process ends (not only its window), so a new start gets its icon.
+TEST_P(TrayExitWhileOpenTest, TheQuitRequestEndsTheProcess) {
+    TrayProcessTest::StartTray();
+    const HWND dialog = Dialog();
+    ASSERT_NE(dialog, nullptr);
+    GetParam().open(dialog);
+    const DWORD processId = m_tray.Id();
+    HWND shown = nullptr;
+    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS,
+                          [&] {
+                              for (HWND window : TopLevelWindows(processId))
+                                  if (window != dialog && ::IsWindowVisible(window) &&
+                                      GetParam().isShown(window))
+                                      shown = window;
+                              return shown != nullptr;
+                          }))
+        << GetParam().name << " did not open";
+    SendExitRequest();
+    ExpectCleanEnd(m_tray);
+    // The single-instance lock went with it: a new start runs.
+    Process again;
+    ASSERT_TRUE(again.Start(TrayCommandLine(), m_installDirectory));
+    EXPECT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return DialogOf(again) != nullptr; }));
+    SendExitRequest(again);
+    ExpectCleanEnd(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryState, TrayExitWhileOpenTest, ::testing::ValuesIn(OpenStates()),
+                         [](const ::testing::TestParamInfo<OpenState>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

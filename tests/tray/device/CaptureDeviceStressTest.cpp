@@ -78,8 +78,7 @@ TEST_F(SimulatedCameraTest, TenThousandDeviceChecksAgainstThePollThread) {
     const std::vector<std::string> lines = SimCamLogLines();
     EXPECT_EQ(CountLinesStartingWith(lines, "set 14 0x4 0x0 0x0 0x0"),
               static_cast<size_t>(done.load()));
-    EXPECT_EQ(CountLinesStartingWith(lines, "get 2 0x0 0x0 0x0 0x0"),
-              static_cast<size_t>(checks));
+    EXPECT_EQ(CountLinesStartingWith(lines, "get 2 0x0 0x0 0x0 0x0"), static_cast<size_t>(checks));
     // No reference left on any object of the filter DLL, no handle left open.
     EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
     DWORD handlesAfter = 0;

@@ -36,6 +36,10 @@ RequestExecutionLevel admin
 !define TRAY_WINDOW_CLASS "#32770"
 !define TRAY_WINDOW_TITLE "Velmora System Tray"
 !define COPYDATA_EXIT 4402
+; Held by a running tray program for as long as its process lives, window or none.
+!define TRAY_MUTEX "Local\Velmora.Dormak.TrayMonitor"
+; The exit code when a tray program could not be ended.
+!define EXIT_TRAY_STILL_RUNNING 3
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
@@ -56,6 +60,8 @@ Var RegKind  ; "key" or "value"
 Var RegPath
 Var RegName
 Var RegFound ; 1 when RegName is listed under RegPath
+Var TrayWasRunning   ; 1 when a tray program ran as the setup program started changing things
+Var TrayStillRunning ; 1 when StopTrayProgram could not end every one
 
 !define MUI_ICON "${SOURCE_DIR}\tray\resources\dormak.ico"
 !define MUI_UNICON "${SOURCE_DIR}\tray\resources\dormak.ico"
@@ -133,8 +139,23 @@ FunctionEnd
 !macroend
 
 ; Asks every running tray program to quit the way its own Exit does (WM_COPYDATA 4402 "EXIT")
-; and waits until its process has ended, so that its files can be replaced or removed.
+; and waits until its process has ended, so that its files can be replaced or removed. The
+; end of the process shows as the end of its single-instance mutex, which a process that
+; lost its window would still hold. Sets TrayWasRunning when there was one, and
+; TrayStillRunning when one still runs after about ten more seconds.
 !macro DEFINE_STOP_TRAY_PROGRAM un
+Function ${un}TrayMutexHeld
+  Push $0
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${TRAY_MUTEX}") p .r0'
+  ${If} $0 P<> 0
+    System::Call 'kernel32::CloseHandle(p r0) i'
+    StrCpy $0 1
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
+  Exch $0
+FunctionEnd
+
 Function ${un}StopTrayProgram
   Push $0
   Push $1
@@ -142,6 +163,12 @@ Function ${un}StopTrayProgram
   Push $3
   Push $4
   Push $5
+  StrCpy $TrayStillRunning 0
+  Call ${un}TrayMutexHeld
+  Pop $0
+  ${If} $0 == 1
+    StrCpy $TrayWasRunning 1
+  ${EndIf}
   StrCpy $5 0
   ${Do}
     FindWindow $0 "${TRAY_WINDOW_CLASS}" "${TRAY_WINDOW_TITLE}"
@@ -149,6 +176,7 @@ Function ${un}StopTrayProgram
     ${OrIf} $5 >= 8
       ${ExitDo}
     ${EndIf}
+    StrCpy $TrayWasRunning 1
     IntOp $5 $5 + 1
     DetailPrint "$(TEXT_STOPPING_TRAY)"
     System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
@@ -165,6 +193,20 @@ Function ${un}StopTrayProgram
       Sleep 1000
     ${EndIf}
   ${Loop}
+  StrCpy $5 0
+  ${Do}
+    Call ${un}TrayMutexHeld
+    Pop $0
+    ${If} $0 == 0
+      ${ExitDo}
+    ${EndIf}
+    ${If} $5 >= 40
+      StrCpy $TrayStillRunning 1
+      ${ExitDo}
+    ${EndIf}
+    IntOp $5 $5 + 1
+    Sleep 250
+  ${Loop}
   Pop $5
   Pop $4
   Pop $3
@@ -175,6 +217,18 @@ FunctionEnd
 !macroend
 !insertmacro DEFINE_STOP_TRAY_PROGRAM ""
 !insertmacro DEFINE_STOP_TRAY_PROGRAM "un."
+
+; Stops the tray programs, or the whole setup (or uninstallation) before it changes anything
+; more when one cannot be ended: a program left running keeps its files and the user's icon
+; in an unknown state.
+!macro STOP_TRAY_PROGRAM_OR_FAIL un
+  Call ${un}StopTrayProgram
+  ${If} $TrayStillRunning == 1
+    MessageBox MB_ICONSTOP "$(TEXT_TRAY_STILL_RUNNING)" /SD IDOK
+    SetErrorLevel ${EXIT_TRAY_STILL_RUNNING}
+    Abort
+  ${EndIf}
+!macroend
 
 
 ; Every entry the Start-menu folder may hold, under the names of both languages, so that an
@@ -283,7 +337,7 @@ FunctionEnd
 
 Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
   SectionIn RO
-  Call StopTrayProgram
+  !insertmacro STOP_TRAY_PROGRAM_OR_FAIL ""
 
   SetOutPath "$INSTDIR"
   File "/oname=PHOVU.EXE" "${PHOVU_EXE}"
@@ -380,6 +434,15 @@ Section "-RemoveUntickedTools"
     !insertmacro REMOVE_TOOLS
   ${EndIf}
 SectionEnd
+
+; A silent installation (an upgrade) that had to close the tray program starts it again: the
+; finish page, which would offer it, is not shown.
+Function .onInstSuccess
+  ${If} ${Silent}
+  ${AndIf} $TrayWasRunning == 1
+    Call StartTrayProgram
+  ${EndIf}
+FunctionEnd
 
 Function .onInit
   ${GetParameters} $R0
@@ -480,7 +543,7 @@ FunctionEnd
 !macroend
 
 Section "Uninstall"
-  Call un.StopTrayProgram
+  !insertmacro STOP_TRAY_PROGRAM_OR_FAIL "un."
   SetShellVarContext all
 
   !insertmacro REMOVE_TOOLS
@@ -514,6 +577,8 @@ Section "Uninstall"
   !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyVelmora" "SOFTWARE\Velmora"
   !insertmacro OWN_VIEW
 
+  ; A tray program started while the uninstallation ran would keep its file.
+  !insertmacro STOP_TRAY_PROGRAM_OR_FAIL "un."
   Delete /REBOOTOK "$INSTDIR\Dormak.exe"
   Delete /REBOOTOK "$INSTDIR\PHOVU.EXE"
   Delete "$INSTDIR\uninstall.exe"

@@ -39,6 +39,8 @@ LangString TEXT_VIEWER_DESCRIPTION ${LANG_ENGLISH} "Shows the snapshot the camer
 LangString TEXT_VIEWER_DESCRIPTION ${LANG_TRADCHINESE} "顯示攝影機剛拍下的快照"
 LangString TEXT_STOPPING_TRAY ${LANG_ENGLISH} "Closing Dormak..."
 LangString TEXT_STOPPING_TRAY ${LANG_TRADCHINESE} "正在關閉 Dormak..."
+LangString TEXT_TRAY_STILL_RUNNING ${LANG_ENGLISH} "Dormak is still running and could not be closed. Nothing more was changed. Close Dormak, then try again."
+LangString TEXT_TRAY_STILL_RUNNING ${LANG_TRADCHINESE} "Dormak 仍在執行，無法關閉。未再變更任何項目。請先關閉 Dormak，然後再試一次。"
 LangString TEXT_NEED_ADMIN ${LANG_ENGLISH} \
     "Setup needs administrator rights: it writes to the program files folder, the system folder and the machine's settings."
 LangString TEXT_NEED_ADMIN ${LANG_TRADCHINESE} \

@@ -716,6 +716,9 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
     DWORD code = 0;
     ASSERT_TRUE(tray.ExitCode(code));
     EXPECT_NE(code, 99u) << "ended by force, not by its quit request";
+    // It ran before, and no finish page offers to start it: the silent setup starts it again.
+    EXPECT_TRUE(WaitUntil(20000, [] { return ::FindWindowA("#32770", TRAY_TITLE) != nullptr; }))
+        << "the silent setup did not start the tray program again";
     ExpectProgramsInstalled("tray\\resources\\chinese-traditional\\KVID96.ini");
     EXPECT_EQ(ReadText(UNINSTALL_KEY, "Language"), "1028");
 
@@ -744,6 +747,35 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
     EXPECT_TRUE(WaitUntil(20000, [&] { return !::IsWindow(wizard); }));
     ExpectProgramsRemoved();
     EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
+}
+
+// A tray program that does not end (its single-instance lock held, as by a process that lost
+// its window) stops the setup program and the uninstaller before they change anything, with
+// exit code 3: its files would stay behind, or be replaced under it.
+TEST_F(InstallerTest, ATrayProgramThatDoesNotEndStopsSetupAndUninstallerBeforeAnyChange) {
+    const auto holdTrayLock = [] {
+        return UniqueHandle(::CreateMutexA(nullptr, TRUE, "Local\\Velmora.Dormak.TrayMonitor"));
+    };
+    {
+        const UniqueHandle held = holdTrayLock();
+        ASSERT_TRUE(held.Valid());
+        EXPECT_EQ(RunSetup("/S /LANGUAGE=en"), 3);
+        EXPECT_FALSE(IsInstalled());
+        EXPECT_FALSE(Exists(InstallDirectory() + "\\Dormak.exe"));
+        EXPECT_FALSE(Exists(LanguageFilePath()));
+    }
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    {
+        const UniqueHandle held = holdTrayLock();
+        ASSERT_TRUE(held.Valid());
+        // In place (_?=), so that the exit code is the uninstaller's own.
+        const std::string directory = InstallDirectory();
+        EXPECT_EQ(RunToEnd("\"" + directory + "\\uninstall.exe\" /S _?=" + directory), 3);
+        EXPECT_TRUE(IsInstalled());
+        ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
+    }
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
 }
 
 struct LanguageChange {

@@ -40,6 +40,8 @@ RequestExecutionLevel admin
 !define TRAY_MUTEX "Local\Velmora.Dormak.TrayMonitor"
 ; The exit code when a tray program could not be ended.
 !define EXIT_TRAY_STILL_RUNNING 3
+; The exit code when the installation's viewer is open.
+!define EXIT_VIEWER_OPEN 4
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
@@ -47,6 +49,8 @@ InstallDir "$PROGRAMFILES\Velmora\PC Camera"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
 ShowUninstDetails show
+; A program file that cannot be replaced fails the installation; it is never skipped.
+AllowSkipFiles off
 
 VIProductVersion "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
@@ -218,6 +222,46 @@ FunctionEnd
 !insertmacro DEFINE_STOP_TRAY_PROGRAM ""
 !insertmacro DEFINE_STOP_TRAY_PROGRAM "un."
 
+; Pushes 1 when the installation's viewer runs: the file of a running program cannot be
+; opened for writing.
+!macro DEFINE_VIEWER_OPEN un
+Function ${un}ViewerOpen
+  Push $0
+  Push $1
+  StrCpy $0 0
+  ${If} ${FileExists} "$INSTDIR\PHOVU.EXE"
+    ClearErrors
+    FileOpen $1 "$INSTDIR\PHOVU.EXE" a
+    ${If} ${Errors}
+      StrCpy $0 1
+    ${Else}
+      FileClose $1
+    ${EndIf}
+  ${EndIf}
+  Pop $1
+  Exch $0
+FunctionEnd
+!macroend
+!insertmacro DEFINE_VIEWER_OPEN ""
+!insertmacro DEFINE_VIEWER_OPEN "un."
+
+; An open viewer may show the only copy of a picture (the snapshot file is deleted once
+; shown), so it is never closed for the user: the user closes it and retries, or the setup
+; program (or the uninstaller) stops before changing anything; silently it stops at once.
+!macro REQUIRE_VIEWER_CLOSED un
+  ${Do}
+    Call ${un}ViewerOpen
+    Pop $0
+    ${If} $0 == 0
+      ${ExitDo}
+    ${EndIf}
+    ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(TEXT_VIEWER_OPEN)" /SD IDCANCEL IDRETRY`
+      SetErrorLevel ${EXIT_VIEWER_OPEN}
+      Abort
+    ${EndIf}
+  ${Loop}
+!macroend
+
 ; Stops the tray programs, or the whole setup (or uninstallation) before it changes anything
 ; more when one cannot be ended: a program left running keeps its files and the user's icon
 ; in an unknown state.
@@ -337,6 +381,7 @@ FunctionEnd
 
 Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
   SectionIn RO
+  !insertmacro REQUIRE_VIEWER_CLOSED ""
   !insertmacro STOP_TRAY_PROGRAM_OR_FAIL ""
 
   SetOutPath "$INSTDIR"
@@ -543,6 +588,7 @@ FunctionEnd
 !macroend
 
 Section "Uninstall"
+  !insertmacro REQUIRE_VIEWER_CLOSED "un."
   !insertmacro STOP_TRAY_PROGRAM_OR_FAIL "un."
   SetShellVarContext all
 

@@ -39,6 +39,8 @@ LangString TEXT_VIEWER_DESCRIPTION ${LANG_ENGLISH} "Shows the snapshot the camer
 LangString TEXT_VIEWER_DESCRIPTION ${LANG_TRADCHINESE} "顯示攝影機剛拍下的快照"
 LangString TEXT_STOPPING_TRAY ${LANG_ENGLISH} "Closing Dormak..."
 LangString TEXT_STOPPING_TRAY ${LANG_TRADCHINESE} "正在關閉 Dormak..."
+LangString TEXT_VIEWER_OPEN ${LANG_ENGLISH} "PHOVU is open. The picture it shows may exist nowhere else: save it if you want to keep it, close PHOVU, then choose Retry. Cancel changes nothing."
+LangString TEXT_VIEWER_OPEN ${LANG_TRADCHINESE} "PHOVU 正在執行。它顯示的圖片可能沒有其他副本：如需保留請先儲存，關閉 PHOVU 後再按「重試」。按「取消」則不做任何變更。"
 LangString TEXT_TRAY_STILL_RUNNING ${LANG_ENGLISH} "Dormak is still running and could not be closed. Nothing more was changed. Close Dormak, then try again."
 LangString TEXT_TRAY_STILL_RUNNING ${LANG_TRADCHINESE} "Dormak 仍在執行，無法關閉。未再變更任何項目。請先關閉 Dormak，然後再試一次。"
 LangString TEXT_NEED_ADMIN ${LANG_ENGLISH} \

@@ -6,6 +6,7 @@
 #include "support/Artifacts.h"
 #include "support/ChildProcess.h"
 #include "support/RegisteredWindows.h"
+#include "support/TestFiles.h"
 #include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
 
@@ -774,6 +775,35 @@ TEST_F(InstallerTest, ATrayProgramThatDoesNotEndStopsSetupAndUninstallerBeforeAn
         EXPECT_TRUE(IsInstalled());
         ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
     }
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+}
+
+// An open viewer may show the only copy of a picture: the setup program never closes it, and
+// while it is open a silent setup changes nothing (exit code 4), not even the running tray
+// program; once it is closed the same setup goes through.
+TEST_F(InstallerTest, AnOpenViewerStopsASilentSetupBeforeAnyChange) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    Process tray;
+    ASSERT_TRUE(tray.Start(ReadText(RUN_KEY, "Dormak"), SystemDirectory()));
+    ASSERT_NE(TrayDialogOf(tray), nullptr);
+    const std::vector<uint8_t> picture(4 * 3 * 3, 0x80);
+    ASSERT_TRUE(WriteBytes(SnapshotPath(), SnapshotBytes(SNAP_FORMAT_BGR24, 4, 3, 4, 3, picture)));
+    Process viewer;
+    ASSERT_TRUE(viewer.Start("\"" + InstallDirectory() + "\\PHOVU.EXE\""));
+    ASSERT_NE(WaitForTopLevelWindow(VIEWER_TITLE, viewer.Id(), 30000), nullptr);
+
+    EXPECT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 4);
+    EXPECT_FALSE(viewer.WaitForExit(0)) << "the setup program closed the viewer";
+    EXPECT_FALSE(tray.WaitForExit(0)) << "the setup program stopped the tray program";
+    EXPECT_EQ(ReadWholeFile(LanguageFilePath()),
+              SourceFile("tray\\resources\\english\\KVID96.ini"));
+
+    ::PostMessageA(WaitForTopLevelWindow(VIEWER_TITLE, viewer.Id(), 1000), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(viewer.WaitForExit(10000));
+    EXPECT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 0);
+    EXPECT_TRUE(tray.WaitForExit(1000));
+    ExpectProgramsInstalled("tray\\resources\\chinese-traditional\\KVID96.ini");
     ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
 }

@@ -42,6 +42,9 @@ RequestExecutionLevel admin
 !define EXIT_TRAY_STILL_RUNNING 3
 ; The exit code when the installation's viewer is open.
 !define EXIT_VIEWER_OPEN 4
+; Held by the setup program and the uninstaller while they run: one at a time.
+!define SETUP_MUTEX "Global\VelmoraPCCameraSetup"
+!define EXIT_SETUP_RUNNING 5
 
 Name "${PRODUCT}"
 OutFile "${OUT_FILE}"
@@ -221,6 +224,18 @@ FunctionEnd
 !macroend
 !insertmacro DEFINE_STOP_TRAY_PROGRAM ""
 !insertmacro DEFINE_STOP_TRAY_PROGRAM "un."
+
+; Two at once would each write a part of the installation (the language of one, the files of
+; the other): the second one says so and ends. The mutex goes with the process.
+!macro ONE_SETUP_AT_A_TIME
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MUTEX}") p .r1 ?e'
+  Pop $0
+  ${If} $0 == 183 ; ERROR_ALREADY_EXISTS
+    MessageBox MB_ICONSTOP "$(TEXT_SETUP_RUNNING)" /SD IDOK
+    SetErrorLevel ${EXIT_SETUP_RUNNING}
+    Quit
+  ${EndIf}
+!macroend
 
 ; Pushes 1 when the installation's viewer runs: the file of a running program cannot be
 ; opened for writing.
@@ -536,12 +551,15 @@ Function .onInit
     ${EndIf}
     StrCpy $R2 1
   ${Loop}
+  !insertmacro ONE_SETUP_AT_A_TIME
 
   ; The optional component comes ticked when asked for or when the earlier installation has
   ; it: a silent update without /TOOLS keeps it, and only unticking it on the page removes it.
   ClearErrors
   ${GetOptions} $R0 "/TOOLS" $R1
+  ; The option itself, not one that only starts with it (/TOOLSX).
   ${IfNot} ${Errors}
+  ${AndIf} $R1 == ""
     !insertmacro SelectSection ${SecTools}
   ${EndIf}
   ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "Tools"
@@ -557,6 +575,7 @@ FunctionEnd
 
 Function un.onInit
   !insertmacro MUI_UNGETLANGUAGE
+  !insertmacro ONE_SETUP_AT_A_TIME
 FunctionEnd
 
 ; Deletes HKLM\path when the installer created it and it holds nothing any more.

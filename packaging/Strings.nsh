@@ -41,6 +41,8 @@ LangString TEXT_STOPPING_TRAY ${LANG_ENGLISH} "Closing Dormak..."
 LangString TEXT_STOPPING_TRAY ${LANG_TRADCHINESE} "正在關閉 Dormak..."
 LangString TEXT_VIEWER_OPEN ${LANG_ENGLISH} "PHOVU is open. The picture it shows may exist nowhere else: save it if you want to keep it, close PHOVU, then choose Retry. Cancel changes nothing."
 LangString TEXT_VIEWER_OPEN ${LANG_TRADCHINESE} "PHOVU 正在執行。它顯示的圖片可能沒有其他副本：如需保留請先儲存，關閉 PHOVU 後再按「重試」。按「取消」則不做任何變更。"
+LangString TEXT_SETUP_RUNNING ${LANG_ENGLISH} "Another setup or uninstallation of ${PRODUCT} is running. Wait until it has ended, then try again."
+LangString TEXT_SETUP_RUNNING ${LANG_TRADCHINESE} "另一個 ${PRODUCT} 的安裝或解除安裝程式正在執行。請等它結束後再試一次。"
 LangString TEXT_TRAY_STILL_RUNNING ${LANG_ENGLISH} "Dormak is still running and could not be closed. Nothing more was changed. Close Dormak, then try again."
 LangString TEXT_TRAY_STILL_RUNNING ${LANG_TRADCHINESE} "Dormak 仍在執行，無法關閉。未再變更任何項目。請先關閉 Dormak，然後再試一次。"
 LangString TEXT_NEED_ADMIN ${LANG_ENGLISH} \

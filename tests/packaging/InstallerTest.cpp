@@ -808,6 +808,41 @@ TEST_F(InstallerTest, AnOpenViewerStopsASilentSetupBeforeAnyChange) {
     ExpectProgramsRemoved();
 }
 
+// One setup program at a time: a second one while another runs (here its lock held) says so
+// and ends with exit code 5 before changing anything, and the uninstaller does the same.
+TEST_F(InstallerTest, ASecondSetupWhileOneRunsEndsBeforeAnyChange) {
+    const auto holdSetupLock = [] {
+        return UniqueHandle(::CreateMutexA(nullptr, TRUE, "Global\\VelmoraPCCameraSetup"));
+    };
+    {
+        const UniqueHandle held = holdSetupLock();
+        ASSERT_TRUE(held.Valid());
+        EXPECT_EQ(RunSetup("/S /LANGUAGE=en"), 5);
+        EXPECT_FALSE(IsInstalled());
+        EXPECT_FALSE(Exists(LanguageFilePath()));
+    }
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    {
+        const UniqueHandle held = holdSetupLock();
+        ASSERT_TRUE(held.Valid());
+        const std::string directory = InstallDirectory();
+        EXPECT_EQ(RunToEnd("\"" + directory + "\\uninstall.exe\" /S _?=" + directory), 5);
+        EXPECT_TRUE(IsInstalled());
+        ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
+    }
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+}
+
+// Options are whole words: one that only starts like /TOOLS adds no tools.
+TEST_F(InstallerTest, AnOptionThatOnlyStartsLikeToolsAddsNoTools) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLSX"), 0);
+    EXPECT_FALSE(Exists(InstallDirectory() + "\\Tools\\simcam.exe"));
+    EXPECT_FALSE(ValueExists(UNINSTALL_KEY, "Tools"));
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+}
+
 struct LanguageChange {
     const char* first;
     const char* second;

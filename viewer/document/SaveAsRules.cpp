@@ -51,7 +51,10 @@ bool IsDeviceName(const std::string& path) {
     for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
         if (SameLettersNoCase(base, device))
             return true;
-    if (base.size() == 4 && base[3] >= '1' && base[3] <= '9')
+    // COM and LPT with one digit, 0 included, or a superscript one, two or three (bytes B9,
+    // B2 and B3 of the Windows code page); current Windows reserves each of them.
+    const unsigned char last = base.size() == 4 ? static_cast<unsigned char>(base[3]) : 0;
+    if ((last >= '0' && last <= '9') || last == 0xB9 || last == 0xB2 || last == 0xB3)
         return SameLettersNoCase(base.substr(0, 3), "COM") ||
                SameLettersNoCase(base.substr(0, 3), "LPT");
     return false;

@@ -44,10 +44,12 @@ TEST(SaveAsRulesTest, DeviceNamesAreKnownWhateverFollowsTheirFirstDot) {
         {"C:\\pics\\PRN.jpg", true},      {"C:\\pics\\COM1.bmp", true},
         {"C:\\pics\\lpt9.jpg", true},     {"C:\\pics\\NUL .bmp", true},
         {"C:/pics/CONOUT$.bmp", true},    {"CON", true},
-        {"C:\\pics\\nullity.bmp", false}, {"C:\\pics\\COM0.bmp", false},
-        {"C:\\pics\\COM10.bmp", false},   {"C:\\pics\\LPT.bmp", false},
-        {"C:\\NUL\\photo.bmp", false},    {"C:\\pics\\my con.bmp", false},
-        {"C:\\pics\\.bmp", false},
+        {"C:\\pics\\COM0.bmp", true},     {"C:\\pics\\lpt0", true},
+        {"C:\\pics\\COM\xB9.bmp", true},  {"C:\\pics\\com\xB2.jpg", true},
+        {"C:\\pics\\LPT\xB3", true},      {"C:\\pics\\COM\xB4.bmp", false},
+        {"C:\\pics\\nullity.bmp", false}, {"C:\\pics\\COM10.bmp", false},
+        {"C:\\pics\\LPT.bmp", false},     {"C:\\NUL\\photo.bmp", false},
+        {"C:\\pics\\my con.bmp", false},  {"C:\\pics\\.bmp", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsDeviceName(c.path), c.device) << c.path;

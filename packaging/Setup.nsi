@@ -304,6 +304,8 @@ FunctionEnd
   !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNPLUG_SHORTCUT_EN}" "${UNPLUG_SHORTCUT_ZH}"
   !insertmacro REMOVE_SHORTCUT_IN_BOTH_LANGUAGES "${UNINSTALL_SHORTCUT_EN}" "${UNINSTALL_SHORTCUT_ZH}"
   Delete "$SMPROGRAMS\${PRODUCT}\Dormak.lnk"
+  ; The viewer opens with each snapshot and ends at once without one: an entry of its own
+  ; would do nothing. Earlier versions made one.
   Delete "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk"
 !macroend
 
@@ -438,8 +440,6 @@ Section "$(TEXT_SECTION_PROGRAMS)" SecPrograms
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\Dormak.lnk" "$INSTDIR\Dormak.exe" "" \
       "$INSTDIR\Dormak.exe" 0 SW_SHOWNORMAL "" "$(TEXT_TRAY_DESCRIPTION)"
-  CreateShortCut "$SMPROGRAMS\${PRODUCT}\PHOVU.lnk" "$INSTDIR\PHOVU.EXE" "" \
-      "$INSTDIR\PHOVU.EXE" 0 SW_SHOWNORMAL "" "$(TEXT_VIEWER_DESCRIPTION)"
   CreateShortCut "$SMPROGRAMS\${PRODUCT}\$(TEXT_UNINSTALL_SHORTCUT).lnk" \
       "$INSTDIR\uninstall.exe"
 

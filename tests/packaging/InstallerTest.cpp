@@ -467,8 +467,8 @@ protected:
         Shortcut shortcut;
         ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\Dormak.lnk", shortcut));
         EXPECT_STRCASEEQ(shortcut.target.c_str(), (directory + "\\Dormak.exe").c_str());
-        ASSERT_TRUE(ReadShortcut(WideStartMenuFolder() + L"\\PHOVU.lnk", shortcut));
-        EXPECT_STRCASEEQ(shortcut.target.c_str(), (directory + "\\PHOVU.EXE").c_str());
+        // The viewer, which ends at once without a snapshot, has no entry of its own.
+        EXPECT_FALSE(Exists(StartMenuFolder() + "\\PHOVU.lnk"));
     }
 
     // The settings of a machine where none were set: icon on, no diagnostics, no program.
@@ -871,16 +871,15 @@ INSTANTIATE_TEST_SUITE_P(
     BothWays, ReinstallInOtherLanguageTest,
     ::testing::Values(LanguageChange{"en",
                                      "zh-TW",
-                                     {L"Dormak.lnk", L"PHOVU.lnk", L"偵錯監視程式.lnk",
-                                      L"模擬攝影機 - 拔除.lnk", L"模擬攝影機 - 按下快照按鈕.lnk",
-                                      L"模擬攝影機 - 插入.lnk", L"解除安裝 Velmora PC Camera.lnk"}},
-                      LanguageChange{"zh-TW",
-                                     "en",
-                                     {L"Debug monitor.lnk", L"Dormak.lnk", L"PHOVU.lnk",
-                                      L"Simulated camera - plug in.lnk",
-                                      L"Simulated camera - press the snapshot button.lnk",
-                                      L"Simulated camera - unplug.lnk",
-                                      L"Uninstall Velmora PC Camera.lnk"}}),
+                                     {L"Dormak.lnk", L"偵錯監視程式.lnk", L"模擬攝影機 - 拔除.lnk",
+                                      L"模擬攝影機 - 按下快照按鈕.lnk", L"模擬攝影機 - 插入.lnk",
+                                      L"解除安裝 Velmora PC Camera.lnk"}},
+                      LanguageChange{
+                          "zh-TW",
+                          "en",
+                          {L"Debug monitor.lnk", L"Dormak.lnk", L"Simulated camera - plug in.lnk",
+                           L"Simulated camera - press the snapshot button.lnk",
+                           L"Simulated camera - unplug.lnk", L"Uninstall Velmora PC Camera.lnk"}}),
     [](const ::testing::TestParamInfo<LanguageChange>& info) {
         std::string name = std::string(info.param.first) + "Then" + info.param.second;
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());

@@ -45,6 +45,10 @@ bool CModalMoment::InProgress() {
     return t_nModalDepth > 0;
 }
 
+bool CModalMoment::ClosePending() {
+    return t_nClosesAfterwards > 0;
+}
+
 void CModalMoment::CloseAfterwards(HWND window) {
     HWND* const end = t_closesAfterwards + t_nClosesAfterwards;
     if (std::find(t_closesAfterwards, end, window) == end &&

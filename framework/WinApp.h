@@ -96,6 +96,8 @@ public:
     static bool InProgress();
     // `window` gets WM_CLOSE (posted) once the outermost moment has ended.
     static void CloseAfterwards(HWND window);
+    // Whether a close came during the moments under way.
+    static bool ClosePending();
 };
 
 // A message box captioned with the application's name, owned by the main window.

@@ -343,6 +343,40 @@ TEST_F(ViewerEndToEndTest, ASnapshotFinishedWhileTheViewerWaitsIsShownAndDeleted
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
 }
 
+// While the viewer waits for the snapshot's writer its window answers; a close of it, or a
+// quit, meanwhile ends the viewer without reading the snapshot, which stays for another start:
+// nobody has seen it.
+class ViewerCloseDuringWaitTest : public ViewerEndToEndTest,
+                                  public testing::WithParamInterface<bool> {};
+
+TEST_P(ViewerCloseDuringWaitTest, EndsTheViewerAndKeepsTheSnapshot) {
+    const bool quit = GetParam();
+    const std::vector<uint8_t> bytes = BandSnapshot(320, 240);
+    SnapshotWriter writer(bytes, bytes.size() / 2, FILE_SHARE_READ);
+    ASSERT_TRUE(writer.Ready());
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    const HWND frame = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(::SendMessageTimeoutA(frame, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer), 0)
+        << "the window does not answer while the viewer waits";
+    if (quit)
+        ::PostThreadMessageA(::GetWindowThreadProcessId(frame, nullptr), WM_QUIT, 0, 0);
+    else
+        ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    ::Sleep(500);
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_NE(viewer.WaitForExit(START_TIMEOUT_MS), STILL_ACTIVE);
+    EXPECT_EQ(WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), 0), nullptr);
+    EXPECT_EQ(ReadBytes(WindowsSnapshotPath()), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrQuit, ViewerCloseDuringWaitTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Quit" : "Close");
+                         });
+
 // Another program that has the snapshot open for reading without sharing deletion when the
 // viewer deletes it (a virus scanner or a backup looking at the new file): the viewer shows the
 // picture and deletes the file as soon as that program lets it go. One that keeps it past the
@@ -388,13 +422,13 @@ TEST_P(ViewerReaderHeldSnapshotTest, IsDeletedOnceTheReaderLetsItGo) {
     EXPECT_EQ(viewer.WaitForExit(START_TIMEOUT_MS), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readers, ViewerReaderHeldSnapshotTest,
-    testing::Values(HeldByReaderCase{"LetGoWithinTheWait", 1000, true},
-                    HeldByReaderCase{"KeptPastTheWait", SNAPSHOT_DELETE_WAIT_MS + 1500, false}),
-    [](const testing::TestParamInfo<HeldByReaderCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Readers, ViewerReaderHeldSnapshotTest,
+                         testing::Values(HeldByReaderCase{"LetGoWithinTheWait", 1000, true},
+                                         HeldByReaderCase{"KeptPastTheWait",
+                                                          SNAPSHOT_DELETE_WAIT_MS + 1500, false}),
+                         [](const testing::TestParamInfo<HeldByReaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A writer that keeps the snapshot: the viewer ends without a window or a message, and the file
 // stays for its writer.

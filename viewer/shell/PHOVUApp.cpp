@@ -32,7 +32,27 @@ SnapshotPathResult BuildSnapshotPath(char (&path)[SNAPSHOT_PATH_CAPACITY]) {
     return SnapshotPathResult::Built;
 }
 
-bool WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& held) {
+bool SleepBetweenTries(DWORD ms) {
+    ::Sleep(ms);
+    return true;
+}
+
+bool AnswerBetweenTries(DWORD ms) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return false;
+        }
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+    }
+    return !CModalMoment::ClosePending();
+}
+
+WaitResult WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& held,
+                                 WaitPause pause) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         // Sharing reading only, this fails while any writer has the file open; sharing deletion
@@ -42,26 +62,28 @@ bool WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& held) {
         const DWORD error = ::GetLastError();
         held.Reset(file);
         if (held.Valid() || error != ERROR_SHARING_VIOLATION)
-            return true;
+            return WaitResult::Done;
         if (::GetTickCount() - start >= waitMs)
-            return false;
-        ::Sleep(100);
+            return WaitResult::TimedOut;
+        if (!pause(100))
+            return WaitResult::Stopped;
     }
 }
 
-bool DeleteSnapshot(const char* path, DWORD waitMs) {
+WaitResult DeleteSnapshot(const char* path, DWORD waitMs, WaitPause pause) {
     const DWORD start = ::GetTickCount();
     for (;;) {
         if (::DeleteFileA(path))
-            return true;
+            return WaitResult::Done;
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return true;
+            return WaitResult::Done;
         // Only a sharing violation goes away by itself; a delete that is refused (a read-only
         // file, a file already being deleted) is not tried again.
         if (error != ERROR_SHARING_VIOLATION || ::GetTickCount() - start >= waitMs)
-            return false;
-        ::Sleep(50);
+            return WaitResult::TimedOut;
+        if (!pause(50))
+            return WaitResult::Stopped;
     }
 }
 
@@ -117,11 +139,15 @@ BOOL CPHOVUApp::InitInstance() {
         // Half a snapshot would be refused and deleted under its writer: it is waited for, and
         // left alone, without a window, if its writer keeps it.
         UniqueHandle snapshot;
-        if (!WaitForSnapshotWriter(path, 0, snapshot)) {
-            // A wait is a time to show that the viewer has started: its frame, as it is.
+        if (WaitForSnapshotWriter(path, 0, snapshot) != WaitResult::Done) {
+            // A wait is a time to show that the viewer has started: its frame, as it is, which
+            // keeps answering. A close or a quit meanwhile ends the viewer before it reads the
+            // snapshot, which stays for another start: nobody has seen it.
             if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
                 frame->ShowHeldBack();
-            if (!WaitForSnapshotWriter(path, SNAPSHOT_WRITER_WAIT_MS, snapshot))
+            CModalMoment moment;
+            if (WaitForSnapshotWriter(path, SNAPSHOT_WRITER_WAIT_MS, snapshot,
+                                      AnswerBetweenTries) != WaitResult::Done)
                 return FALSE;
         }
         // 10.
@@ -133,11 +159,14 @@ BOOL CPHOVUApp::InitInstance() {
         OpenDocumentFile(path);
         // While start-up holds the snapshot, no writer can put another one in its place: the
         // file deleted, even after a wait, is the one that was read.
-        if (!DeleteSnapshot(path, 0)) {
+        if (DeleteSnapshot(path, 0) != WaitResult::Done) {
             if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
                 frame->ShowHeldBack();
             m_pMainWnd->UpdateWindow();
-            DeleteSnapshot(path, SNAPSHOT_DELETE_WAIT_MS);
+            // The picture is on screen and the window answers; a close meanwhile ends the wait
+            // (the file stays) and is carried out once start-up is over.
+            CModalMoment moment;
+            DeleteSnapshot(path, SNAPSHOT_DELETE_WAIT_MS, AnswerBetweenTries);
         }
         break;
     }

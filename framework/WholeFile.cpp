@@ -50,6 +50,14 @@ DWORD WriteAll(HANDLE file, const uint8_t* bytes, size_t size) {
 } // namespace
 
 DWORD WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size) {
+    // Windows refuses to put a file in the place of a read-only one; Wine's rename does it
+    // and drops the attribute. Refused here for both, before anything is written.
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const bool replacing = attributes != INVALID_FILE_ATTRIBUTES;
+    if (replacing && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_ACCESS_DENIED;
+    if (replacing && (attributes & FILE_ATTRIBUTE_READONLY))
+        return ERROR_ACCESS_DENIED;
     std::string temporary;
     UniqueHandle file;
     DWORD error = CreateTemporaryBeside(path, temporary, file);
@@ -62,7 +70,13 @@ DWORD WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size)
         !::MoveFileExA(temporary.c_str(), path.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = ::GetLastError();
-    if (error != ERROR_SUCCESS)
+    if (error != ERROR_SUCCESS) {
         ::DeleteFileA(temporary.c_str());
-    return error;
+        return error;
+    }
+    // The replaced file's own attributes (hidden, archive...) stay with the name, as the
+    // system's own replacement keeps them.
+    if (replacing)
+        ::SetFileAttributesA(path.c_str(), attributes);
+    return ERROR_SUCCESS;
 }

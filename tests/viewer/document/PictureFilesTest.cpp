@@ -561,6 +561,23 @@ TEST_F(PictureFilesTest, ReplacingAFileAsksAndYesReplacesItWhole) {
     EXPECT_EQ(Frame()->GetWindowText(), "keep.bmp - PHOVU");
 }
 
+// The replaced file's attributes stay with its name, as the system's own replacement keeps them.
+TEST_F(PictureFilesTest, AReplacedHiddenFileStaysHidden) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string target = InFolder("hidden.bmp");
+    ASSERT_TRUE(WriteBytes(target, BmpBytes(50, 50, 24, false, RedTopRow)));
+    ASSERT_TRUE(
+        ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    DialogScript script({ChooseFile(1, target), Press(IDYES)});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    EXPECT_EQ(script.Seen().size(), 2u);
+    EXPECT_EQ(ReadBytes(target).size(), Bmp24FileSize(ReadBytes(target), 30, 20));
+    EXPECT_EQ(::GetFileAttributesA(target.c_str()) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(PictureFilesTest, TheQuestionIsAboutTheFileThatWouldBeWritten) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
     // The chosen name exists, the final one does not: nothing to ask.
@@ -718,6 +735,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 enum class Obstacle {
     HeldWithoutSharing, // another program has the old file open and shares nothing
     HeldForReading,     // another program reads the old file and lets others only read
+    ReadOnly,           // the old file is read-only, which Windows does not replace
     MissingFolder,
     FullDisk,
     FullDiskOverTheOpenedFile, // the old file is the document's own, opened from that disk
@@ -760,6 +778,12 @@ TEST_P(PictureFilesSaveFailureTest, KeepsThePictureAndTheOldFileAndSaysWhy) {
                                    c.obstacle == Obstacle::HeldForReading ? FILE_SHARE_READ : 0,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(holder.Valid());
+        StartWith(ExactSnapshot(30, 20, PatternPixel));
+        break;
+    case Obstacle::ReadOnly:
+        old = BmpBytes(50, 50, 24, false, RedTopRow);
+        ASSERT_TRUE(WriteBytes(target, old));
+        ASSERT_TRUE(::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY));
         StartWith(ExactSnapshot(30, 20, PatternPixel));
         break;
     case Obstacle::MissingFolder:
@@ -809,6 +833,11 @@ TEST_P(PictureFilesSaveFailureTest, KeepsThePictureAndTheOldFileAndSaysWhy) {
         holder.Reset();
         EXPECT_EQ(ReadBytes(target), old);
     }
+    if (c.obstacle == Obstacle::ReadOnly) {
+        EXPECT_EQ(::GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY,
+                  static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+        ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
     // The picture on screen, its reference copy and the caption as they were.
     EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
     EXPECT_EQ(Pixels(Doc()->m_pRefImage), reference);
@@ -826,6 +855,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFailureCase{"held_for_reading",
                         Obstacle::HeldForReading,
                         {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}},
+        SaveFailureCase{"read_only", Obstacle::ReadOnly, {ERROR_ACCESS_DENIED}},
         SaveFailureCase{"missing_folder", Obstacle::MissingFolder, {ERROR_PATH_NOT_FOUND}},
         SaveFailureCase{"full_disk", Obstacle::FullDisk, {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL}},
         SaveFailureCase{"full_disk_over_the_opened_file",

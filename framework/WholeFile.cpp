@@ -2,26 +2,82 @@
 #include "WholeFile.h"
 
 #include "Handles.h"
+#include "String.h"
 
 #include <cstdio>
+#include <cwchar>
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string(".") : path.substr(0, separator);
+// The long form of a path ("\\?\C:\..."), which the system takes beyond MAX_PATH: the
+// temporary file's name may be longer than the target's, whose path may just fit.
+std::wstring LongForm(const std::string& path) {
+    const std::wstring wide = WideFromAnsi(path.c_str());
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return wide;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, &full[0], nullptr);
+    if (length == 0 || length >= needed)
+        return wide;
+    full.resize(length);
+    if (full.compare(0, 4, L"\\\\?\\") == 0)
+        return full;
+    if (full.compare(0, 2, L"\\\\") == 0)
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// Our own temporary name, exactly as it is written: "~PHV", eight upper-case hexadecimal
+// digits, ".tmp".
+bool IsOurTemporaryName(const wchar_t* name) {
+    if (std::wcslen(name) != 16 || std::wcsncmp(name, L"~PHV", 4) != 0 ||
+        std::wcscmp(name + 12, L".tmp") != 0)
+        return false;
+    for (int i = 4; i < 12; ++i)
+        if (!((name[i] >= L'0' && name[i] <= L'9') || (name[i] >= L'A' && name[i] <= L'F')))
+            return false;
+    return true;
+}
+
+// A save that was ended halfway (the program killed, the machine off) leaves its temporary
+// file. One of ours that nobody has open and that has not changed for a while is such a
+// leftover: a save under way holds its file open without sharing, and writes it at once.
+void RemoveLeftTemporaries(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileW((folder + L"\\~PHV*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    const ULONGLONG nowTicks =
+        (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    constexpr ULONGLONG TEN_MINUTES = 10ull * 60 * 10000000;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            !IsOurTemporaryName(found.cFileName))
+            continue;
+        const ULONGLONG written =
+            (static_cast<ULONGLONG>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+            found.ftLastWriteTime.dwLowDateTime;
+        if (written + TEN_MINUTES > nowTicks)
+            continue;
+        ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
 }
 
 // A file of our own in the target's folder, so that the rename never crosses a volume.
-DWORD CreateTemporaryBeside(const std::string& path, std::string& temporary, UniqueHandle& file) {
-    const std::string folder = FolderOf(path);
+DWORD CreateTemporaryBeside(const std::string& path, std::wstring& temporary, UniqueHandle& file) {
+    const std::wstring target = LongForm(path);
+    const std::wstring folder = target.substr(0, target.find_last_of(L"\\/"));
+    RemoveLeftTemporaries(folder);
     const DWORD seed = ::GetCurrentProcessId() * 7919u + ::GetTickCount();
     for (DWORD attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "\\~PHV%08lX.tmp",
-                      static_cast<unsigned long>(seed + attempt));
+        wchar_t name[32];
+        std::swprintf(name, 32, L"\\~PHV%08lX.tmp", static_cast<unsigned long>(seed + attempt));
         temporary = folder + name;
-        file.Reset(::CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.Valid())
             return ERROR_SUCCESS;
@@ -58,7 +114,7 @@ DWORD WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size)
         return ERROR_ACCESS_DENIED;
     if (replacing && (attributes & FILE_ATTRIBUTE_READONLY))
         return ERROR_ACCESS_DENIED;
-    std::string temporary;
+    std::wstring temporary;
     UniqueHandle file;
     DWORD error = CreateTemporaryBeside(path, temporary, file);
     if (error != ERROR_SUCCESS)
@@ -67,11 +123,11 @@ DWORD WriteWholeFile(const std::string& path, const uint8_t* bytes, size_t size)
     // Closed before the rename: an open file cannot take the target's place.
     file.Reset();
     if (error == ERROR_SUCCESS &&
-        !::MoveFileExA(temporary.c_str(), path.c_str(),
+        !::MoveFileExW(temporary.c_str(), LongForm(path).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         error = ::GetLastError();
     if (error != ERROR_SUCCESS) {
-        ::DeleteFileA(temporary.c_str());
+        ::DeleteFileW(temporary.c_str());
         return error;
     }
     // The replaced file's own attributes (hidden, archive...) stay with the name, as the

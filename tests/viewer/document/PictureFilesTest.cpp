@@ -578,6 +578,71 @@ TEST_F(PictureFilesTest, AReplacedHiddenFileStaysHidden) {
     ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+std::vector<std::string> FilesIn(const std::string& folder);
+
+// A target whose path just fits is saved, though the temporary name beside it is longer
+// than the target's own.
+TEST_F(PictureFilesTest, ATargetWhosePathJustFitsIsSaved) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    std::string folder = m_folder + "\\";
+    while (folder.size() < 247)
+        folder += 'd';
+    ASSERT_TRUE(::CreateDirectoryA(folder.c_str(), nullptr)) << folder.size();
+    const std::string target = folder + "\\a.bmp";
+    ASSERT_EQ(target.size(), 253u);
+    DialogScript script({ChooseFile(1, target)});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    EXPECT_EQ(script.Seen().size(), 1u) << "a message came after the dialog";
+    const std::vector<uint8_t> bytes = ReadBytes(target);
+    EXPECT_EQ(bytes.size(), Bmp24FileSize(bytes, 30, 20));
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"a.bmp"});
+    ::DeleteFileA(target.c_str());
+    ::RemoveDirectoryA(folder.c_str());
+}
+
+// What a save ended halfway left (one of our own temporary files, closed, unchanged for ten
+// minutes) goes with the next save into that folder; nothing else does.
+TEST_F(PictureFilesTest, TheNextSaveRemovesOnlyOurOwnLeftTemporaryFiles) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER hourAgo;
+    hourAgo.LowPart = now.dwLowDateTime;
+    hourAgo.HighPart = now.dwHighDateTime;
+    hourAgo.QuadPart -= 60ull * 60 * 10000000;
+    const FILETIME old = {hourAgo.LowPart, hourAgo.HighPart};
+    const auto leave = [&](const char* name, bool aged) {
+        const std::string path = InFolder(name);
+        ASSERT_TRUE(WriteBytes(path, {1, 2, 3}));
+        if (!aged)
+            return;
+        UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                        OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file.Valid());
+        ASSERT_TRUE(::SetFileTime(file.Get(), nullptr, nullptr, &old));
+    };
+    leave("~PHV0000ABCD.tmp", true);  // a leftover
+    leave("~PHV0000ABCE.tmp", true);  // another
+    leave("~phv0000abcc.TMP", true);  // not a name we write
+    leave("~PHV0000ABCF.tmp", false); // a save under way in another viewer
+    leave("~PHV0000ABD0.tmp", true);  // held open by its save
+    leave("~PHV1234.tmp", true);      // not one of our names
+    leave("~PHV0000ABCG.tmp", true);
+    leave("notes.tmp", true);
+    UniqueHandle held(::CreateFileA(InFolder("~PHV0000ABD0.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held.Valid());
+    DialogScript script({ChooseFile(1, InFolder("new.bmp"))});
+    CommandAnswered(ID_IMAGE_SAVE_AS, script);
+    EXPECT_EQ(script.Seen().size(), 1u);
+    held.Reset();
+    std::vector<std::string> expected = {"new.bmp",          "notes.tmp",        "~PHV0000ABCF.tmp",
+                                         "~PHV0000ABCG.tmp", "~PHV0000ABD0.tmp", "~PHV1234.tmp",
+                                         "~phv0000abcc.TMP"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FilesIn(m_folder), expected);
+}
+
 TEST_F(PictureFilesTest, TheQuestionIsAboutTheFileThatWouldBeWritten) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
     // The chosen name exists, the final one does not: nothing to ask.

@@ -272,8 +272,22 @@ CPHOVUDoc::SaveAsOutcome CPHOVUDoc::SaveAs() {
     return SaveAsOutcome::Saved;
 }
 
+namespace {
+
+// Whether the program was asked to end while a box was up: a close that the moment kept for
+// afterwards, or a quit message that the box's loop left for the loop outside.
+bool EndRequested() {
+    MSG quit;
+    return CModalMoment::ClosePending() ||
+           ::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE);
+}
+
+} // namespace
+
 bool CPHOVUDoc::ChooseSaveAsTarget(SaveAsTarget& target) {
-    // A name refused below brings the dialog back as the user left it.
+    // A name refused below brings the dialog back as the user left it, unless the program
+    // was asked to end meanwhile: the command ends then, and the request is carried out.
+    CModalMoment moment;
     std::string folder, name;
     DWORD type = 1;
     for (;;) {
@@ -293,13 +307,22 @@ bool CPHOVUDoc::ChooseSaveAsTarget(SaveAsTarget& target) {
         // The system would take such a name for its device and report a file that is not there.
         if (IsDeviceName(target.path)) {
             AfxMessageBox(DeviceNameMessage(target.path).c_str(), MB_OK | MB_ICONEXCLAMATION);
+            if (EndRequested())
+                return false;
             continue;
         }
         // The dialog asks nothing, and the extension rule may point at another file than the
-        // one chosen: the user's file is replaced only when the user says so.
-        if (IsExistingFile(target.path) && AfxMessageBox(ReplaceQuestion(target.path).c_str(),
-                                                         MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        // one chosen: the user's file is replaced only when the user says so, and only an
+        // explicit No goes back to the dialog.
+        if (IsExistingFile(target.path)) {
+            const int answer =
+                AfxMessageBox(ReplaceQuestion(target.path).c_str(), MB_YESNO | MB_ICONEXCLAMATION);
+            if (answer == IDYES)
+                return true;
+            if (answer != IDNO || EndRequested())
+                return false;
             continue;
+        }
         return true;
     }
 }

@@ -174,6 +174,29 @@ TEST_P(ModalCloseTest, DuringTheReplaceQuestionYesStillReplacesTheFile) {
     EXPECT_EQ(saved.Width(), 30);
 }
 
+// Only an explicit No goes back to the dialog; with a close pending the command ends instead,
+// the file untouched, and then the program.
+TEST_P(ModalCloseTest, DuringTheReplaceQuestionNoEndsTheCommand) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string target = InFolder("kept.bmp");
+    ASSERT_TRUE(WriteBytes(target, {'o', 'l', 'd'}));
+    DialogScript script({ChooseFile(1, InFolder("kept")), AskToClose(Press(IDNO))});
+    Command(ID_IMAGE_SAVE_AS);
+    ExpectScriptDone(script);
+    EXPECT_EQ(script.Seen().size(), 2u) << "the dialog came back";
+    ExpectClosedAfterTheBox();
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_P(ModalCloseTest, DuringTheDeviceNameMessageTheCommandEnds) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    DialogScript script({ChooseFile(1, InFolder("NUL")), AskToClose(Press(IDOK))});
+    Command(ID_IMAGE_SAVE_AS);
+    ExpectScriptDone(script);
+    EXPECT_EQ(script.Seen().size(), 2u) << "the dialog came back";
+    ExpectClosedAfterTheBox();
+}
+
 TEST_P(ModalCloseTest, DuringTheAboutBox) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
     DialogScript script({AskToClose(Press(IDOK))});

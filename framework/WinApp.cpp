@@ -294,12 +294,32 @@ HWND MessageBoxOwner() {
     return nullptr;
 }
 
+// A box ended by a quit message is destroyed without EndDialog, which alone enables its
+// owner again: the owner would stay disabled, deaf to the mouse and the keyboard.
+class OwnerKeptEnabled {
+public:
+    explicit OwnerKeptEnabled(HWND owner)
+        : m_hOwner(owner), m_bWasEnabled(owner && ::IsWindowEnabled(owner)) {}
+    ~OwnerKeptEnabled() {
+        if (m_bWasEnabled && ::IsWindow(m_hOwner) && !::IsWindowEnabled(m_hOwner))
+            ::EnableWindow(m_hOwner, TRUE);
+    }
+    OwnerKeptEnabled(const OwnerKeptEnabled&) = delete;
+    OwnerKeptEnabled& operator=(const OwnerKeptEnabled&) = delete;
+
+private:
+    HWND m_hOwner;
+    bool m_bWasEnabled;
+};
+
 } // namespace
 
 int AfxMessageBox(const char* text, UINT type, UINT) {
     CWinApp* app = AfxGetApp();
     CModalMoment moment;
-    return ::MessageBoxA(MessageBoxOwner(), text, app ? app->m_pszAppName : nullptr, type);
+    const HWND owner = MessageBoxOwner();
+    OwnerKeptEnabled enabled(owner);
+    return ::MessageBoxA(owner, text, app ? app->m_pszAppName : nullptr, type);
 }
 
 int AfxMessageBox(UINT promptId, UINT type, const char* argument) {
@@ -310,7 +330,9 @@ int AfxMessageBox(UINT promptId, UINT type, const char* argument) {
     CWinApp* app = AfxGetApp();
     const std::wstring caption = WideFromAnsi(app ? app->m_pszAppName : "");
     CModalMoment moment;
-    return ::MessageBoxW(MessageBoxOwner(), text.c_str(), caption.c_str(), type);
+    const HWND owner = MessageBoxOwner();
+    OwnerKeptEnabled enabled(owner);
+    return ::MessageBoxW(owner, text.c_str(), caption.c_str(), type);
 }
 
 int AfxWinMain(HINSTANCE instance, int showCommand) {

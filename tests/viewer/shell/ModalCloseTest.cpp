@@ -296,6 +296,27 @@ TEST_P(ModalCloseTest, DuringTheBoxOfAMailClientThatFails) {
     EXPECT_TRUE(FileExists(InFolder("mailed.bmp")));
 }
 
+// A quit message while the replace question is up ends the question's loop and the command;
+// the frame is usable again and the quit goes on to the program's own loop.
+TEST_F(ViewerTest, AQuitDuringTheReplaceQuestionEndsTheCommand) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    const std::string folder = TempPath("quit");
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    const std::string target = folder + "\\kept.bmp";
+    ASSERT_TRUE(WriteBytes(target, {'o', 'l', 'd'}));
+    DialogScript script({ChooseFile(1, folder + "\\kept"), [](HWND) { ::PostQuitMessage(0); }});
+    Command(ID_IMAGE_SAVE_AS);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_EQ(script.Seen().size(), 2u) << "the dialog came back";
+    MSG quit;
+    EXPECT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    ASSERT_NE(AfxGetMainWnd(), nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(AfxGetMainWnd()->m_hWnd));
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    ::DeleteFileA(target.c_str());
+    ::RemoveDirectoryA(folder.c_str());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Requests, ModalCloseTest,
     testing::Values(CloseRequest{"WmClose", WM_CLOSE, 0},

@@ -3,6 +3,7 @@
 // BMP or JPEG and mailed.
 #include "PHOVUDoc.h"
 
+#include "framework/DelayLoad.h"
 #include "framework/FileDialog.h"
 #include "framework/System.h"
 #include "framework/WholeFile.h"
@@ -13,6 +14,8 @@
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
 #include "viewer/shell/SnapshotReadAhead.h"
+
+#include <shlobj.h>
 
 #include <memory>
 #include <string>
@@ -274,6 +277,19 @@ CPHOVUDoc::SaveAsOutcome CPHOVUDoc::SaveAs() {
 
 namespace {
 
+// Where the first Save As of a run opens: the user's Pictures. The viewer runs in the folder
+// of whoever started it (the tray program's, the system's), where pictures do not belong.
+std::string PicturesFolder() {
+    // The shell's library is loaded here, at the first Save As, not at every start.
+    const auto folderPath =
+        DelayLoaded<decltype(&::SHGetFolderPathA)>("shell32.dll", "SHGetFolderPathA");
+    char pictures[MAX_PATH] = {};
+    if (folderPath && SUCCEEDED(folderPath(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr,
+                                           SHGFP_TYPE_CURRENT, pictures)))
+        return pictures;
+    return std::string();
+}
+
 // Whether the program was asked to end while a box was up: a close that the moment kept for
 // afterwards, or a quit message that the box's loop left for the loop outside.
 bool EndRequested() {
@@ -288,7 +304,8 @@ bool CPHOVUDoc::ChooseSaveAsTarget(SaveAsTarget& target) {
     // A name refused below brings the dialog back as the user left it, unless the program
     // was asked to end meanwhile: the command ends then, and the request is carried out.
     CModalMoment moment;
-    std::string folder, name;
+    std::string folder = m_strLastSaveFolder.empty() ? PicturesFolder() : m_strLastSaveFolder;
+    std::string name;
     DWORD type = 1;
     for (;;) {
         CFileDialog dialog(FALSE, nullptr, name.empty() ? nullptr : name.c_str(), 0, SAVE_AS_FILTER,
@@ -317,12 +334,15 @@ bool CPHOVUDoc::ChooseSaveAsTarget(SaveAsTarget& target) {
         if (IsExistingFile(target.path)) {
             const int answer =
                 AfxMessageBox(ReplaceQuestion(target.path).c_str(), MB_YESNO | MB_ICONEXCLAMATION);
-            if (answer == IDYES)
+            if (answer == IDYES) {
+                m_strLastSaveFolder = folder;
                 return true;
+            }
             if (answer != IDNO || EndRequested())
                 return false;
             continue;
         }
+        m_strLastSaveFolder = folder;
         return true;
     }
 }

@@ -9,6 +9,7 @@
 #include "viewer/document/SaveAsRules.h"
 
 #include <cstdint>
+#include <string>
 
 class CPHOVUDoc : public CDocument {
 public:
@@ -62,6 +63,8 @@ private:
     SaveAsOutcome SaveAs();
     // The dialog until a name is chosen that may be written; false when it is cancelled.
     bool ChooseSaveAsTarget(SaveAsTarget& target);
+    // The folder of this run's last Save As; empty before the first.
+    std::string m_strLastSaveFolder;
     void Turn(PictureTurn turn);
     // Mirror or flip in place; a message when the picture cannot get pixels of its own.
     void Reorder(bool (*reorder)(PixelBuffer&));

@@ -16,6 +16,7 @@
 #include "viewer/resources/resource.h"
 
 #include <mapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -427,6 +428,32 @@ TEST_F(PictureFilesTest, SaveAsOffersBmpThenJpegAndCancelWritesNothing) {
     EXPECT_TRUE(Files().empty());
     EXPECT_EQ(Pixels(Doc()->m_pImage), before);
     EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
+}
+
+// The folder a Save As dialog shows.
+std::string FolderShownBy(HWND dialog) {
+    char folder[MAX_PATH] = {};
+    ::SendMessageA(dialog, CDM_GETFOLDERPATH, sizeof folder, reinterpret_cast<LPARAM>(folder));
+    return folder;
+}
+
+// The first Save As of a run opens in the user's Pictures, not in the folder the viewer was
+// started in (the tray program's, the system's); a later one in the folder last saved into.
+TEST_F(PictureFilesTest, SaveAsOpensInPicturesThenWhereTheLastPictureWent) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    char pictures[MAX_PATH] = {};
+    ASSERT_TRUE(SUCCEEDED(::SHGetFolderPathA(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr,
+                                             SHGFP_TYPE_CURRENT, pictures)));
+    std::string first, second;
+    DialogScript firstScript({Inspect([&](HWND dialog) { first = FolderShownBy(dialog); },
+                                      ChooseFile(1, InFolder("first")))});
+    CommandAnswered(ID_IMAGE_SAVE_AS, firstScript);
+    DialogScript secondScript(
+        {Inspect([&](HWND dialog) { second = FolderShownBy(dialog); }, Press(IDCANCEL))});
+    CommandAnswered(ID_IMAGE_SAVE_AS, secondScript);
+    EXPECT_STRCASEEQ(first.c_str(), pictures);
+    EXPECT_STRCASEEQ(second.c_str(), m_folder.c_str());
+    EXPECT_TRUE(FileExists(InFolder("first.bmp")));
 }
 
 struct ExtensionCase {

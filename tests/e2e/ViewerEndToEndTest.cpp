@@ -215,6 +215,38 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     AnswerTheMessageThenExpectAnEmptyFrame(viewer, box);
 }
 
+// While the message of an undecodable snapshot is up the viewer holds nothing of the file: the
+// driver can write the next snapshot in its place, and that one is not deleted afterwards.
+TEST_F(ViewerEndToEndTest, TheNextSnapshotWrittenWhileTheMessageIsUpIsKept) {
+    std::vector<uint8_t> bytes = BandSnapshot(64, 64);
+    bytes.resize(100);
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), bytes));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+    ASSERT_NE(box, nullptr);
+    const std::vector<uint8_t> next = BandSnapshot(32, 32);
+    {
+        // As the driver writes a snapshot.
+        UniqueHandle file(::CreateFileA(WindowsSnapshotPath().c_str(), GENERIC_WRITE,
+                                        FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ASSERT_TRUE(file.Valid()) << "the viewer holds the snapshot while its message is up ("
+                                  << ::GetLastError() << ")";
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file.Get(), next.data(), static_cast<DWORD>(next.size()), &written,
+                                nullptr));
+    }
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WindowGoneWithin(box, START_TIMEOUT_MS));
+    HWND frame = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+    ::Sleep(1000);
+    EXPECT_EQ(ReadBytes(WindowsSnapshotPath()), next);
+    ::PostMessageA(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+    ::DeleteFileA(WindowsSnapshotPath().c_str());
+}
+
 // A request to close that reaches the frame while a message of the load shows (another
 // program's WM_CLOSE, File > End, taskkill without /F) is carried out once the message is
 // answered: the program ends normally and the snapshot is deleted as after any load.

@@ -87,6 +87,33 @@ WaitResult DeleteSnapshot(const char* path, DWORD waitMs, WaitPause pause) {
     }
 }
 
+bool IdentityOf(HANDLE file, SnapshotIdentity& identity) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!::GetFileInformationByHandle(file, &information))
+        return false;
+    identity.volume = information.dwVolumeSerialNumber;
+    identity.indexHigh = information.nFileIndexHigh;
+    identity.indexLow = information.nFileIndexLow;
+    identity.sizeHigh = information.nFileSizeHigh;
+    identity.sizeLow = information.nFileSizeLow;
+    identity.written = information.ftLastWriteTime;
+    return true;
+}
+
+bool StillTheSameFile(const char* path, const SnapshotIdentity& identity) {
+    // Opened for nothing but its information, sharing everything: a writer is not disturbed.
+    UniqueHandle file(::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    SnapshotIdentity now;
+    if (!file.Valid() || !IdentityOf(file.Get(), now))
+        return false;
+    return now.volume == identity.volume && now.indexHigh == identity.indexHigh &&
+           now.indexLow == identity.indexLow && now.sizeHigh == identity.sizeHigh &&
+           now.sizeLow == identity.sizeLow &&
+           now.written.dwLowDateTime == identity.written.dwLowDateTime &&
+           now.written.dwHighDateTime == identity.written.dwHighDateTime;
+}
+
 CPHOVUApp::CPHOVUApp() = default;
 
 BOOL CPHOVUApp::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
@@ -155,10 +182,16 @@ BOOL CPHOVUApp::InitInstance() {
         if (!probe)
             return FALSE;
         std::fclose(probe);
+        // The load may show a message for as long as the user leaves it up: the file is let go
+        // first, so that the driver can write the next snapshot meanwhile. Only the file that
+        // was read is deleted afterwards, never one written in its place.
+        SnapshotIdentity identity;
+        const bool known = snapshot.Valid() && IdentityOf(snapshot.Get(), identity);
+        snapshot.Reset();
         // 11.
         OpenDocumentFile(path);
-        // While start-up holds the snapshot, no writer can put another one in its place: the
-        // file deleted, even after a wait, is the one that was read.
+        if (known && !StillTheSameFile(path, identity))
+            break;
         if (DeleteSnapshot(path, 0) != WaitResult::Done) {
             if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
                 frame->ShowHeldBack();

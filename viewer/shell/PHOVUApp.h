@@ -39,6 +39,21 @@ WaitResult WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& h
 constexpr DWORD SNAPSHOT_DELETE_WAIT_MS = 5000;
 WaitResult DeleteSnapshot(const char* path, DWORD waitMs, WaitPause pause = SleepBetweenTries);
 
+// Which file a handle has open, as far as a writer could change it: the volume, the file's
+// index, its size and when it was last written.
+struct SnapshotIdentity {
+    DWORD volume = 0;
+    DWORD indexHigh = 0;
+    DWORD indexLow = 0;
+    DWORD sizeHigh = 0;
+    DWORD sizeLow = 0;
+    FILETIME written = {};
+};
+bool IdentityOf(HANDLE file, SnapshotIdentity& identity);
+// Whether the file at `path` is still the one of `identity`: false once a writer has put
+// another snapshot there (or rewritten it), and when it cannot be told.
+bool StillTheSameFile(const char* path, const SnapshotIdentity& identity);
+
 class CPHOVUApp : public CWinApp {
 public:
     CPHOVUApp();

@@ -295,6 +295,22 @@ TEST_F(TrayMenuTest, AKeyTheFileLacksIsEnglishAndAnEmptyValueStaysEmpty) {
     EXPECT_EQ(shown.at(KEY_MENU_EXIT).front(), "Exit");
 }
 
+// Every text of the file is cut to its first 59 characters, whatever its length.
+TEST_F(TrayMenuTest, TextsLongerThanFiftyNineCharactersShowTheirFirstFiftyNine) {
+    const std::string longText(80, 'x');
+    const std::string exact(59, 'y');
+    std::string file = "[Language]\r\n";
+    for (const std::string& key : MenuKeys())
+        file += key + "=" + (key == KEY_MENU_EXIT ? exact : longText + key) + "\r\n";
+    ASSERT_TRUE(WriteBytes(LanguageFilePath(), std::vector<uint8_t>(file.begin(), file.end())));
+    const std::map<std::string, std::vector<std::string>> shown = ShownTexts(m_path);
+    for (const std::string& key : MenuKeys()) {
+        ASSERT_EQ(shown.count(key), 1u) << key;
+        for (const std::string& text : shown.at(key))
+            EXPECT_EQ(text, key == KEY_MENU_EXIT ? exact : longText.substr(0, 59)) << key;
+    }
+}
+
 TEST_F(TrayMenuTest, AnUnknownMenuShowsNothing) {
     FakeCamera camera(1, 307200);
     TrayMenuState state;
@@ -474,8 +490,9 @@ const OpenMenu* FindOpen(const std::vector<OpenMenu>& menus, HMENU menu) {
     return nullptr;
 }
 
-// The tray menu walked by keyboard while it is tracked: down to "Effects and Frames", right into
-// it, back left, down to "Snapshot", right into it. Each submenu is pictured with the top level.
+// The tray menu walked by keyboard while it is tracked: down to "Effects and Frames", right
+// into it, back left, down to "Snapshot", right into it. Each submenu is pictured with the top
+// level.
 struct MenuWalk {
     enum Stage { WAIT_TOP, WAIT_EFFECTS, WAIT_SNAPSHOT, DONE };
     Stage stage = WAIT_TOP;

@@ -50,8 +50,9 @@ wait $win32_build_pid
 if [ "$(status_of win32-build)" -ne 0 ]; then
     cat "$logs/win32-build.log"
     echo "test: the Windows build failed ($(elapsed))"
+else
+    echo "test: Windows build done ($(elapsed))"
 fi
-echo "test: Windows build done ($(elapsed))"
 wait $templates_pid
 if [ "$(status_of templates)" -ne 0 ]; then
     cat "$logs/templates.log"

@@ -198,13 +198,18 @@ void AnswerTheMessageThenExpectAnEmptyFrame(Viewer& viewer, HWND box) {
     EXPECT_EQ(viewer.WaitForExit(10000), 0u);
 }
 
-TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
+// A snapshot cut short, which the viewer reports: the box of its message, once it is up.
+HWND StartOnAnUndecodableSnapshot(Viewer& viewer) {
     std::vector<uint8_t> bytes = BandSnapshot(64, 64);
     bytes.resize(100);
-    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), bytes));
+    if (!WriteBytes(WindowsSnapshotPath(), bytes) || !viewer.Started())
+        return nullptr;
+    return WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+}
+
+TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
     Viewer viewer;
-    ASSERT_TRUE(viewer.Started());
-    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+    HWND box = StartOnAnUndecodableSnapshot(viewer);
     ASSERT_NE(box, nullptr);
     char text[256] = {};
     HWND message = ::GetDlgItem(box, 0xFFFF);
@@ -218,12 +223,8 @@ TEST_F(ViewerEndToEndTest, AnUndecodableSnapshotIsReportedAndStillDeleted) {
 // While the message of an undecodable snapshot is up the viewer holds nothing of the file: the
 // driver can write the next snapshot in its place, and that one is not deleted afterwards.
 TEST_F(ViewerEndToEndTest, TheNextSnapshotWrittenWhileTheMessageIsUpIsKept) {
-    std::vector<uint8_t> bytes = BandSnapshot(64, 64);
-    bytes.resize(100);
-    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), bytes));
     Viewer viewer;
-    ASSERT_TRUE(viewer.Started());
-    HWND box = WaitForTopLevelWindow("Glimster", viewer.Id(), START_TIMEOUT_MS, "#32770");
+    HWND box = StartOnAnUndecodableSnapshot(viewer);
     ASSERT_NE(box, nullptr);
     const std::vector<uint8_t> next = BandSnapshot(32, 32);
     {

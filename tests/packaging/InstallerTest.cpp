@@ -750,34 +750,56 @@ TEST_F(InstallerTest, ReinstallingOverARunningTrayProgramStopsItAndStillUninstal
     EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
 }
 
-// A tray program that does not end (its single-instance lock held, as by a process that lost
-// its window) stops the setup program and the uninstaller before they change anything, with
-// exit code 3: its files would stay behind, or be replaced under it.
-TEST_F(InstallerTest, ATrayProgramThatDoesNotEndStopsSetupAndUninstallerBeforeAnyChange) {
-    const auto holdTrayLock = [] {
-        return UniqueHandle(::CreateMutexA(nullptr, TRUE, "Local\\Velmora.Dormak.TrayMonitor"));
-    };
+// Something setup waits for that does not come, as a lock held by another process: a tray
+// program that does not end (its single-instance lock, held as by a process that lost its
+// window; its files would stay behind, or be replaced under it), or another setup that runs
+// (two would each write a part of the installation). The setup program and the uninstaller
+// then say so and stop before they change anything, each with its exit code.
+struct HeldLockCase {
+    const char* name;
+    const char* lock;
+    long long exitCode;
+};
+
+void PrintTo(const HeldLockCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class InstallerHeldLockTest : public InstallerTest,
+                              public ::testing::WithParamInterface<HeldLockCase> {};
+
+TEST_P(InstallerHeldLockTest, StopsSetupAndUninstallerBeforeAnyChange) {
+    const HeldLockCase& c = GetParam();
     {
-        const UniqueHandle held = holdTrayLock();
+        const UniqueHandle held(::CreateMutexA(nullptr, TRUE, c.lock));
         ASSERT_TRUE(held.Valid());
-        EXPECT_EQ(RunSetup("/S /LANGUAGE=en"), 3);
+        EXPECT_EQ(RunSetup("/S /LANGUAGE=en"), c.exitCode);
         EXPECT_FALSE(IsInstalled());
         EXPECT_FALSE(Exists(InstallDirectory() + "\\Dormak.exe"));
         EXPECT_FALSE(Exists(LanguageFilePath()));
     }
     ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
     {
-        const UniqueHandle held = holdTrayLock();
+        const UniqueHandle held(::CreateMutexA(nullptr, TRUE, c.lock));
         ASSERT_TRUE(held.Valid());
         // In place (_?=), so that the exit code is the uninstaller's own.
         const std::string directory = InstallDirectory();
-        EXPECT_EQ(RunToEnd("\"" + directory + "\\uninstall.exe\" /S _?=" + directory), 3);
+        EXPECT_EQ(RunToEnd("\"" + directory + "\\uninstall.exe\" /S _?=" + directory), c.exitCode);
         EXPECT_TRUE(IsInstalled());
         ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
     }
     ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, InstallerHeldLockTest,
+                         ::testing::Values(HeldLockCase{"ATrayProgramThatDoesNotEnd",
+                                                        "Local\\Velmora.Dormak.TrayMonitor", 3},
+                                           HeldLockCase{"AnotherSetupRunning",
+                                                        "Global\\VelmoraPCCameraSetup", 5}),
+                         [](const ::testing::TestParamInfo<HeldLockCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // An open viewer may show the only copy of a picture: the setup program never closes it, and
 // while it is open a silent setup changes nothing (exit code 4), not even the running tray
@@ -804,32 +826,6 @@ TEST_F(InstallerTest, AnOpenViewerStopsASilentSetupBeforeAnyChange) {
     EXPECT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 0);
     EXPECT_TRUE(tray.WaitForExit(1000));
     ExpectProgramsInstalled("tray\\resources\\chinese-traditional\\KVID96.ini");
-    ASSERT_TRUE(UninstallQuietly());
-    ExpectProgramsRemoved();
-}
-
-// One setup program at a time: a second one while another runs (here its lock held) says so
-// and ends with exit code 5 before changing anything, and the uninstaller does the same.
-TEST_F(InstallerTest, ASecondSetupWhileOneRunsEndsBeforeAnyChange) {
-    const auto holdSetupLock = [] {
-        return UniqueHandle(::CreateMutexA(nullptr, TRUE, "Global\\VelmoraPCCameraSetup"));
-    };
-    {
-        const UniqueHandle held = holdSetupLock();
-        ASSERT_TRUE(held.Valid());
-        EXPECT_EQ(RunSetup("/S /LANGUAGE=en"), 5);
-        EXPECT_FALSE(IsInstalled());
-        EXPECT_FALSE(Exists(LanguageFilePath()));
-    }
-    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
-    {
-        const UniqueHandle held = holdSetupLock();
-        ASSERT_TRUE(held.Valid());
-        const std::string directory = InstallDirectory();
-        EXPECT_EQ(RunToEnd("\"" + directory + "\\uninstall.exe\" /S _?=" + directory), 5);
-        EXPECT_TRUE(IsInstalled());
-        ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
-    }
     ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
 }

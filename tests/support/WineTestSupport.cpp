@@ -69,6 +69,39 @@ void DeleteStatusKey() {
         top.Reset();
         RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Velmora", view, 0);
     }
+    DeleteUserSettings();
+}
+
+void DeleteUserSettings() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, "SOFTWARE\\Velmora");
+    RegDeleteKeyA(HKEY_CURRENT_USER, "SOFTWARE\\Velmora");
+}
+
+void WriteUserQuickLaunchBytes(DWORD type, const void* data, DWORD size) {
+    UniqueRegKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, key.Receive(), nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, 0, type, static_cast<const BYTE*>(data),
+                   size);
+}
+
+bool ReadUserQuickLaunchRaw(DWORD& type, std::string& bytes) {
+    UniqueRegKey key;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, KEY_QUERY_VALUE,
+                        key.Receive()) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 0;
+    if (::RegQueryValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, nullptr, &type, nullptr,
+                           &size) != ERROR_SUCCESS)
+        return false;
+    bytes.assign(size, '\0');
+    const bool found =
+        ::RegQueryValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, nullptr, &type,
+                           reinterpret_cast<BYTE*>(size ? &bytes[0] : nullptr), &size) ==
+        ERROR_SUCCESS;
+    bytes.resize(size);
+    return found;
 }
 
 void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size) {

@@ -30,6 +30,11 @@ void WriteStatusBytes(const char* name, DWORD type, const void* data, DWORD size
 bool ReadStatusDword(const char* name, uint32_t& value);
 // Type and raw bytes of a value; false when it is missing.
 bool ReadStatusRaw(const char* name, DWORD& type, std::string& bytes);
+// The user's own QuickLaunch, kept at the same path under HKEY_CURRENT_USER. DeleteStatusKey
+// removes it too, so that every test starts from a user without a choice.
+void DeleteUserSettings();
+void WriteUserQuickLaunchBytes(DWORD type, const void* data, DWORD size);
+bool ReadUserQuickLaunchRaw(DWORD& type, std::string& bytes);
 // The same for HKLM\path\name, in the view given (0: this process's own).
 bool ReadRegistryValue(const char* path, const char* name, DWORD& type, std::string& bytes,
                        REGSAM view = 0);

@@ -4,8 +4,11 @@
 #include "tray/controller/CameraStatus.h"
 #include "tray/controller/StatusRegister.h"
 #include "tray/resources/resource.h"
+#include "tray/ui/TrayMenu.h"
+#include "tray/ui/TrayTables.h"
 
 #include "framework/FileDialog.h"
+#include "framework/WinApp.h"
 
 #include <string>
 
@@ -48,6 +51,18 @@ void CQuickLaunchDialog::OnOpen() {
 void CQuickLaunchDialog::OnButtonOK() {
     char text[QUICK_LAUNCH_BUFFER_BYTES] = {};
     ::GetDlgItemTextA(m_hWnd, IDC_EDIT_PROGRAM, text, sizeof text);
-    WriteQuickLaunch(text);
+    if (!WriteQuickLaunch(text)) {
+        // Said, in the menu's language, and the dialog stays: closing it would look as if the
+        // choice had been stored.
+        char languagePath[LANGUAGE_PATH_BUFFER];
+        SystemLanguagePath(languagePath);
+        char message[TRAY_LANGUAGE_TEXT_SIZE];
+        ReadLanguageText(languagePath, KEY_QUICKLAUNCH_NOT_STORED, message);
+        // Owned by this dialog, which it keeps from being used behind it.
+        CWinApp* app = AfxGetApp();
+        CModalMoment moment;
+        ::MessageBoxA(m_hWnd, message, app ? app->m_pszAppName : nullptr, MB_OK | MB_ICONERROR);
+        return;
+    }
     CDialog::OnOK();
 }

@@ -13,16 +13,6 @@
 
 namespace {
 
-// False, with the key empty, when the key is not there or not open to us.
-bool OpenStatusKey(StatusKeyUse use, UniqueRegKey& key) {
-    const REGSAM rights = StatusKeyAccess(use, IsRunningOnWow64());
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH, 0, rights, key.Receive()) ==
-        ERROR_SUCCESS)
-        return true;
-    key.Reset();
-    return false;
-}
-
 // The key for reading stays open between reads: the status tick reads every second. The
 // reads come from the user-interface thread's tick, self-timer and commands.
 CRegistryQueryKey& StatusQueryKey() {
@@ -83,23 +73,60 @@ int32_t ReadDebugLevel() {
     return static_cast<int32_t>(ReadDwordValue(STATUS_VALUE_DEBUG_LEVEL));
 }
 
-bool ReadQuickLaunch(std::string& text) {
-    text.clear();
-    char buffer[QUICK_LAUNCH_BUFFER_BYTES] = {};
-    DWORD type = 0;
-    DWORD size = sizeof buffer;
-    if (StatusQueryKey().Query(STATUS_VALUE_QUICK_LAUNCH, type, buffer, size) != ERROR_SUCCESS ||
-        (type != REG_SZ && type != REG_EXPAND_SZ) || size > sizeof buffer)
+namespace {
+
+bool TakeQuickLaunchData(LONG result, DWORD type, const char* buffer, DWORD size,
+                         std::string& text) {
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) ||
+        size > QUICK_LAUNCH_BUFFER_BYTES)
         return false;
     return ParseQuickLaunchData(buffer, size, text);
 }
 
-void WriteQuickLaunch(const std::string& text) {
-    // Stored on the user's command only: the key is opened for it each time.
+bool ReadUserQuickLaunch(std::string& text) {
+    // Read on the user's command and when the button was pressed, not every second: the key is
+    // opened for each read.
     UniqueRegKey key;
-    if (!OpenStatusKey(StatusKeyUse::Store, key))
-        return;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, KEY_QUERY_VALUE,
+                      key.Receive()) != ERROR_SUCCESS)
+        return false;
+    char buffer[QUICK_LAUNCH_BUFFER_BYTES] = {};
+    DWORD type = 0;
+    DWORD size = sizeof buffer;
+    const LONG result = RegQueryValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, nullptr, &type,
+                                         reinterpret_cast<BYTE*>(buffer), &size);
+    return TakeQuickLaunchData(result, type, buffer, size, text);
+}
+
+} // namespace
+
+bool ReadQuickLaunch(std::string& text) {
+    text.clear();
+    if (ReadUserQuickLaunch(text))
+        return true;
+    text.clear();
+    char buffer[QUICK_LAUNCH_BUFFER_BYTES] = {};
+    DWORD type = 0;
+    DWORD size = sizeof buffer;
+    const LONG result = StatusQueryKey().Query(STATUS_VALUE_QUICK_LAUNCH, type, buffer, size);
+    if (TakeQuickLaunchData(result, type, buffer, size, text))
+        return true;
+    text.clear();
+    return false;
+}
+
+bool WriteQuickLaunch(const std::string& text) {
+    // Stored on the user's command only: the key is opened (made, the first time) for it each
+    // time.
+    UniqueRegKey key;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, nullptr,
+                        REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr, key.Receive(),
+                        nullptr) != ERROR_SUCCESS) {
+        key.Reset();
+        return false;
+    }
     // The characters alone: no terminating NUL is stored.
-    RegSetValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, 0, REG_SZ,
-                   reinterpret_cast<const BYTE*>(text.data()), static_cast<DWORD>(text.size()));
+    return RegSetValueExA(key.Get(), STATUS_VALUE_QUICK_LAUNCH, 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.data()),
+                          static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
 }

@@ -24,6 +24,14 @@ void ClearCameraStatus(uint32_t mask);
 uint32_t ReadTrayIconSwitch();
 int32_t ReadDebugLevel();
 
-// False, with an empty text, when the value cannot be read.
+// The program the snapshot button starts is the user's own choice, kept under
+// HKEY_CURRENT_USER at the key's path: the machine-wide key is open to administrators only, and a
+// value there names what runs in every user's session. A user without a choice of their own gets
+// the machine-wide value (what setup or an administrator stored).
+//
+// The user's value when there is one (an empty one included: the user chose nothing), else the
+// machine-wide one; false, with an empty text, when neither can be read.
 bool ReadQuickLaunch(std::string& text);
-void WriteQuickLaunch(const std::string& text);
+// Stores the user's choice; false when it could not be stored. The machine-wide value is never
+// changed.
+bool WriteQuickLaunch(const std::string& text);

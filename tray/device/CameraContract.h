@@ -58,6 +58,8 @@ constexpr char STATUS_VALUE_CAMERA_STATUS[] = "CameraStatus";
 constexpr char STATUS_VALUE_TRAY_ICON[] = "Dormak";
 constexpr char STATUS_VALUE_DEBUG_LEVEL[] = "debug";
 constexpr char STATUS_VALUE_QUICK_LAUNCH[] = "QuickLaunch";
+// The same path under HKEY_CURRENT_USER holds the user's own QuickLaunch.
+constexpr char USER_QUICK_LAUNCH_KEY_PATH[] = "SOFTWARE\\Velmora\\KORVID96\\Current";
 
 constexpr int RESOLUTION_COUNT = 15;
 

@@ -24,6 +24,8 @@ constexpr const char KEY_VIDEO_CAPTURE_FILTER[] = "ID_VIDEO_CAPTURE_FILTER";
 constexpr const char KEY_EFFECT_PAGE_TITLE[] = "IDD_EFFECT_PAGE_TITLE";
 constexpr const char KEY_SNAPONE_DELAY[] = "ID_SNAPONE_DELAY";
 constexpr const char KEY_SNAPONE[] = "ID_SNAPONE";
+// What the quick launch dialog says when the user's choice could not be stored.
+constexpr const char KEY_QUICKLAUNCH_NOT_STORED[] = "IDS_QUICKLAUNCH_NOT_STORED";
 
 // A language key and its English text.
 struct LANGUAGE_TEXT {
@@ -40,6 +42,7 @@ constexpr LANGUAGE_TEXT g_englishTexts[] = {
     {KEY_EFFECT_PAGE_TITLE, "Effects and Frames"},
     {KEY_SNAPONE, "Snapshot"},
     {KEY_SNAPONE_DELAY, "Self-Timer (5 seconds)"},
+    {KEY_QUICKLAUNCH_NOT_STORED, "The quick launch program could not be stored."},
     {"IDC_SE_RADIO1", "Normal"},
     {"IDC_SE_RADIO2", "Black and White"},
     {"IDC_SE_RADIO3", "Sepia"},

@@ -270,9 +270,18 @@ TEST_F(TrayEndToEndTest, TheSnapshotButtonStartsTheQuickLaunchProgramWithItsPath
         }));
         EXPECT_EQ(status & STATUS_PRESENT, STATUS_PRESENT);
     }
-    m_tray.Stop();
+    // A user's own choice comes before the machine-wide one.
+    const std::string mine = directory + "\\my recorder.exe";
+    ASSERT_TRUE(::CopyFileA(recorder.c_str(), mine.c_str(), FALSE));
     ::DeleteFileA((recorder + ".args").c_str());
-    ::DeleteFileA(recorder.c_str());
+    WriteUserQuickLaunchBytes(REG_SZ, mine.data(), static_cast<DWORD>(mine.size()));
+    ASSERT_EQ(SimCam({"press"}), 0);
+    ASSERT_TRUE(WaitForLine("100\t" + mine, 8000)) << LogText();
+    EXPECT_EQ(RecordedArguments(mine), RecordedAlone(mine));
+    EXPECT_FALSE(Exists(recorder + ".args")); // one program a press, the user's
+    m_tray.Stop();
+    for (const std::string& file : {recorder + ".args", recorder, mine + ".args", mine})
+        ::DeleteFileA(file.c_str());
     ::RemoveDirectoryA(directory.c_str());
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -65,32 +66,88 @@ TEST_F(StatusKeyTest, QuickLaunchReadsTheSameWithOrWithoutTerminator) {
     EXPECT_EQ(text, path);
 }
 
+// The user's own value and the machine-wide one are read alike.
+struct QuickLaunchStore {
+    const char* name;
+    void (*write)(DWORD type, const void* data, DWORD size);
+};
+
+const QuickLaunchStore QUICK_LAUNCH_STORES[] = {
+    {"machine",
+     [](DWORD type, const void* data, DWORD size) {
+         WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, type, data, size);
+     }},
+    {"user", WriteUserQuickLaunchBytes},
+};
+
 TEST_F(StatusKeyTest, QuickLaunchAt511CharactersAndBeyond) {
     const std::string longest = "C:\\" + std::string(508, 'q');
     ASSERT_EQ(longest.size(), 511u);
-    WriteStatusDword(STATUS_VALUE_TRAY_ICON, 0); // the key exists
+    const std::string tooLong = longest + "q";
+    for (const QuickLaunchStore& store : QUICK_LAUNCH_STORES) {
+        DeleteStatusKey();
+        std::string text;
+        store.write(REG_SZ, longest.data(), 511);
+        EXPECT_TRUE(ReadQuickLaunch(text)) << store.name;
+        EXPECT_EQ(text, longest) << store.name;
+        store.write(REG_SZ, longest.c_str(), 512);
+        EXPECT_TRUE(ReadQuickLaunch(text)) << store.name;
+        EXPECT_EQ(text, longest) << store.name;
+        store.write(REG_SZ, tooLong.data(), 512);
+        EXPECT_FALSE(ReadQuickLaunch(text)) << store.name;
+        EXPECT_TRUE(text.empty()) << store.name;
+        store.write(REG_SZ, tooLong.c_str(), 513);
+        EXPECT_FALSE(ReadQuickLaunch(text)) << store.name;
+        store.write(REG_DWORD, "\1\0\0\0", 4);
+        EXPECT_FALSE(ReadQuickLaunch(text)) << store.name;
+    }
+    // What the user stored is read, though the machine-wide value is one the reader refuses.
+    DeleteStatusKey();
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, tooLong.c_str(), 513);
     WriteQuickLaunch(longest);
     std::string text;
     EXPECT_TRUE(ReadQuickLaunch(text));
     EXPECT_EQ(text, longest);
-    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, longest.c_str(), 512);
-    EXPECT_TRUE(ReadQuickLaunch(text));
-    EXPECT_EQ(text, longest);
-    const std::string tooLong = longest + "q";
-    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, tooLong.data(), 512);
-    EXPECT_FALSE(ReadQuickLaunch(text));
-    EXPECT_TRUE(text.empty());
-    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, tooLong.c_str(), 513);
-    EXPECT_FALSE(ReadQuickLaunch(text));
+}
+
+// The user's choice comes first, an empty one included; the machine-wide value (what setup
+// or an administrator stored) stands in only where the user has none.
+TEST_F(StatusKeyTest, QuickLaunchIsTheUsersOwnBeforeTheMachineWide) {
+    struct Case {
+        const char* user;    // null: no value of the user's
+        const char* machine; // null: no machine-wide value
+        bool read;
+        const char* text;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false, ""},
+        {nullptr, "C:\\machine.exe", true, "C:\\machine.exe"},
+        {"C:\\user.exe", nullptr, true, "C:\\user.exe"},
+        {"C:\\user.exe", "C:\\machine.exe", true, "C:\\user.exe"},
+        {"", "C:\\machine.exe", true, ""},
+    };
+    for (const Case& c : cases) {
+        DeleteStatusKey();
+        if (c.machine)
+            WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, c.machine,
+                             static_cast<DWORD>(std::strlen(c.machine)));
+        if (c.user)
+            WriteUserQuickLaunchBytes(REG_SZ, c.user, static_cast<DWORD>(std::strlen(c.user)));
+        std::string text = "left over";
+        EXPECT_EQ(ReadQuickLaunch(text), c.read) << (c.user ? c.user : "-") << " / "
+                                                 << (c.machine ? c.machine : "-");
+        EXPECT_EQ(text, c.text) << (c.user ? c.user : "-") << " / "
+                                << (c.machine ? c.machine : "-");
+    }
 }
 
 TEST_F(StatusKeyTest, WriteQuickLaunchStoresTheCharactersWithoutTerminator) {
     const std::string path = "C:\\Program Files\\Photo Tool\\50%.exe";
-    WriteStatusDword(STATUS_VALUE_TRAY_ICON, 0); // the key exists
-    WriteQuickLaunch(path);
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, "C:\\machine.exe", 14);
+    EXPECT_TRUE(WriteQuickLaunch(path));
     DWORD type = 0;
     std::string bytes;
-    ASSERT_TRUE(ReadStatusRaw(STATUS_VALUE_QUICK_LAUNCH, type, bytes));
+    ASSERT_TRUE(ReadUserQuickLaunchRaw(type, bytes));
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     // The length handed over is the text's; the registry itself adds a terminator to string
     // data whose next byte in memory is a NUL (Windows NT does, and Wine does as NT).
@@ -100,15 +157,37 @@ TEST_F(StatusKeyTest, WriteQuickLaunchStoresTheCharactersWithoutTerminator) {
     std::string text;
     EXPECT_TRUE(ReadQuickLaunch(text));
     EXPECT_EQ(text, path);
-    WriteQuickLaunch("");
+    EXPECT_TRUE(WriteQuickLaunch(""));
     EXPECT_TRUE(ReadQuickLaunch(text));
     EXPECT_TRUE(text.empty());
+    // The machine-wide value is never the one stored.
+    ASSERT_TRUE(ReadStatusRaw(STATUS_VALUE_QUICK_LAUNCH, type, bytes));
+    EXPECT_EQ(bytes.substr(0, bytes.find('\0')), "C:\\machine.exe");
 }
 
-TEST_F(StatusKeyTest, WriteQuickLaunchWithoutTheKeyStoresNothing) {
-    WriteQuickLaunch("C:\\x.exe");
+// A user stores a choice where the machine-wide key is missing (nothing of it is made), and a
+// store the registry refuses is reported as such, with nothing stored. Under a volatile parent
+// key the registry refuses a lasting child, as Windows refuses a standard user the machine key.
+TEST_F(StatusKeyTest, WriteQuickLaunchSaysWhetherTheUsersChoiceWasStored) {
+    EXPECT_TRUE(WriteQuickLaunch("C:\\x.exe"));
     std::string text;
-    EXPECT_FALSE(ReadQuickLaunch(text));
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, "C:\\x.exe");
+    EXPECT_FALSE(RegistryKeyExists(STATUS_KEY_PATH, StatusKeyView()));
+
+    DeleteStatusKey();
+    UniqueRegKey refusing;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Velmora\\KORVID96", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, refusing.Receive(),
+                              nullptr),
+              ERROR_SUCCESS);
+    WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, REG_SZ, "C:\\machine.exe", 14);
+    EXPECT_FALSE(WriteQuickLaunch("C:\\x.exe"));
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, "C:\\machine.exe");
+    DWORD type = 0;
+    std::string bytes;
+    EXPECT_FALSE(ReadUserQuickLaunchRaw(type, bytes));
 }
 
 // The key for reading is held open between reads; a held key that is deleted is no longer

@@ -12,6 +12,7 @@
 #include "framework/WinApp.h"
 #include "tray/controller/DormakDlg.h"
 #include "tray/controller/QuickLaunchDialog.h"
+#include "tray/controller/StatusRegister.h"
 #include "tray/device/CameraContract.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
@@ -727,7 +728,19 @@ protected:
         return shown;
     }
 
+    // The user's own value, where the dialog stores.
     static std::string Stored() {
+        DWORD type = 0;
+        std::string bytes;
+        if (!ReadUserQuickLaunchRaw(type, bytes))
+            return "<missing>";
+        if (type != REG_SZ)
+            return "<not REG_SZ>";
+        return bytes.substr(0, bytes.find('\0'));
+    }
+
+    // The machine-wide value, which the dialog never changes.
+    static std::string MachineWide() {
         DWORD type = 0;
         std::string bytes;
         if (!ReadStatusRaw("QuickLaunch", type, bytes))
@@ -760,8 +773,73 @@ TEST_F(QuickLaunchDialogTest, CancelStoresNothing) {
         ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, "C:\\new.exe");
         ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
-    EXPECT_EQ(shown, "C:\\old.exe");
-    EXPECT_EQ(Stored(), "C:\\old.exe");
+    EXPECT_EQ(shown, "C:\\old.exe"); // a user without a choice sees the machine-wide one
+    EXPECT_EQ(Stored(), "<missing>");
+    EXPECT_EQ(MachineWide(), "C:\\old.exe");
+}
+
+// OK stores the user's own choice; the machine-wide value, which names what runs for every
+// user without a choice, stays as setup or an administrator left it.
+TEST_F(QuickLaunchDialogTest, OkStoresForTheUserAndLeavesTheMachineWideValue) {
+    WriteStatusBytes("QuickLaunch", REG_SZ, "C:\\old.exe", 10);
+    Run([](HWND dialog) {
+        ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, "C:\\mine.exe");
+        ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(Stored(), "C:\\mine.exe");
+    EXPECT_EQ(MachineWide(), "C:\\old.exe");
+    const std::string again =
+        Run([](HWND dialog) { ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0); });
+    EXPECT_EQ(again, "C:\\mine.exe");
+}
+
+// A message box owned by g_boxOwner: its text read into g_boxText, and answered with OK.
+HWND g_boxOwner = nullptr;
+std::string* g_boxText = nullptr;
+
+void CALLBACK AnswerOwnedBox(HWND, UINT, UINT_PTR, DWORD) {
+    for (HWND box : TopLevelWindows(::GetCurrentProcessId()))
+        if (box != g_boxOwner && ::IsWindowVisible(box) &&
+            ::GetWindow(box, GW_OWNER) == g_boxOwner) {
+            char text[256] = {};
+            ::GetDlgItemTextA(box, 0xFFFF, text, sizeof text); // the box's text
+            *g_boxText = text;
+            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        }
+}
+
+// A choice the registry refuses is said, and the dialog stays with the text, so that the user
+// does not leave it believing the choice was stored. Under a volatile parent key the registry
+// refuses a lasting child, as Windows refuses what a user may not change.
+TEST_F(QuickLaunchDialogTest, AChoiceThatCannotBeStoredIsSaidAndTheDialogStays) {
+    WriteStatusBytes("QuickLaunch", REG_SZ, "C:\\old.exe", 10);
+    UniqueRegKey refusing;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\Velmora\\KORVID96", 0, nullptr,
+                              REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, refusing.Receive(),
+                              nullptr),
+              ERROR_SUCCESS);
+    std::string message;
+    bool dialogStayed = false;
+    std::string textAfter;
+    Run([&](HWND dialog) {
+        ::SetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, "C:\\mine.exe");
+        // The box shows inside the click; it is read and answered from a timer of this thread.
+        g_boxOwner = dialog;
+        g_boxText = &message;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, AnswerOwnedBox);
+        ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+        ::KillTimer(nullptr, timer);
+        dialogStayed = ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+        char text[1024] = {};
+        ::GetDlgItemTextA(dialog, IDC_EDIT_PROGRAM, text, sizeof text);
+        textAfter = text;
+        ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(message, "The quick launch program could not be stored.");
+    EXPECT_TRUE(dialogStayed);
+    EXPECT_EQ(textAfter, "C:\\mine.exe");
+    EXPECT_EQ(Stored(), "<missing>");
+    EXPECT_EQ(MachineWide(), "C:\\old.exe");
 }
 
 TEST_F(QuickLaunchDialogTest, ALongTextIsCutTo511Characters) {
@@ -780,6 +858,10 @@ TEST_F(QuickLaunchDialogTest, AnEmptyTextIsStoredEmpty) {
         ::SendMessageA(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     });
     EXPECT_EQ(Stored(), "");
+    // The user chose nothing: the machine-wide program no longer starts for them.
+    std::string text = "left over";
+    EXPECT_TRUE(ReadQuickLaunch(text));
+    EXPECT_EQ(text, "");
 }
 
 // "Open" driven as a user would: the button pressed, the system's file dialog answered with a
@@ -937,7 +1019,8 @@ TEST_F(QuickLaunchOpenTest, TheChosenFileShowsWithItsFullPath) {
     ASSERT_FALSE(g_open.types.empty());
     EXPECT_EQ(g_open.types[0], "exe Files (*.exe)");
     EXPECT_EQ(g_open.after, m_program);
-    EXPECT_EQ(Stored(), "C:\\old.exe"); // the dialog was cancelled afterwards
+    EXPECT_EQ(Stored(), "<missing>"); // the dialog was cancelled afterwards
+    EXPECT_EQ(MachineWide(), "C:\\old.exe");
 }
 
 TEST_F(QuickLaunchOpenTest, ACancelledFileDialogLeavesTheText) {
@@ -948,7 +1031,8 @@ TEST_F(QuickLaunchOpenTest, ACancelledFileDialogLeavesTheText) {
     ASSERT_NE(g_open.fileDialog, nullptr);
     EXPECT_EQ(g_open.before, "C:\\old.exe");
     EXPECT_EQ(g_open.after, "C:\\old.exe");
-    EXPECT_EQ(Stored(), "C:\\old.exe");
+    EXPECT_EQ(Stored(), "<missing>");
+    EXPECT_EQ(MachineWide(), "C:\\old.exe");
 }
 
 TEST_F(QuickLaunchOpenTest, TheFileDialogIsModalToTheQuickLaunchDialog) {

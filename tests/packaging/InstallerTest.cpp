@@ -8,6 +8,7 @@
 #include "support/RegisteredWindows.h"
 #include "support/TestFiles.h"
 #include "support/WindowCapture.h"
+#include "support/TrayOpenStates.h"
 #include "support/WineTestSupport.h"
 
 #include "framework/ComRef.h"
@@ -800,6 +801,70 @@ INSTANTIATE_TEST_SUITE_P(Locks, InstallerHeldLockTest,
                          [](const ::testing::TestParamInfo<HeldLockCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The setup program and the uninstaller end the tray program in every state a user can leave
+// it in, and wait for the process itself, not its window: a process that lived on would keep
+// the single-instance lock (a new start would end at once, leaving no icon until the next
+// logon) and its files. A silent setup starts it again; an uninstallation leaves none of it.
+struct RunningTrayRoad {
+    const char* name;
+    bool uninstall;
+};
+
+class InstallerOverAnOpenTrayTest
+    : public InstallerTest,
+      public ::testing::WithParamInterface<std::tuple<TrayOpenState, RunningTrayRoad>> {};
+
+TEST_P(InstallerOverAnOpenTrayTest, EndsTheTrayProcessWhateverIsOpen) {
+    const TrayOpenState& state = std::get<0>(GetParam());
+    const RunningTrayRoad& road = std::get<1>(GetParam());
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLS"), 0);
+    Process tray;
+    ASSERT_TRUE(tray.Start(ReadText(RUN_KEY, "Dormak"), SystemDirectory()));
+    const HWND dialog = TrayDialogOf(tray);
+    ASSERT_NE(dialog, nullptr);
+    // The camera is open (its button poll reaches the driver): the property frame and the
+    // countdown need it.
+    ASSERT_TRUE(WaitUntil(
+        20000, [] { return CountLinesStartingWith(SimCamLogLines(), "set 14 0x4 ") > 0; }));
+    ASSERT_NE(OpenTrayState(state, dialog, 20000), nullptr) << state.name << " did not open";
+
+    if (road.uninstall) {
+        ASSERT_TRUE(UninstallQuietly());
+    } else {
+        ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLS"), 0);
+    }
+    ASSERT_TRUE(tray.WaitForExit(1000)) << "the tray program outlived " << road.name;
+    DWORD code = 0;
+    ASSERT_TRUE(tray.ExitCode(code));
+    EXPECT_NE(code, 99u) << "ended by force, not by its quit request";
+
+    if (road.uninstall) {
+        ExpectProgramsRemoved();
+        EXPECT_EQ(::FindWindowA("#32770", TRAY_TITLE), nullptr);
+        return;
+    }
+    // The new one runs, with the lock the old one held.
+    HWND again = nullptr;
+    EXPECT_TRUE(WaitUntil(20000, [&] {
+        again = ::FindWindowA("#32770", TRAY_TITLE);
+        return again != nullptr;
+    })) << "the silent setup did not start the tray program again";
+    DWORD againId = 0;
+    ::GetWindowThreadProcessId(again, &againId);
+    EXPECT_NE(againId, tray.Id());
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryState, InstallerOverAnOpenTrayTest,
+    ::testing::Combine(::testing::ValuesIn(TrayOpenStates()),
+                       ::testing::Values(RunningTrayRoad{"ASilentSetup", false},
+                                         RunningTrayRoad{"ASilentUninstallation", true})),
+    [](const ::testing::TestParamInfo<std::tuple<TrayOpenState, RunningTrayRoad>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // An open viewer may show the only copy of a picture: the setup program never closes it, and
 // while it is open a silent setup changes nothing (exit code 4), not even the running tray

@@ -2,6 +2,7 @@
 // the shell restarts, and many starts and ends in a row that all end cleanly.
 #include "e2e/tray/TrayProcessFixture.h"
 #include "support/ChildProcess.h"
+#include "support/TrayOpenStates.h"
 #include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
 
@@ -21,16 +22,6 @@ namespace {
 constexpr DWORD EXIT_TIMEOUT_MS = 10000;
 constexpr UINT ICON_PRESENT = 130;
 constexpr UINT ICON_ABSENT = 131;
-
-// Every icon of the process's windows, as (window, id).
-std::vector<std::pair<HWND, UINT>> IconsOf(DWORD processId) {
-    std::vector<std::pair<HWND, UINT>> icons;
-    for (HWND window : TopLevelWindows(processId))
-        for (UINT id : {ICON_PRESENT, ICON_ABSENT})
-            if (IconShown(window, id))
-                icons.emplace_back(window, id);
-    return icons;
-}
 
 // What a shell that restarts does: it has lost every icon and tells every top-level window.
 void RestartShell(const std::vector<std::pair<HWND, UINT>>& icons) {
@@ -91,7 +82,7 @@ TEST_F(TrayLifetimeTest, ASecondStartEndsAtOnceAndTheFirstKeepsWorking) {
     EXPECT_EQ(CountOf(log, "\tClearCameraStatus 0x0\n"), 1u) << log;
     EXPECT_EQ(CountOf(log, "\tThread Start\n"), 1u) << log;
     EXPECT_EQ(TopLevelWindows(0, DIALOG_TITLE).size(), 1u);
-    EXPECT_EQ(IconsOf(m_tray.Id()).size(), 1u);
+    EXPECT_EQ(TrayIconsOf(m_tray.Id()).size(), 1u);
 
     // One press, one start of the quick-launch program; one snapshot, one viewer.
     ASSERT_EQ(SimCam({"press"}), 0);
@@ -130,11 +121,11 @@ TEST_F(TrayLifetimeTest, AfterTheShellRestartsTheIconOfTheCurrentStateIsBack) {
             ASSERT_EQ(SimCam({"unplug"}), 0);
             ASSERT_TRUE(WaitForLineCount("100\tplug out or stop", 1, 5000)) << LogText();
         }
-        const std::vector<std::pair<HWND, UINT>> before = IconsOf(m_tray.Id());
+        const std::vector<std::pair<HWND, UINT>> before = TrayIconsOf(m_tray.Id());
         ASSERT_EQ(before.size(), 1u) << state;
         EXPECT_EQ(before[0].second, state);
         RestartShell(before);
-        EXPECT_EQ(IconsOf(m_tray.Id()), before) << state;
+        EXPECT_EQ(TrayIconsOf(m_tray.Id()), before) << state;
     }
     SendExitRequest(m_tray);
     ExpectCleanEnd(m_tray);
@@ -145,7 +136,7 @@ TEST_F(TrayLifetimeTest, WithoutTheIconSwitchARestartedShellGetsNoIcon) {
     StartTray(m_tray, 1);
     ASSERT_FALSE(HasFatalFailure());
     RestartShell({});
-    EXPECT_TRUE(IconsOf(m_tray.Id()).empty());
+    EXPECT_TRUE(TrayIconsOf(m_tray.Id()).empty());
     EXPECT_TRUE(m_tray.Running());
 }
 
@@ -183,87 +174,8 @@ TEST_F(TrayLifetimeTest, ManyStartsAndEndsUnderLoadAllEndCleanly) {
         thread.join();
 }
 
-// Every state a user can leave the program in, each reached as the user reaches it, and what
-// shows that it is there: a visible window of the process other than its hidden dialog.
-struct OpenState {
-    const char* name;
-    std::function<void(HWND dialog)> open;
-    std::function<bool(HWND window)> isShown;
-};
-
-void PrintTo(const OpenState& state, std::ostream* out) {
-    *out << state.name;
-}
-
-std::string ClassOf(HWND window) {
-    char name[64] = {};
-    ::GetClassNameA(window, name, sizeof name);
-    return name;
-}
-
-std::string TitleOf(HWND window) {
-    char title[256] = {};
-    ::GetWindowTextA(window, title, sizeof title);
-    return title;
-}
-
-void PostCommand(HWND dialog, UINT id) {
-    ::PostMessageA(dialog, WM_COMMAND, id, 0);
-}
-
-constexpr UINT ID_QUICKLAUNCH_COMMAND = 32785;
-constexpr UINT ID_VIDEO_CAPTURE_FILTER_COMMAND = 32786;
-constexpr UINT ID_SNAPSHOT_640 = 32764;
-constexpr UINT ID_SNAPONE_DELAY_COMMAND = 32778;
-constexpr int ID_QUICKLAUNCH_OPEN = 1001;
-
-std::vector<OpenState> OpenStates() {
-    return {
-        {"TheTrayMenu",
-         [](HWND dialog) {
-             // As the shell does: the icon's own window hears the right button's release.
-             DWORD processId = 0;
-             ::GetWindowThreadProcessId(dialog, &processId);
-             for (const auto& icon : IconsOf(processId))
-                 ::PostMessageA(icon.first, ::RegisterWindowMessageA("TrayIcon notification"),
-                                icon.second, WM_RBUTTONUP);
-         },
-         [](HWND window) { return ClassOf(window) == "#32768"; }},
-        {"TheQuickLaunchDialog", [](HWND dialog) { PostCommand(dialog, ID_QUICKLAUNCH_COMMAND); },
-         [](HWND window) { return TitleOf(window) == "Dialog"; }},
-        {"TheQuickLaunchFileDialog",
-         [](HWND dialog) {
-             PostCommand(dialog, ID_QUICKLAUNCH_COMMAND);
-             DWORD processId = 0;
-             ::GetWindowThreadProcessId(dialog, &processId);
-             HWND quickLaunch = nullptr;
-             WaitUntil(START_TIMEOUT_MS, [&] {
-                 for (HWND window : TopLevelWindows(processId))
-                     if (::IsWindowVisible(window) && TitleOf(window) == "Dialog")
-                         quickLaunch = window;
-                 return quickLaunch != nullptr;
-             });
-             if (quickLaunch)
-                 ::PostMessageA(::GetDlgItem(quickLaunch, ID_QUICKLAUNCH_OPEN), BM_CLICK, 0, 0);
-         },
-         [](HWND window) { return TitleOf(window) == "Open"; }},
-        {"ThePropertyFrame",
-         [](HWND dialog) { PostCommand(dialog, ID_VIDEO_CAPTURE_FILTER_COMMAND); },
-         [](HWND window) {
-             return ClassOf(window) == "#32770" && TitleOf(window) != "Dialog" &&
-                    TitleOf(window) != DIALOG_TITLE;
-         }},
-        {"TheCountdown",
-         [](HWND dialog) {
-             PostCommand(dialog, ID_SNAPONE_DELAY_COMMAND);
-             PostCommand(dialog, ID_SNAPSHOT_640);
-         },
-         [](HWND window) { return (::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }},
-    };
-}
-
 class TrayExitWhileOpenTest : public TrayLifetimeTest,
-                              public ::testing::WithParamInterface<OpenState> {};
+                              public ::testing::WithParamInterface<TrayOpenState> {};
 
 // The setup program and the uninstaller end the program with the quit request, whatever the
 // user left open: the process ends (not only its window), so a new start gets its icon.
@@ -271,17 +183,7 @@ TEST_P(TrayExitWhileOpenTest, TheQuitRequestEndsTheProcess) {
     TrayProcessTest::StartTray();
     const HWND dialog = Dialog();
     ASSERT_NE(dialog, nullptr);
-    GetParam().open(dialog);
-    const DWORD processId = m_tray.Id();
-    HWND shown = nullptr;
-    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS,
-                          [&] {
-                              for (HWND window : TopLevelWindows(processId))
-                                  if (window != dialog && ::IsWindowVisible(window) &&
-                                      GetParam().isShown(window))
-                                      shown = window;
-                              return shown != nullptr;
-                          }))
+    ASSERT_NE(OpenTrayState(GetParam(), dialog, START_TIMEOUT_MS), nullptr)
         << GetParam().name << " did not open";
     SendExitRequest();
     ExpectCleanEnd(m_tray);
@@ -293,8 +195,9 @@ TEST_P(TrayExitWhileOpenTest, TheQuitRequestEndsTheProcess) {
     ExpectCleanEnd(again);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryState, TrayExitWhileOpenTest, ::testing::ValuesIn(OpenStates()),
-                         [](const ::testing::TestParamInfo<OpenState>& info) {
+INSTANTIATE_TEST_SUITE_P(EveryState, TrayExitWhileOpenTest,
+                         ::testing::ValuesIn(TrayOpenStates()),
+                         [](const ::testing::TestParamInfo<TrayOpenState>& info) {
                              return std::string(info.param.name);
                          });
 

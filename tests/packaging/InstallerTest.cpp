@@ -866,6 +866,27 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
     });
 
+// A tray program started while the uninstallation runs (after it stopped the one that ran)
+// is stopped too before the programs are removed: none is left running, and no file stays.
+// The simulated camera's command, which the uninstaller runs midway, starts it here.
+TEST_F(InstallerTest, ATrayProgramStartedDuringTheUninstallationIsStoppedToo) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLS"), 0);
+    const std::string tools = InstallDirectory() + "\\Tools";
+    ASSERT_EQ(SimCam({"unplug"}), 0);
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_TRAY_STARTER_EXE).c_str(),
+                            (tools + "\\simcam.exe").c_str(), FALSE));
+    ASSERT_EQ(::FindWindowA("#32770", TRAY_TITLE), nullptr);
+    ASSERT_TRUE(UninstallQuietly());
+    EXPECT_EQ(::FindWindowA("#32770", TRAY_TITLE), nullptr) << "a tray program outlived it";
+    const HANDLE lock = ::OpenMutexA(SYNCHRONIZE, FALSE, "Local\\Velmora.Dormak.TrayMonitor");
+    EXPECT_EQ(lock, nullptr) << "a tray program outlived it";
+    if (lock)
+        ::CloseHandle(lock);
+    ExpectProgramsRemoved();
+    // The camera the stand-in did not unregister.
+    SimCam({"unregister"});
+}
+
 // An open viewer may show the only copy of a picture: the setup program never closes it, and
 // while it is open a silent setup changes nothing (exit code 4), not even the running tray
 // program; once it is closed the same setup goes through.

@@ -11,6 +11,7 @@ namespace {
 
 using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
 using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
+using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 
 template <class Function> Function User32Function(const char* name) {
     HMODULE user32 = ::GetModuleHandleA("user32.dll");
@@ -43,6 +44,15 @@ int SystemMetricForDpi(int index, UINT dpi) {
     // The system's sizes are those of its own density; others in proportion.
     return ::MulDiv(::GetSystemMetrics(index), static_cast<int>(dpi),
                     static_cast<int>(SystemDpi()));
+}
+
+void AdjustWindowRectForDpi(RECT* rect, DWORD style, bool menu, DWORD exStyle, UINT dpi) {
+    static const auto adjustForDpi =
+        User32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+    if (adjustForDpi && adjustForDpi(rect, style, menu ? TRUE : FALSE, exStyle, dpi))
+        return;
+    // Before per-monitor densities every window has the system's.
+    ::AdjustWindowRectEx(rect, style, menu ? TRUE : FALSE, exStyle);
 }
 
 HBITMAP EnlargeBitmap(HBITMAP bitmap, UINT factor) {

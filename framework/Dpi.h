@@ -12,6 +12,9 @@ UINT SystemDpi();
 UINT DpiOfWindow(HWND window);
 // GetSystemMetrics' `index` at `dpi`.
 int SystemMetricForDpi(int index, UINT dpi);
+// AdjustWindowRectEx at `dpi`: `rect` grows from a client to the window around it, its menu
+// bar on one line.
+void AdjustWindowRectForDpi(RECT* rect, DWORD style, bool menu, DWORD exStyle, UINT dpi);
 
 // A copy of `bitmap` with each pixel a factor x factor square, in the screen's format; null
 // when it cannot be made. A factor of 1 copies.

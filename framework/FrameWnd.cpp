@@ -2,7 +2,9 @@
 #include "FrameWnd.h"
 
 #include "DocTemplate.h"
+#include "DockGeometry.h"
 #include "Document.h"
+#include "Dpi.h"
 #include "FrameworkIds.h"
 #include "ToolBar.h"
 #include "View.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 CFrameWnd::~CFrameWnd() {
     if (m_hAccelTable)
@@ -198,6 +201,7 @@ void CFrameWnd::DockControlBar(CToolBar* bar, DWORD side) {
         m_listControlBars.push_back(bar);
     bar->DockIn(this, side);
     RecalcLayout();
+    GrowToShowBars();
 }
 
 void CFrameWnd::FloatControlBar(CToolBar* bar, POINT screenPoint) {
@@ -215,6 +219,59 @@ void CFrameWnd::ShowControlBar(CToolBar* bar, BOOL show) {
         return;
     bar->SetVisible(show != FALSE);
     RecalcLayout();
+    GrowToShowBars();
+}
+
+SIZE CFrameWnd::LeastSizeForBars() {
+    std::vector<DockedBarSize> bars;
+    for (CToolBar* bar : m_listControlBars) {
+        if (!bar->m_hWnd || !bar->m_bVisible || bar->IsFloating())
+            continue;
+        const bool across =
+            bar->m_nDockSide == CBRS_ALIGN_TOP || bar->m_nDockSide == CBRS_ALIGN_BOTTOM;
+        const SIZE size = bar->CalcFixedLayout(across);
+        bars.push_back({size.cx, size.cy, across});
+    }
+    if (bars.empty() || !m_hWnd)
+        return {0, 0};
+    DockExtent client = LeastClientForBars(bars);
+    // The window's size below is for a menu bar on one line: a narrower frame would wrap it
+    // and push the bars down out of the window.
+    if (HMENU menu = ::GetMenu(m_hWnd)) {
+        LONG menuWidth = 0;
+        for (int item = 0; item < ::GetMenuItemCount(menu); ++item) {
+            RECT rect;
+            if (::GetMenuItemRect(m_hWnd, menu, static_cast<UINT>(item), &rect))
+                menuWidth += rect.right - rect.left;
+        }
+        client.cx = std::max(client.cx, static_cast<int32_t>(menuWidth));
+    }
+    RECT least = {0, 0, client.cx, client.cy};
+    AdjustWindowRectForDpi(&least, static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_STYLE)),
+                           ::GetMenu(m_hWnd) != nullptr,
+                           static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE)),
+                           DpiOfWindow(m_hWnd));
+    // The borders as they are, should the system draw them wider than it says.
+    RECT window, inside;
+    GetWindowRect(&window);
+    GetClientRect(&inside);
+    const LONG across =
+        std::max(least.right - least.left, client.cx + (window.right - window.left) - inside.right);
+    return {across, least.bottom - least.top};
+}
+
+void CFrameWnd::GrowToShowBars() {
+    // A frame held back has no size yet: it gets one before it shows.
+    if (!m_hWnd || m_bFirstShowHeld || ::IsIconic(m_hWnd) || ::IsZoomed(m_hWnd))
+        return;
+    const SIZE least = LeastSizeForBars();
+    RECT window;
+    GetWindowRect(&window);
+    const LONG width = std::max(window.right - window.left, least.cx);
+    const LONG height = std::max(window.bottom - window.top, least.cy);
+    if (width != window.right - window.left || height != window.bottom - window.top)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CFrameWnd::IsControlBarVisible(const CToolBar* bar) const {
@@ -382,6 +439,14 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         RecalcLayout();
         return 0;
+    case WM_GETMINMAXINFO: {
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        MINMAXINFO* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        const SIZE least = LeastSizeForBars();
+        limits->ptMinTrackSize.x = std::max(limits->ptMinTrackSize.x, least.cx);
+        limits->ptMinTrackSize.y = std::max(limits->ptMinTrackSize.y, least.cy);
+        return result;
+    }
     case WM_SETFOCUS:
         if (m_pActiveView && m_pActiveView->m_hWnd)
             ::SetFocus(m_pActiveView->m_hWnd);

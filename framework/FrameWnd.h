@@ -47,6 +47,9 @@ public:
     // Where a bar dragged to `screenPoint` goes: a side of the client near the point, or
     // floating (0).
     DWORD DockSideAt(const CToolBar* bar, POINT screenPoint) const;
+    // The smallest window that shows every docked, visible bar whole ({0, 0} with none): the
+    // user's sizing stops there, and a bar docked or shown in a smaller frame makes it grow.
+    SIZE LeastSizeForBars();
 
     // The route of a command or of a question about its state.
     BOOL RouteCommand(UINT id, CCmdUI* pCmdUI);
@@ -74,6 +77,7 @@ private:
     void OnInitMenuPopup(HMENU menu);
     LRESULT OnToolTipText(NMHDR* header);
     CToolBar* ToolBarOfCommand(UINT id) const;
+    void GrowToShowBars();
 
     CView* m_pActiveView = nullptr;
     HMENU m_hMenuDefault = nullptr;

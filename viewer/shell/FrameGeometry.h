@@ -52,13 +52,21 @@ constexpr FrameMetrics FrameMetricsForDpi(uint32_t dpi, FrameFurniture atDpi, Fr
 }
 
 // Compared as unsigned 16-bit values; 65535 + 13 does not wrap past the limit since the
-// sum is taken in 32 bits before the limit applies.
+// sum is taken in 32 bits before the limit applies. `least` is the frame that still shows
+// its docked toolbar whole: a small picture gets a frame that wide (or high), and so does
+// a large one where the toolbar is longer than the limit, since a button cut off by the
+// frame's edge could not be reached at all.
 constexpr FrameSize FrameSizeForPicture(uint16_t width, uint16_t height,
-                                        const FrameMetrics& metrics = FRAME_METRICS_96) {
+                                        const FrameMetrics& metrics = FRAME_METRICS_96,
+                                        FrameSize least = {0, 0}) {
     const uint32_t w = (width < metrics.minPictureWidth ? metrics.minPictureWidth : width) +
                        uint32_t{metrics.extraWidth};
     const uint32_t h = (height < metrics.minPictureHeight ? metrics.minPictureHeight : height) +
                        uint32_t{metrics.extraHeight};
-    return {static_cast<uint16_t>(w < metrics.maxWidth ? w : metrics.maxWidth),
-            static_cast<uint16_t>(h < metrics.maxHeight ? h : metrics.maxHeight)};
+    const uint16_t limitedWidth =
+        static_cast<uint16_t>(w < metrics.maxWidth ? w : metrics.maxWidth);
+    const uint16_t limitedHeight =
+        static_cast<uint16_t>(h < metrics.maxHeight ? h : metrics.maxHeight);
+    return {limitedWidth < least.width ? least.width : limitedWidth,
+            limitedHeight < least.height ? least.height : limitedHeight};
 }

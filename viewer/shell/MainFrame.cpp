@@ -69,7 +69,9 @@ void CMainFrame::FitToPicture(uint16_t width, uint16_t height) {
     const UINT dpi = DpiOfWindow(m_hWnd);
     const FrameMetrics metrics = FrameMetricsForDpi(dpi, FurnitureAt(dpi, m_wndToolBar),
                                                     FurnitureAt(DEFAULT_DPI, m_wndToolBar));
-    const FrameSize size = FrameSizeForPicture(width, height, metrics);
+    const SIZE least = LeastSizeForBars();
+    const FrameSize size = FrameSizeForPicture(
+        width, height, metrics, {ClampedFrameLength(least.cx), ClampedFrameLength(least.cy)});
     MoveWindow(window.left, window.top, size.width, size.height, TRUE);
     LetFirstShowGo();
 }

@@ -16,7 +16,8 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCTA& cs) override;
     // Keeps the top-left corner; the size follows the picture within 800 x 600 (at 96 dots
-    // per inch; the limits are lengths on the screen, in proportion to its density).
+    // per inch; the limits are lengths on the screen, in proportion to its density), but is
+    // never so small that the docked toolbar loses a button.
     void FitToPicture(uint16_t width, uint16_t height);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -122,7 +122,7 @@ TEST_F(PHOVUDocTest, AnUpperCaseSnapshotNameIsASnapshot) {
     ::DeleteFileA(path.c_str());
     EXPECT_TRUE(watcher.Seen().empty());
     EXPECT_EQ(Doc()->GetImageWidth(), 7);
-    EXPECT_EQ(FrameSize().cx, 173);
+    EXPECT_EQ(FrameSize().cx, SmallestFrameWidth());
 }
 
 TEST_F(PHOVUDocTest, AnUnknownLayoutGivesABlackPictureWithoutAMessage) {

@@ -151,7 +151,7 @@ TEST_F(PictureFilesTest, ABottomUpBmpWhoseTopRowIsRedGivesARedRowZero) {
     EXPECT_EQ(Doc()->m_nRefWidth, 7);
     EXPECT_EQ(Doc()->m_nRefHeight, 5);
     EXPECT_EQ(Pixels(Doc()->m_pRefImage), Pixels(Doc()->m_pImage));
-    EXPECT_EQ(FrameSize().cx, 173);
+    EXPECT_EQ(FrameSize().cx, SmallestFrameWidth());
     EXPECT_EQ(FrameSize().cy, 205);
     // And the user sees it: the client's top row is red.
     const Screenshot shot = ViewPixels();

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,7 +40,8 @@ class ViewerDpiPictureTest : public ViewerTest, public testing::WithParamInterfa
 
 // Pictures inside the frame's limits at every density: the whole of each shows at 100 %,
 // pixel for pixel, with no scroll bar and no wider band of background than at 96 dots per
-// inch (where the rule's extras leave one column and six rows under Wine's metrics).
+// inch (where the rule's extras leave one column and six rows under Wine's metrics), unless
+// the frame is only as wide as its whole toolbar.
 TEST_P(ViewerDpiPictureTest, AtActualSizeEveryPicturePixelIsOneScreenPixelAndTheFrameFitsIt) {
     const PictureSize picture = GetParam();
     StartWith(ExactSnapshot(picture.width, picture.height, PatternPixel));
@@ -48,7 +50,11 @@ TEST_P(ViewerDpiPictureTest, AtActualSizeEveryPicturePixelIsOneScreenPixelAndThe
     const Screenshot shot = ViewPixels();
     ASSERT_GE(shot.width, picture.width);
     ASSERT_GE(shot.height, picture.height);
-    EXPECT_LE(shot.width - picture.width, 2);
+    // The band beside it is the toolbar's room where the whole toolbar is the wider.
+    if (FrameSize().cx > WholeToolbarFrameWidth())
+        EXPECT_LE(shot.width - picture.width, 2);
+    else
+        EXPECT_EQ(FrameSize().cx, WholeToolbarFrameWidth());
     EXPECT_LE(shot.height - picture.height, 8);
     int mismatches = 0;
     for (int y = 0; y < picture.height && mismatches < 5; ++y)
@@ -76,7 +82,11 @@ TEST_F(ViewerDpiTest, TheFramesLimitsAreInProportionToTheDensity) {
     // The smallest frame holds the smallest picture the rule makes room for.
     EXPECT_GE(client.right, ScaleForDpi(FRAME_MIN_PICTURE_WIDTH, dpi));
     EXPECT_GE(client.bottom, ScaleForDpi(FRAME_MIN_PICTURE_HEIGHT, dpi));
-    EXPECT_LE(client.right, ScaleForDpi(FRAME_MIN_PICTURE_WIDTH, dpi) + 2);
+    // No wider than that, unless the whole toolbar needs more.
+    if (FrameSize().cx > WholeToolbarFrameWidth())
+        EXPECT_LE(client.right, ScaleForDpi(FRAME_MIN_PICTURE_WIDTH, dpi) + 2);
+    else
+        EXPECT_EQ(FrameSize().cx, WholeToolbarFrameWidth());
     // The largest, where it fits the screen (1280 x 1024 here).
     if (ScaleForDpi(FRAME_MAX_HEIGHT, dpi) <= ::GetSystemMetrics(SM_CYSCREEN)) {
         Frame()->FitToPicture(4000, 3000);
@@ -161,6 +171,142 @@ TEST_F(ViewerDpiTest, ToolbarPicturesAreEnlargedByWholePixelsInsideTheirButtons)
         ++image;
     }
     EXPECT_EQ(image, 11);
+}
+
+// Every button of the docked toolbar lies whole inside the bar's client, the bar inside the
+// frame's client, and the frame shows the button there: nothing else covers its centre.
+void ExpectEveryToolbarButtonVisible(CMainFrame* frame, const std::string& when) {
+    SCOPED_TRACE(when);
+    CToolBar& bar = frame->m_wndToolBar;
+    RECT barClient;
+    bar.GetClientRect(&barClient);
+    RECT barWindow;
+    ::GetWindowRect(bar.m_hWnd, &barWindow);
+    RECT frameClient;
+    ::GetClientRect(frame->m_hWnd, &frameClient);
+    ::MapWindowPoints(frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&frameClient), 2);
+    EXPECT_GE(barWindow.left, frameClient.left);
+    EXPECT_GE(barWindow.top, frameClient.top);
+    EXPECT_LE(barWindow.right, frameClient.right);
+    EXPECT_LE(barWindow.bottom, frameClient.bottom);
+    int buttons = 0;
+    for (int index = 0; index < bar.GetCount(); ++index) {
+        if (!bar.GetItemID(index))
+            continue;
+        ++buttons;
+        RECT item;
+        bar.GetItemRect(index, &item);
+        SCOPED_TRACE("button " + std::to_string(index));
+        EXPECT_GE(item.left, barClient.left);
+        EXPECT_GE(item.top, barClient.top);
+        EXPECT_LE(item.right, barClient.right);
+        EXPECT_LE(item.bottom, barClient.bottom);
+        POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+        ::ClientToScreen(bar.m_hWnd, &centre);
+        EXPECT_EQ(::WindowFromPoint(centre), bar.m_hWnd);
+    }
+    EXPECT_EQ(buttons, 11);
+}
+
+// A click of the left mouse button on a toolbar button, as the user gives it.
+void ClickToolbarButton(CToolBar& bar, UINT id, const std::function<void(DWORD)>& pump) {
+    const int index = static_cast<int>(bar.SendMessage(TB_COMMANDTOINDEX, id));
+    RECT item;
+    bar.GetItemRect(index, &item);
+    POINT centre = {(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+    ::ClientToScreen(bar.m_hWnd, &centre);
+    ::SetCursorPos(centre.x, centre.y);
+    pump(20);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, inputs, sizeof(INPUT));
+    pump(100);
+}
+
+struct ToolbarCase {
+    uint16_t width, height;
+    bool turned; // a quarter turn after loading: width and height change places
+};
+
+void PrintTo(const ToolbarCase& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << (c.turned ? " turned" : "");
+}
+
+class ViewerDpiToolbarTest : public ViewerTest, public testing::WithParamInterface<ToolbarCase> {};
+
+// Whatever the picture's size, the frame leaves room for the whole toolbar: every button can
+// be seen and clicked, Mirror and Flip (found on the toolbar only) among them, before and
+// after zooming.
+TEST_P(ViewerDpiToolbarTest, EveryButtonIsInsideTheFrameAndMirrorAndFlipCanBeClicked) {
+    const ToolbarCase c = GetParam();
+    StartWith(ExactSnapshot(c.width, c.height, PatternPixel));
+    if (c.turned)
+        Command(ID_ROTATE_90);
+    ::SetForegroundWindow(Frame()->m_hWnd);
+    Pump(50);
+    ExpectEveryToolbarButtonVisible(Frame(), "fitted");
+    Command(ID_ZOOM_IN);
+    ExpectEveryToolbarButtonVisible(Frame(), "zoomed in");
+    Command(ID_ZOOM_OUT);
+    Command(ID_ZOOM_OUT);
+    ExpectEveryToolbarButtonVisible(Frame(), "zoomed out");
+    if (c.width == 160 && !c.turned)
+        SaveArtifact("viewer-small-picture", CaptureWindowOnScreen(Frame()->m_hWnd));
+
+    const auto pump = [this](DWORD milliseconds) { Pump(milliseconds); };
+    const uint16_t width = Doc()->GetImageWidth();
+    const uint16_t height = Doc()->GetImageHeight();
+    const uint32_t topRight = Doc()->GetImagePixel(0, static_cast<uint16_t>(width - 1));
+    ClickToolbarButton(Frame()->m_wndToolBar, ID_IMAGE_MIRROR, pump);
+    EXPECT_EQ(Doc()->GetImagePixel(0, 0), topRight) << "Mirror";
+    const uint32_t bottomLeft = Doc()->GetImagePixel(static_cast<uint16_t>(height - 1), 0);
+    ClickToolbarButton(Frame()->m_wndToolBar, ID_IMAGE_FLIP, pump);
+    EXPECT_EQ(Doc()->GetImagePixel(0, 0), bottomLeft) << "Flip";
+    ::SetCursorPos(::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ViewerDpiToolbarTest,
+                         testing::Values(ToolbarCase{160, 120, false}, ToolbarCase{640, 480, true},
+                                         ToolbarCase{100, 80, false}, ToolbarCase{333, 251, false},
+                                         ToolbarCase{480, 640, false}, ToolbarCase{640, 480, false},
+                                         ToolbarCase{1280, 1024, true}));
+
+// Docked on any side, or shown again, the toolbar makes a small frame grow to hold it whole;
+// shrinking the frame by hand stops where a button would be cut off (the frame's smallest
+// size is what the system's sizing loop is told).
+TEST_F(ViewerDpiTest, DockingShowingAndShrinkingByHandKeepEveryToolbarButton) {
+    StartWith(ExactSnapshot(160, 120, PatternPixel));
+    const auto shrink = [this](LONG width, LONG height) {
+        ::SetWindowPos(Frame()->m_hWnd, nullptr, 0, 0, width, height,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Pump();
+    };
+    const RECT start = FrameRect();
+    for (const DWORD side : {CBRS_ALIGN_LEFT, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_RIGHT, CBRS_ALIGN_TOP}) {
+        const std::string name = "docked on side " + std::to_string(side);
+        Frame()->DockControlBar(&Frame()->m_wndToolBar, side);
+        Pump();
+        ExpectEveryToolbarButtonVisible(Frame(), name);
+        MINMAXINFO limits = {};
+        limits.ptMinTrackSize = {1, 1};
+        limits.ptMaxTrackSize = {10000, 10000};
+        ::SendMessageA(Frame()->m_hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        shrink(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);
+        ExpectEveryToolbarButtonVisible(Frame(), name + ", at the smallest size");
+        // Any smaller and the system keeps it at that size.
+        shrink(40, 40);
+        ExpectEveryToolbarButtonVisible(Frame(), name + ", asked for 40 x 40");
+        EXPECT_EQ(FrameRect().left, start.left) << name;
+        EXPECT_EQ(FrameRect().top, start.top) << name;
+    }
+    // Hidden, the toolbar lets the frame shrink; shown again, it widens it.
+    Command(ID_VIEW_TOOLBAR);
+    shrink(40, 40);
+    EXPECT_LT(FrameSize().cx, WholeToolbarFrameWidth());
+    Command(ID_VIEW_TOOLBAR);
+    ExpectEveryToolbarButtonVisible(Frame(), "shown again");
 }
 
 TEST_F(ViewerDpiTest, TheAboutBoxsControlsLieInsideItAndItsIconIsTheScreensSize) {

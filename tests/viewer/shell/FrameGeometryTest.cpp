@@ -10,17 +10,18 @@ namespace {
 struct FitCase {
     uint16_t width, height;
     uint16_t frameWidth, frameHeight;
+    FrameSize least = {0, 0}; // the frame that shows the docked toolbar whole
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.width << "x" << c.height;
+    *os << c.width << "x" << c.height << " least " << c.least.width << "x" << c.least.height;
 }
 
 class FrameSizeTest : public testing::TestWithParam<FitCase> {};
 
 TEST_P(FrameSizeTest, PictureSizeWithinLimits) {
     const FitCase& c = GetParam();
-    const FrameSize size = FrameSizeForPicture(c.width, c.height);
+    const FrameSize size = FrameSizeForPicture(c.width, c.height, FRAME_METRICS_96, c.least);
     EXPECT_EQ(size.width, c.frameWidth) << c.width << " x " << c.height;
     EXPECT_EQ(size.height, c.frameHeight) << c.width << " x " << c.height;
 }
@@ -33,7 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{160, 120, 173, 205}, FitCase{161, 121, 174, 206},
                     FitCase{786, 514, 799, 599}, FitCase{787, 515, 800, 600},
                     // The sums are not taken in 16 bits: the largest sizes stop at the limit.
-                    FitCase{65535, 65535, 800, 600}, FitCase{65530, 65520, 800, 600}));
+                    FitCase{65535, 65535, 800, 600}, FitCase{65530, 65520, 800, 600},
+                    // A toolbar across the top, 322 wide with the frame's borders: small
+                    // pictures get that width, wide ones keep the rule's.
+                    FitCase{160, 120, 322, 205, {322, 79}}, FitCase{0, 0, 322, 205, {322, 79}},
+                    FitCase{309, 120, 322, 205, {322, 79}}, FitCase{310, 120, 323, 205, {322, 79}},
+                    FitCase{640, 480, 653, 565, {322, 79}}, FitCase{480, 640, 493, 600, {322, 79}},
+                    // Along the left side it needs height instead.
+                    FitCase{100, 80, 173, 353, {112, 353}}, FitCase{640, 480, 653, 565, {112, 353}},
+                    // Longer than the limit: the whole toolbar still shows.
+                    FitCase{1280, 1024, 900, 600, {900, 79}}));
 
 // On a denser screen the picture keeps its pixels, the limits grow in proportion and the
 // extras by what the furniture grew by: at 96 the rule is the table's.

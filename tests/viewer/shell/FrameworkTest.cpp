@@ -99,7 +99,7 @@ TEST_F(FrameworkTest, ControlOOpensAFileChosenInTheOpenDialog) {
     EXPECT_TRUE(noFilter);
     EXPECT_EQ(Doc()->GetImageWidth(), 33);
     EXPECT_EQ(Frame()->GetWindowText(), "chosen.dat - PHOVU");
-    EXPECT_EQ(FrameSize().cx, 173);
+    EXPECT_EQ(FrameSize().cx, SmallestFrameWidth());
     ::DeleteFileA(chosen.c_str());
 }
 

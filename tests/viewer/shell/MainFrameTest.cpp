@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ struct FitCase {
     LONG frameWidth, frameHeight;
 };
 
+// The table's width, or the whole toolbar's where the picture is narrower.
 TEST_F(MainFrameTest, FitToPictureKeepsTheCornerAndTakesTheTableSize) {
     StartWith(ExactSnapshot(64, 48, PatternPixel));
+    const LONG toolbarWidth = WholeToolbarFrameWidth();
     const FitCase cases[] = {{640, 480, 653, 565},   {480, 640, 493, 600}, {0, 0, 173, 205},
                              {159, 119, 173, 205},   {786, 514, 799, 599}, {787, 515, 800, 600},
                              {1280, 1024, 800, 600}, {100, 80, 173, 205}};
@@ -30,7 +33,8 @@ TEST_F(MainFrameTest, FitToPictureKeepsTheCornerAndTakesTheTableSize) {
         const RECT after = FrameRect();
         EXPECT_EQ(after.left, before.left);
         EXPECT_EQ(after.top, before.top);
-        EXPECT_EQ(after.right - after.left, c.frameWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(after.right - after.left, std::max(c.frameWidth, toolbarWidth))
+            << c.width << " x " << c.height;
         EXPECT_EQ(after.bottom - after.top, c.frameHeight) << c.width << " x " << c.height;
     }
 }
@@ -65,7 +69,7 @@ TEST_F(MainFrameTest, CommandsOnAnEmptyDocumentFitTheSmallestFrame) {
                     ID_IMAGE_FLIP}) {
         Frame()->MoveWindow(10, 10, 300, 300);
         Command(id);
-        EXPECT_EQ(FrameSize().cx, 173) << id;
+        EXPECT_EQ(FrameSize().cx, SmallestFrameWidth()) << id;
         EXPECT_EQ(FrameSize().cy, 205) << id;
         EXPECT_EQ(Doc()->GetImageWidth(), 0);
         EXPECT_EQ(Doc()->GetImageHeight(), 0);

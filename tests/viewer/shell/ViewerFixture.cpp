@@ -3,6 +3,7 @@
 
 #include "support/TestFiles.h"
 #include "viewer/document/PixelBuffer.h"
+#include "viewer/shell/FrameGeometry.h"
 
 #include <algorithm>
 
@@ -206,6 +207,26 @@ RECT ViewerTest::FrameRect() const {
     RECT rect = {};
     ::GetWindowRect(Frame()->m_hWnd, &rect);
     return rect;
+}
+
+LONG ViewerTest::WholeToolbarFrameWidth() const {
+    const CToolBar& bar = Frame()->m_wndToolBar;
+    LONG buttons = 0;
+    for (int index = 0; index < bar.GetCount(); ++index) {
+        RECT item;
+        bar.GetItemRect(index, &item);
+        buttons = std::max(buttons, item.right);
+    }
+    RECT barWindow, barClient, frameClient;
+    ::GetWindowRect(bar.m_hWnd, &barWindow);
+    ::GetClientRect(bar.m_hWnd, &barClient);
+    ::GetClientRect(Frame()->m_hWnd, &frameClient);
+    return buttons + (barWindow.right - barWindow.left - barClient.right) +
+           (FrameSize().cx - frameClient.right);
+}
+
+LONG ViewerTest::SmallestFrameWidth() const {
+    return std::max<LONG>(FrameSizeForPicture(0, 0).width, WholeToolbarFrameWidth());
 }
 
 SIZE ViewerTest::FrameSize() const {

@@ -75,6 +75,12 @@ protected:
     void PressKeys(const std::vector<WORD>& modifiers, WORD key);
     SIZE FrameSize() const;
     RECT FrameRect() const;
+    // The frame's width that shows the toolbar docked across it whole, as measured on screen:
+    // the buttons' extent, the bar's gripper and borders, the frame's borders.
+    LONG WholeToolbarFrameWidth() const;
+    // The smallest frame's width at 96 dots per inch: the rule's for the smallest picture, or
+    // the whole toolbar's where that is wider.
+    LONG SmallestFrameWidth() const;
     // The view's client area as painted now.
     Screenshot ViewPixels();
 

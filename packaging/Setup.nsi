@@ -515,6 +515,26 @@ Function .onInit
     Quit
   ${EndIf}
 
+  ; The folder given as /D="C:\Some Dir", quoted as paths with spaces are everywhere else: the
+  ; installer takes only an unquoted /D= itself and would install elsewhere without a word.
+  ; The installer cuts its own copy of the command line at /D=: the system's copy has it whole.
+  System::Call 'kernel32::GetCommandLine() t .R1'
+  ClearErrors
+  ${GetOptions} $R1 "/D=" $R1
+  ${IfNot} ${Errors}
+    StrCpy $R3 $R1 1
+    ${If} $R3 == '"'
+      StrCpy $R1 $R1 "" 1
+    ${EndIf}
+    StrCpy $R3 $R1 1 -1
+    ${If} $R3 == '"'
+      StrCpy $R1 $R1 -1
+    ${EndIf}
+    ${If} $R1 != ""
+      StrCpy $INSTDIR $R1
+    ${EndIf}
+  ${EndIf}
+
   ; R2 = 1 while the user is still to choose the language.
   StrCpy $R2 0
   ClearErrors

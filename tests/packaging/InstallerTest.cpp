@@ -916,6 +916,20 @@ TEST_F(InstallerTest, AnOpenViewerStopsASilentSetupBeforeAnyChange) {
     ExpectProgramsRemoved();
 }
 
+// The folder given with /D=, as the documentation writes it (last, unquoted) and as people
+// quote a path with spaces everywhere else: both install there, and the uninstaller removes it.
+TEST_F(InstallerTest, InstallsIntoTheFolderGivenLastWithOrWithoutQuotationMarks) {
+    const std::string folder = ShellFolder(CSIDL_PROGRAM_FILES) + "\\Other Camera Dir";
+    for (const std::string& option : {"/D=" + folder, "/D=\"" + folder + "\""}) {
+        ASSERT_EQ(RunSetup("/S /LANGUAGE=en " + option), 0) << option;
+        EXPECT_TRUE(Exists(folder + "\\Dormak.exe")) << option;
+        EXPECT_FALSE(Exists(InstallDirectory())) << option;
+        EXPECT_EQ(ReadText(RUN_KEY, "Dormak"), "\"" + folder + "\\Dormak.exe\"") << option;
+        ASSERT_TRUE(UninstallQuietly()) << option;
+        EXPECT_FALSE(Exists(folder)) << option;
+    }
+}
+
 // Options are whole words: one that only starts like /TOOLS adds no tools.
 TEST_F(InstallerTest, AnOptionThatOnlyStartsLikeToolsAddsNoTools) {
     ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLSX"), 0);

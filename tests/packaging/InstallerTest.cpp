@@ -930,6 +930,96 @@ TEST_F(InstallerTest, InstallsIntoTheFolderGivenLastWithOrWithoutQuotationMarks)
     }
 }
 
+// Page by page, an open viewer is a question before any change: Retry asks again while it is
+// still open, Cancel ends the setup (exit code 4) with the tray program and the viewer as they
+// were; closed, Retry goes on with the installation.
+TEST_F(InstallerTest, PageByPageAnOpenViewerIsAskedAboutUntilItIsClosed) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
+    Process tray;
+    ASSERT_TRUE(tray.Start(ReadText(RUN_KEY, "Dormak"), SystemDirectory()));
+    ASSERT_NE(TrayDialogOf(tray), nullptr);
+    const std::vector<uint8_t> picture(4 * 3 * 3, 0x80);
+    ASSERT_TRUE(WriteBytes(SnapshotPath(), SnapshotBytes(SNAP_FORMAT_BGR24, 4, 3, 4, 3, picture)));
+    Process viewer;
+    ASSERT_TRUE(viewer.Start("\"" + InstallDirectory() + "\\PHOVU.EXE\""));
+    const HWND viewerWindow = WaitForTopLevelWindow(VIEWER_TITLE, viewer.Id(), 30000);
+    ASSERT_NE(viewerWindow, nullptr);
+
+    // The setup's question: a box of its process other than the wizard, with its text.
+    const auto question = [](const Process& setup, HWND wizard, HWND other) {
+        HWND found = nullptr;
+        WaitUntil(20000, [&] {
+            for (HWND window : TopLevelWindows(setup.Id()))
+                if (window != wizard && window != other && ::IsWindowVisible(window) &&
+                    WideText(::GetDlgItem(window, 0xFFFF)).compare(0, 14, L"PHOVU is open.") == 0)
+                    found = window;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto startAndInstall = [](Process& setup) -> HWND {
+        if (!setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"))
+            return nullptr;
+        const HWND wizard =
+            WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+        if (!wizard)
+            return nullptr;
+        const SetupWizard pages(wizard);
+        if (!pages.Advance(L"&Next >") || !pages.Advance(L"&Next >"))
+            return nullptr;
+        PressButton(wizard, IDOK); // Install, on the folder's page
+        return wizard;
+    };
+
+    {
+        Process setup;
+        const HWND wizard = startAndInstall(setup);
+        ASSERT_NE(wizard, nullptr);
+        const HWND first = question(setup, wizard, nullptr);
+        ASSERT_NE(first, nullptr) << "no question about the open viewer";
+        EXPECT_FALSE(tray.WaitForExit(0)) << "the tray program was stopped before the question";
+        ::PostMessageA(first, WM_COMMAND, IDRETRY, 0);
+        ASSERT_TRUE(WaitUntil(10000, [&] { return !::IsWindow(first); }));
+        const HWND again = question(setup, wizard, first);
+        ASSERT_NE(again, nullptr) << "Retry with the viewer still open did not ask again";
+        ::PostMessageA(again, WM_COMMAND, IDCANCEL, 0);
+        // The installation stops ("Installation Aborted"): nothing goes on, Cancel closes it.
+        ASSERT_TRUE(WaitUntil(30000, [&] {
+            return !::IsWindowEnabled(::GetDlgItem(wizard, IDOK)) &&
+                   ::IsWindowEnabled(::GetDlgItem(wizard, IDCANCEL));
+        }));
+        EXPECT_NE(FindChildWithText(wizard, L"Installation Aborted"), nullptr);
+        ASSERT_TRUE(PressButton(wizard, IDCANCEL));
+        ASSERT_TRUE(setup.WaitForExit(20000));
+        DWORD code = 0;
+        ASSERT_TRUE(setup.ExitCode(code));
+        EXPECT_EQ(code, 4u);
+        EXPECT_FALSE(viewer.WaitForExit(0)) << "the setup program closed the viewer";
+        EXPECT_FALSE(tray.WaitForExit(0)) << "the setup program stopped the tray program";
+    }
+    {
+        Process setup;
+        const HWND wizard = startAndInstall(setup);
+        ASSERT_NE(wizard, nullptr);
+        const HWND asked = question(setup, wizard, nullptr);
+        ASSERT_NE(asked, nullptr);
+        ::PostMessageA(viewerWindow, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(viewer.WaitForExit(10000));
+        ::PostMessageA(asked, WM_COMMAND, IDRETRY, 0);
+        const SetupWizard pages(wizard);
+        ASSERT_TRUE(WaitUntil(60000, [&] { return pages.NextText() == L"&Finish"; }));
+        EXPECT_TRUE(tray.WaitForExit(1000)) << "the installation did not stop the tray program";
+        ASSERT_TRUE(PressButton(wizard, IDOK));
+        ASSERT_TRUE(setup.WaitForExit(20000));
+        DWORD code = 1;
+        ASSERT_TRUE(setup.ExitCode(code));
+        EXPECT_EQ(code, 0u);
+    }
+    ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+}
+
 // Options are whole words: one that only starts like /TOOLS adds no tools.
 TEST_F(InstallerTest, AnOptionThatOnlyStartsLikeToolsAddsNoTools) {
     ASSERT_EQ(RunSetup("/S /LANGUAGE=en /TOOLSX"), 0);

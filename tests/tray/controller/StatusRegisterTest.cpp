@@ -381,43 +381,70 @@ LONG CALLBACK CountVisitToAGoneWatch(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+// The pages for the watches of one test, and the handler that counts visits to them.
+class GoneWatchPages {
+public:
+    explicit GoneWatchPages(SIZE_T pages) {
+        SYSTEM_INFO system = {};
+        ::GetSystemInfo(&system);
+        m_nPage = system.dwPageSize;
+        g_nGoneWatchVisits = 0;
+        g_nGoneWatchPagesSize = m_nPage * pages;
+        g_pGoneWatchPages = static_cast<BYTE*>(::VirtualAlloc(
+            nullptr, g_nGoneWatchPagesSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        m_handler = ::AddVectoredExceptionHandler(1, CountVisitToAGoneWatch);
+    }
+    ~GoneWatchPages() {
+        if (m_handler)
+            ::RemoveVectoredExceptionHandler(m_handler);
+        BYTE* pages = g_pGoneWatchPages;
+        g_pGoneWatchPages = nullptr;
+        if (pages)
+            ::VirtualFree(pages, 0, MEM_RELEASE);
+    }
+    GoneWatchPages(const GoneWatchPages&) = delete;
+    GoneWatchPages& operator=(const GoneWatchPages&) = delete;
+
+    bool Valid() const { return g_pGoneWatchPages && m_handler; }
+    SIZE_T PageSize() const { return m_nPage; }
+    BYTE* Page(SIZE_T index) const { return g_pGoneWatchPages + m_nPage * index; }
+    bool Close(SIZE_T index) const {
+        DWORD previous = 0;
+        return ::VirtualProtect(Page(index), m_nPage, PAGE_NOACCESS, &previous) != FALSE;
+    }
+
+private:
+    SIZE_T m_nPage = 0;
+    void* m_handler = nullptr;
+};
+
 } // namespace
 
 TEST_F(StatusWatchTest, WatchesGoneWhileTheKeyChangesLeaveNothingBehind) {
     // A watch ended with its notice armed, while the key keeps changing: the wait thread
     // must not reach the object after it is gone. Each watch lives in a page of its own that
-    // is closed to every access as soon as the watch has ended.
+    // is closed to every access as soon as the watch has ended. Every other one ends with a
+    // change just made, its notice on its way; the others with nothing under way, so that
+    // the end of the watch itself is what the wait thread may hear of.
     WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0);
     constexpr uint32_t ROUNDS = 30;
-    SYSTEM_INFO system = {};
-    ::GetSystemInfo(&system);
-    const SIZE_T page = system.dwPageSize;
-    ASSERT_LE(sizeof(CRegistryChangeWatch), page);
-    g_nGoneWatchPagesSize = page * ROUNDS;
-    g_pGoneWatchPages = static_cast<BYTE*>(
-        ::VirtualAlloc(nullptr, g_nGoneWatchPagesSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-    ASSERT_NE(g_pGoneWatchPages, nullptr);
-    g_nGoneWatchVisits = 0;
-    void* handler = ::AddVectoredExceptionHandler(1, CountVisitToAGoneWatch);
-    ASSERT_NE(handler, nullptr);
+    GoneWatchPages pages(ROUNDS);
+    ASSERT_TRUE(pages.Valid());
+    ASSERT_LE(sizeof(CRegistryChangeWatch), pages.PageSize());
     for (uint32_t round = 0; round < ROUNDS; ++round) {
-        BYTE* place = g_pGoneWatchPages + page * round;
-        CRegistryChangeWatch* watch = new (place)
+        CRegistryChangeWatch* watch = new (pages.Page(round))
             CRegistryChangeWatch(HKEY_LOCAL_MACHINE, STATUS_WATCH_TREE,
                                  StatusKeyAccess(StatusKeyUse::Watch, IsRunningOnWow64()));
         EXPECT_TRUE(watch->TakeChange());
         EXPECT_TRUE(watch->Watching());
+        if (round % 2 == 0)
+            WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x100 + round);
         watch->~CRegistryChangeWatch();
-        DWORD previous = 0;
-        ASSERT_TRUE(::VirtualProtect(place, page, PAGE_NOACCESS, &previous));
+        ASSERT_TRUE(pages.Close(round));
         WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, round + 1);
     }
     ::Sleep(500);
     WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x1F);
     ::Sleep(500);
     EXPECT_EQ(g_nGoneWatchVisits.load(), 0) << "the wait thread reached watches that were gone";
-    ::RemoveVectoredExceptionHandler(handler);
-    BYTE* pages = g_pGoneWatchPages;
-    g_pGoneWatchPages = nullptr;
-    ::VirtualFree(pages, 0, MEM_RELEASE);
 }

@@ -392,11 +392,11 @@ public:
         g_nGoneWatchPagesSize = m_nPage * pages;
         g_pGoneWatchPages = static_cast<BYTE*>(::VirtualAlloc(
             nullptr, g_nGoneWatchPagesSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        m_handler = ::AddVectoredExceptionHandler(1, CountVisitToAGoneWatch);
+        m_pHandler = ::AddVectoredExceptionHandler(1, CountVisitToAGoneWatch);
     }
     ~GoneWatchPages() {
-        if (m_handler)
-            ::RemoveVectoredExceptionHandler(m_handler);
+        if (m_pHandler)
+            ::RemoveVectoredExceptionHandler(m_pHandler);
         BYTE* pages = g_pGoneWatchPages;
         g_pGoneWatchPages = nullptr;
         if (pages)
@@ -405,7 +405,7 @@ public:
     GoneWatchPages(const GoneWatchPages&) = delete;
     GoneWatchPages& operator=(const GoneWatchPages&) = delete;
 
-    bool Valid() const { return g_pGoneWatchPages && m_handler; }
+    bool Valid() const { return g_pGoneWatchPages && m_pHandler; }
     SIZE_T PageSize() const { return m_nPage; }
     BYTE* Page(SIZE_T index) const { return g_pGoneWatchPages + m_nPage * index; }
     bool Close(SIZE_T index) const {
@@ -415,7 +415,7 @@ public:
 
 private:
     SIZE_T m_nPage = 0;
-    void* m_handler = nullptr;
+    void* m_pHandler = nullptr;
 };
 
 } // namespace

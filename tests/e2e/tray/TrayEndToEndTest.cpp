@@ -260,6 +260,7 @@ TEST_F(TrayEndToEndTest, TheSnapshotButtonStartsTheQuickLaunchProgramWithItsPath
     // As the Open button stores it, and as Explorer's "Copy as path" gives it.
     for (const std::string& stored : {recorder, "\"" + recorder + "\""}) {
         ::DeleteFileA((recorder + ".args").c_str());
+        ::DeleteFileA((recorder + ".started").c_str());
         WriteStatusBytes("QuickLaunch", REG_SZ, stored.data(), static_cast<DWORD>(stored.size()));
         ASSERT_EQ(SimCam({"press"}), 0);
         ASSERT_TRUE(WaitForLine("100\t" + stored, 8000)) << LogText();
@@ -280,7 +281,8 @@ TEST_F(TrayEndToEndTest, TheSnapshotButtonStartsTheQuickLaunchProgramWithItsPath
     EXPECT_EQ(RecordedArguments(mine), RecordedAlone(mine));
     EXPECT_FALSE(Exists(recorder + ".args")); // one program a press, the user's
     m_tray.Stop();
-    for (const std::string& file : {recorder + ".args", recorder, mine + ".args", mine})
+    for (const std::string& file : {recorder + ".args", recorder + ".started", recorder,
+                                    mine + ".args", mine + ".started", mine})
         ::DeleteFileA(file.c_str());
     ::RemoveDirectoryA(directory.c_str());
 }
@@ -293,14 +295,69 @@ TEST_F(TrayEndToEndTest, TheViewerInAFolderWithSpacesGetsItsPathAlone) {
     ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_DORMAK_EXE).c_str(), tray.c_str(), FALSE));
     ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), viewer.c_str(), FALSE));
     ::DeleteFileA((viewer + ".args").c_str());
+    ::DeleteFileA((viewer + ".started").c_str());
     ASSERT_TRUE(m_tray.Start("\"" + tray + "\"", installed));
     ASSERT_TRUE(WaitForLine("100\tplug in and play!", START_TIMEOUT_MS)) << LogText();
     Command(32760 + 0);
     ASSERT_TRUE(WaitForLine("100\tPHOVU.EXE", START_TIMEOUT_MS)) << LogText();
     EXPECT_EQ(RecordedArguments(viewer), RecordedAlone(viewer));
     m_tray.Stop();
-    for (const std::string& file : {tray, viewer, viewer + ".args"})
+    for (const std::string& file : {tray, viewer, viewer + ".args", viewer + ".started"})
         ::DeleteFileA(file.c_str());
+    ::RemoveDirectoryA(installed.c_str());
+}
+
+// The moment at which the argument recorder at `program` was started, as it wrote it; 0 when
+// it did not start.
+unsigned long long RecordedStart(const std::string& program) {
+    if (!WaitUntil(10000, [&] { return Exists(program + ".started"); }))
+        return 0;
+    return std::strtoull(ReadWholeFile(program + ".started").c_str(), nullptr, 10);
+}
+
+// The button and a snapshot in one tick: both programs start, the quick-launch program first,
+// as each of them tells from the moment its own process was made.
+TEST_F(TrayEndToEndTest, TheButtonAndASnapshotInOneTickStartTheQuickLaunchProgramFirst) {
+    const std::string installed = WindowsTempPath("Launch Order");
+    ::CreateDirectoryA(installed.c_str(), nullptr);
+    const std::string tray = installed + "\\Dormak.exe";
+    const std::string viewer = installed + "\\PHOVU.EXE";
+    const std::string quick = installed + "\\quick.exe";
+    ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_DORMAK_EXE).c_str(), tray.c_str(), FALSE));
+    for (const std::string& recorder : {viewer, quick}) {
+        ASSERT_TRUE(
+            ::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), recorder.c_str(), FALSE));
+        ::DeleteFileA((recorder + ".args").c_str());
+        ::DeleteFileA((recorder + ".started").c_str());
+    }
+    WriteStatusBytes("QuickLaunch", REG_SZ, quick.data(), static_cast<DWORD>(quick.size()));
+    ASSERT_TRUE(m_tray.Start("\"" + tray + "\"", installed));
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", START_TIMEOUT_MS)) << LogText();
+    // The driver sets both bits in one store: the next tick reads them together.
+    ASSERT_TRUE(WriteDriverStatus(ReadDriverStatus() | STATUS_BUTTON | STATUS_SNAPSHOT_READY));
+    const unsigned long long quickStarted = RecordedStart(quick);
+    const unsigned long long viewerStarted = RecordedStart(viewer);
+    ASSERT_NE(quickStarted, 0u) << LogText();
+    ASSERT_NE(viewerStarted, 0u) << LogText();
+    EXPECT_LT(quickStarted, viewerStarted) << "the viewer started first";
+    // Each told in the order started, both bits cleared, one start each.
+    ASSERT_TRUE(WaitForLine("100\t" + quick, 5000)) << LogText();
+    ASSERT_TRUE(WaitForLine("100\tPHOVU.EXE", 5000)) << LogText();
+    uint32_t status = 0;
+    ASSERT_TRUE(WaitUntil(3000, [&] {
+        return ReadStatusDword("CameraStatus", status) &&
+               (status & (STATUS_BUTTON | STATUS_SNAPSHOT_READY)) == 0;
+    }));
+    EXPECT_EQ(status & STATUS_PRESENT, STATUS_PRESENT);
+    EXPECT_EQ(RecordedArguments(quick), RecordedAlone(quick));
+    EXPECT_EQ(RecordedArguments(viewer), RecordedAlone(viewer));
+    m_tray.Stop();
+    for (const std::string& recorder : {viewer, quick}) {
+        ::DeleteFileA((recorder + ".args").c_str());
+        ::DeleteFileA((recorder + ".started").c_str());
+        ::DeleteFileA(recorder.c_str());
+    }
+    ::DeleteFileA(tray.c_str());
     ::RemoveDirectoryA(installed.c_str());
 }
 
@@ -343,6 +400,7 @@ TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
     const std::string planted = elsewhere + "\\PHOVU.EXE";
     ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), planted.c_str(), FALSE));
     ::DeleteFileA((planted + ".args").c_str());
+    ::DeleteFileA((planted + ".started").c_str());
     ASSERT_TRUE(m_tray.Start("\"" + m_installDirectory + "\\Dormak.exe\"", elsewhere));
     ASSERT_TRUE(WaitForLine("100\tplug in and play!", START_TIMEOUT_MS)) << LogText();
     Command(32760 + 0);
@@ -420,8 +478,8 @@ TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
     const double used = static_cast<double>(HostCpuNanoseconds(marker) - before) / 1e6;
     const double elapsed = ::GetTickCount() - start;
     const double percent = 100.0 * used / elapsed;
-    std::printf("Dormak.exe idle: %.2f ms of CPU in %.0f ms = %.4f %% of a core\n", used,
-                elapsed, percent);
+    std::printf("Dormak.exe idle: %.2f ms of CPU in %.0f ms = %.4f %% of a core\n", used, elapsed,
+                percent);
     EXPECT_LE(percent, 0.03);
 }
 

@@ -68,6 +68,7 @@ TEST_F(TrayLifetimeTest, ASecondStartEndsAtOnceAndTheFirstKeepsWorking) {
     const std::string recorder = m_installDirectory + "\\recorder.exe";
     ASSERT_TRUE(::CopyFileA(WindowsPath(COMPANION_RECORDER_EXE).c_str(), recorder.c_str(), FALSE));
     ::DeleteFileA((recorder + ".args").c_str());
+    ::DeleteFileA((recorder + ".started").c_str());
     WriteStatusBytes("QuickLaunch", REG_SZ, recorder.data(), static_cast<DWORD>(recorder.size()));
     StartTray(m_tray, 1);
     ASSERT_FALSE(HasFatalFailure());
@@ -109,6 +110,7 @@ TEST_F(TrayLifetimeTest, ASecondStartEndsAtOnceAndTheFirstKeepsWorking) {
     SendExitRequest(third);
     ExpectCleanEnd(third);
     ::DeleteFileA((recorder + ".args").c_str());
+    ::DeleteFileA((recorder + ".started").c_str());
     ::DeleteFileA(recorder.c_str());
 }
 

@@ -1,4 +1,5 @@
 // Diagnostic texts as the debug monitor qltmon receives and logs them.
+#include "support/ImportHook.h"
 #include "support/WineTestSupport.h"
 
 #include "tray/controller/DebugPrint.h"
@@ -7,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,12 +70,123 @@ private:
     int m_nSavedLevel = 0;
 };
 
+// Every search for a top-level window that this program's code makes, counted on its way
+// to the system.
+using FindWindowFunction = HWND(WINAPI*)(LPCSTR, LPCSTR);
+FindWindowFunction g_pFindWindow = nullptr;
+std::atomic<int> g_nWindowSearches{0};
+std::string g_strLastSearchedTitle;
+
+HWND WINAPI CountedFindWindow(LPCSTR className, LPCSTR title) {
+    ++g_nWindowSearches;
+    g_strLastSearchedTitle = className ? "<class>" : title ? title : "<none>";
+    return g_pFindWindow(className, title);
+}
+
+class CountedWindowSearches {
+public:
+    CountedWindowSearches()
+        : m_hook("user32", "FindWindowA", reinterpret_cast<void*>(&CountedFindWindow)) {
+        g_pFindWindow = m_hook.OriginalAs<FindWindowFunction>();
+        g_nWindowSearches = 0;
+        g_strLastSearchedTitle.clear();
+    }
+    bool Installed() const { return m_hook.Installed(); }
+    int Searches() const { return g_nWindowSearches.load(); }
+
+private:
+    ScopedImportHook m_hook;
+};
+
+// A debug monitor's window in this process, opened when the test wants one: the texts it is
+// sent, as "level\ttext".
+class MonitorWindowHere {
+public:
+    MonitorWindowHere() {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = Receive;
+        windowClass.hInstance = ::GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "DiagnosticsTestMonitor";
+        ::RegisterClassA(&windowClass);
+        m_hWnd = ::CreateWindowExA(0, windowClass.lpszClassName, DEBUG_MONITOR_TITLE, WS_POPUP, 0,
+                                   0, 1, 1, nullptr, nullptr, windowClass.hInstance, nullptr);
+        ::SetWindowLongPtrA(m_hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~MonitorWindowHere() { ::DestroyWindow(m_hWnd); }
+    MonitorWindowHere(const MonitorWindowHere&) = delete;
+    MonitorWindowHere& operator=(const MonitorWindowHere&) = delete;
+
+    HWND m_hWnd = nullptr;
+    std::vector<std::string> m_texts;
+
+private:
+    static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self =
+            reinterpret_cast<MonitorWindowHere*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+        if (message == WM_COPYDATA && self) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            self->m_texts.push_back(
+                std::to_string(data->dwData) + "\t" +
+                std::string(static_cast<const char*>(data->lpData), data->cbData));
+            return TRUE;
+        }
+        return ::DefWindowProcA(window, message, wParam, lParam);
+    }
+};
+
 TEST(DebugMonitorAbsent, SendDebugTextGivesMinusOne) {
     ASSERT_EQ(FindWindowA(nullptr, DEBUG_MONITOR_TITLE), nullptr);
     EXPECT_EQ(SendDebugText(DBG_EVENT, "plug in and play!"), -1);
     const int saved = g_nDebugLevel;
     g_nDebugLevel = 103;
-    DebugPrint(DBG_EVENT, "nobody listens"); // goes on unchanged
+    {
+        // Nobody listens: the text is looked for a monitor once and dropped, at once.
+        CountedWindowSearches searches;
+        ASSERT_TRUE(searches.Installed());
+        const DWORD start = ::GetTickCount();
+        DebugPrint(DBG_EVENT, "nobody listens");
+        EXPECT_LT(::GetTickCount() - start, 1000u);
+        EXPECT_EQ(searches.Searches(), 1);
+        EXPECT_EQ(g_strLastSearchedTitle, DEBUG_MONITOR_TITLE);
+    }
+    // And the program goes on unchanged: the channel keeps its level, and a monitor opened
+    // afterwards gets the next text, without the one nobody listened to.
+    EXPECT_EQ(g_nDebugLevel, 103);
+    {
+        MonitorWindowHere monitor;
+        ASSERT_NE(monitor.m_hWnd, nullptr);
+        DebugPrint(DBG_EVENT, "plug out or stop");
+        const std::vector<std::string> expected = {"100\tplug out or stop"};
+        EXPECT_EQ(monitor.m_texts, expected);
+    }
+    g_nDebugLevel = saved;
+}
+
+// A text above the level costs one comparison: no window is looked for, monitor or not.
+TEST(DebugMonitorAbsent, ATextAboveTheLevelLooksForNoWindow) {
+    DeleteStatusKey();
+    const int saved = g_nDebugLevel;
+    CountedWindowSearches searches;
+    ASSERT_TRUE(searches.Installed());
+    // The level of a missing value among them, as the dialog reads it.
+    for (int level : {99, 0, static_cast<int>(ReadDebugLevel()), -1}) {
+        SCOPED_TRACE(level);
+        g_nDebugLevel = level;
+        g_nWindowSearches = 0;
+        DebugPrint(DBG_EVENT, "plug in and play!");
+        DebugPrint(DBG_DETAIL, "%s", "Check snap button");
+        EXPECT_EQ(searches.Searches(), 0);
+    }
+    // The same texts where the level lets one or both through: one search for each sent.
+    const std::vector<std::pair<int, int>> sent = {{100, 1}, {103, 2}};
+    for (const auto& levelAndSearches : sent) {
+        SCOPED_TRACE(levelAndSearches.first);
+        g_nDebugLevel = levelAndSearches.first;
+        g_nWindowSearches = 0;
+        DebugPrint(DBG_EVENT, "plug in and play!");
+        DebugPrint(DBG_DETAIL, "%s", "Check snap button");
+        EXPECT_EQ(searches.Searches(), levelAndSearches.second);
+    }
     g_nDebugLevel = saved;
 }
 

@@ -1,5 +1,6 @@
 // The status register on Wine's registry, and its requests as the simulated driver gets them.
 #include "support/ChildProcess.h"
+#include "support/ImportHook.h"
 #include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
 
@@ -12,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -150,14 +153,20 @@ TEST_F(StatusKeyTest, WriteQuickLaunchStoresTheCharactersWithoutTerminator) {
     ASSERT_TRUE(ReadUserQuickLaunchRaw(type, bytes));
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     // The length handed over is the text's; the registry itself adds a terminator to string
-    // data whose next byte in memory is a NUL (Windows NT does, and Wine does as NT).
+    // data whose next byte in memory is a NUL (Windows NT does, and Wine does as NT), so a
+    // path reads back the same whether it was handed over with its terminator or without.
     if (bytes.size() == path.size() + 1 && bytes.back() == '\0')
         bytes.pop_back();
     EXPECT_EQ(bytes, path);
     std::string text;
     EXPECT_TRUE(ReadQuickLaunch(text));
     EXPECT_EQ(text, path);
+    // An empty text has no character for the registry to add one after: what is stored is
+    // exactly what was handed over, nothing at all, and a terminator counted in would show.
     EXPECT_TRUE(WriteQuickLaunch(""));
+    ASSERT_TRUE(ReadUserQuickLaunchRaw(type, bytes));
+    EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(bytes.size(), 0u) << "stored with a terminator";
     EXPECT_TRUE(ReadQuickLaunch(text));
     EXPECT_TRUE(text.empty());
     // The machine-wide value is never the one stored.
@@ -345,18 +354,54 @@ TEST_F(StatusWatchTest, EachKindOfChangeIsToldOnceAndNothingElse) {
     }
 }
 
+// The driver's write as the tick's answer is being given: in the wait for the change notice to
+// be armed again, once it is armed, so the change comes after the notice and before the tick
+// reads. Each question that arms the notice takes one such write, when one is due.
+namespace {
+
+using NotifyFunction = LONG(WINAPI*)(HKEY, BOOL, DWORD, HANDLE, BOOL);
+NotifyFunction g_pArmNotice = nullptr;
+std::atomic<uint32_t> g_nStatusWrittenOnArm{0};
+
+LONG WINAPI ArmThenWriteStatus(HKEY key, BOOL subtree, DWORD filter, HANDLE event, BOOL async) {
+    const LONG result = g_pArmNotice(key, subtree, filter, event, async);
+    const uint32_t value = g_nStatusWrittenOnArm.exchange(0);
+    if (result == ERROR_SUCCESS && value != 0) {
+        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, value);
+        // Time for the system's wait thread to take the notice before the answer is given.
+        ::Sleep(200);
+    }
+    return result;
+}
+
+} // namespace
+
 TEST_F(StatusWatchTest, AChangeRightAfterAnAnswerIsToldAtTheNextQuestion) {
     WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0);
     std::unique_ptr<CRegistryChangeWatch> watch(NewWatch());
+    ScopedImportHook arming("advapi32", "RegNotifyChangeKeyValue",
+                            reinterpret_cast<void*>(&ArmThenWriteStatus));
+    ASSERT_TRUE(arming.Installed());
+    g_pArmNotice = arming.OriginalAs<NotifyFunction>();
     ASSERT_TRUE(watch->TakeChange());
-    for (uint32_t round = 1; round <= 20; ++round) {
-        // The driver's write falls between the tick's answer and its read, or just after.
-        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, round);
+    for (uint32_t round = 1; round <= 5; ++round) {
+        // A change after the tick's read; the "yes" that tells it arms the notice again, and
+        // the driver writes once more just then.
+        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x100 + round);
+        g_nStatusWrittenOnArm = round;
         ASSERT_TRUE(ToldWithin(*watch, 2000)) << round;
+        ASSERT_EQ(g_nStatusWrittenOnArm.load(), 0u) << "the notice was not armed again";
         uint32_t status = 0;
         ASSERT_TRUE(ReadCameraStatusValue(status));
         EXPECT_EQ(status, round);
+        // The read saw it, and the watch still tells it: what it does not tell is never read
+        // again, and a notice that fired untold is not armed again.
+        EXPECT_TRUE(ToldWithin(*watch, 2000)) << round;
+        EXPECT_TRUE(watch->Watching()) << round;
     }
+    // And a later change, with nothing in between, is told as any other.
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x1F);
+    EXPECT_TRUE(ToldWithin(*watch, 2000));
 }
 
 TEST_F(StatusWatchTest, AKeyDeletedAndMadeAgainIsFollowed) {
@@ -391,13 +436,94 @@ TEST_F(StatusWatchTest, ATreeThatCannotBeWatchedSaysYesEveryTime) {
     }
 }
 
+// Pages that held watches now gone: inaccessible, so a wait thread that still reaches one
+// faults; the fault is counted here and the page opened again for it to go on.
+namespace {
+
+BYTE* g_pGoneWatchPages = nullptr;
+SIZE_T g_nGoneWatchPagesSize = 0;
+std::atomic<int> g_nGoneWatchVisits{0};
+
+LONG CALLBACK CountVisitToAGoneWatch(EXCEPTION_POINTERS* exception) {
+    const EXCEPTION_RECORD* record = exception->ExceptionRecord;
+    if (record->ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record->NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    BYTE* address = reinterpret_cast<BYTE*>(record->ExceptionInformation[1]);
+    if (!g_pGoneWatchPages || address < g_pGoneWatchPages ||
+        address >= g_pGoneWatchPages + g_nGoneWatchPagesSize)
+        return EXCEPTION_CONTINUE_SEARCH;
+    ++g_nGoneWatchVisits;
+    MEMORY_BASIC_INFORMATION region = {};
+    ::VirtualQuery(address, &region, sizeof region);
+    DWORD previous = 0;
+    ::VirtualProtect(region.BaseAddress, 1, PAGE_READWRITE, &previous);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The pages for the watches of one test, and the handler that counts visits to them.
+class GoneWatchPages {
+public:
+    explicit GoneWatchPages(SIZE_T pages) {
+        SYSTEM_INFO system = {};
+        ::GetSystemInfo(&system);
+        m_nPage = system.dwPageSize;
+        g_nGoneWatchVisits = 0;
+        g_nGoneWatchPagesSize = m_nPage * pages;
+        g_pGoneWatchPages = static_cast<BYTE*>(::VirtualAlloc(
+            nullptr, g_nGoneWatchPagesSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        m_pHandler = ::AddVectoredExceptionHandler(1, CountVisitToAGoneWatch);
+    }
+    ~GoneWatchPages() {
+        if (m_pHandler)
+            ::RemoveVectoredExceptionHandler(m_pHandler);
+        BYTE* pages = g_pGoneWatchPages;
+        g_pGoneWatchPages = nullptr;
+        if (pages)
+            ::VirtualFree(pages, 0, MEM_RELEASE);
+    }
+    GoneWatchPages(const GoneWatchPages&) = delete;
+    GoneWatchPages& operator=(const GoneWatchPages&) = delete;
+
+    bool Valid() const { return g_pGoneWatchPages && m_pHandler; }
+    SIZE_T PageSize() const { return m_nPage; }
+    BYTE* Page(SIZE_T index) const { return g_pGoneWatchPages + m_nPage * index; }
+    bool Close(SIZE_T index) const {
+        DWORD previous = 0;
+        return ::VirtualProtect(Page(index), m_nPage, PAGE_NOACCESS, &previous) != FALSE;
+    }
+
+private:
+    SIZE_T m_nPage = 0;
+    void* m_pHandler = nullptr;
+};
+
+} // namespace
+
 TEST_F(StatusWatchTest, WatchesGoneWhileTheKeyChangesLeaveNothingBehind) {
     // A watch ended with its notice armed, while the key keeps changing: the wait thread
-    // must not reach the object after it is gone.
+    // must not reach the object after it is gone. Each watch lives in a page of its own that
+    // is closed to every access as soon as the watch has ended. Every other one ends with a
+    // change just made, its notice on its way; the others with nothing under way, so that
+    // the end of the watch itself is what the wait thread may hear of.
     WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0);
-    for (uint32_t round = 0; round < 30; ++round) {
-        std::unique_ptr<CRegistryChangeWatch> watch(NewWatch());
-        ASSERT_TRUE(watch->TakeChange());
-        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, round);
+    constexpr uint32_t ROUNDS = 30;
+    GoneWatchPages pages(ROUNDS);
+    ASSERT_TRUE(pages.Valid());
+    ASSERT_LE(sizeof(CRegistryChangeWatch), pages.PageSize());
+    for (uint32_t round = 0; round < ROUNDS; ++round) {
+        CRegistryChangeWatch* watch = new (pages.Page(round))
+            CRegistryChangeWatch(HKEY_LOCAL_MACHINE, STATUS_WATCH_TREE,
+                                 StatusKeyAccess(StatusKeyUse::Watch, IsRunningOnWow64()));
+        EXPECT_TRUE(watch->TakeChange());
+        EXPECT_TRUE(watch->Watching());
+        if (round % 2 == 0)
+            WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x100 + round);
+        watch->~CRegistryChangeWatch();
+        ASSERT_TRUE(pages.Close(round));
+        WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, round + 1);
     }
+    ::Sleep(500);
+    WriteStatusDword(STATUS_VALUE_CAMERA_STATUS, 0x1F);
+    ::Sleep(500);
+    EXPECT_EQ(g_nGoneWatchVisits.load(), 0) << "the wait thread reached watches that were gone";
 }

@@ -182,9 +182,11 @@ public:
     }
 };
 
-// What one open item of a menu showed: its rectangle and the room its text needs.
+// What one open item of a menu showed: its text ("-" for a separator, a submenu's text after
+// "> "), whether it is the default item, its rectangle and the room its text needs.
 struct OpenItem {
     std::string text;
+    bool isDefault;
     RECT rect;
     SIZE needed;
 };
@@ -198,24 +200,38 @@ void CALLBACK ReadOpenMenu(HWND owner, UINT, UINT_PTR timer, DWORD) {
     metrics.cbSize = sizeof metrics;
     ::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
     UniqueGdiObject<HFONT> font(::CreateFontIndirectA(&metrics.lfMenuFont));
+    // The default item is drawn in bold: its text needs the room of the bold font.
+    LOGFONTA boldMenuFont = metrics.lfMenuFont;
+    boldMenuFont.lfWeight = FW_BOLD;
+    UniqueGdiObject<HFONT> bold(::CreateFontIndirectA(&boldMenuFont));
     const WindowDC screen(nullptr);
-    ScopedSelection selected(screen.Get(), font.Get());
     for (int i = 0; i < ::GetMenuItemCount(g_trackedMenu); ++i) {
-        char text[128] = {};
-        ::GetMenuStringA(g_trackedMenu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
-        if (!*text)
-            continue;
+        const UINT position = static_cast<UINT>(i);
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU;
+        ::GetMenuItemInfoA(g_trackedMenu, position, TRUE, &info);
         RECT rect = {};
-        ::GetMenuItemRect(owner, g_trackedMenu, static_cast<UINT>(i), &rect);
+        ::GetMenuItemRect(owner, g_trackedMenu, position, &rect);
+        if (info.fType & MFT_SEPARATOR) {
+            g_openItems.push_back({"-", false, rect, {0, 0}});
+            continue;
+        }
+        char text[128] = {};
+        ::GetMenuStringA(g_trackedMenu, position, text, sizeof text, MF_BYPOSITION);
+        const bool isDefault = (info.fState & MFS_DEFAULT) != 0;
+        ScopedSelection selected(screen.Get(), isDefault ? bold.Get() : font.Get());
         RECT needed = {0, 0, 0, 0};
         ::DrawTextA(screen.Get(), text, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
-        g_openItems.push_back({text, rect, {needed.right, needed.bottom}});
+        const std::string shown = info.hSubMenu ? std::string("> ") + text : std::string(text);
+        g_openItems.push_back({shown, isDefault, rect, {needed.right, needed.bottom}});
     }
     ::EndMenu();
 }
 
-// The tray menu as the user opens it: every item tall and wide enough for its text in the
-// menu font of this screen.
+// The tray menu as the user opens it: the items that the program puts in it, in its order and
+// with the language file's texts, the title in bold, each tall and wide enough for its text
+// in the menu font of this screen.
 TEST(TrayDpiTest, TheTrayMenusItemsHoldTheirTexts) {
     ASSERT_TRUE(InstallEnglishLanguageFile());
     char path[LANGUAGE_PATH_BUFFER] = {};
@@ -237,9 +253,21 @@ TEST(TrayDpiTest, TheTrayMenusItemsHoldTheirTexts) {
     ::DestroyMenu(menu);
     ::DestroyWindow(owner);
     ::DeleteFileA(LanguageFilePath().c_str());
-    ASSERT_GE(g_openItems.size(), 5u);
-    for (const OpenItem& item : g_openItems) {
+
+    std::vector<std::string> shown;
+    for (const OpenItem& item : g_openItems)
+        shown.push_back(item.text);
+    const std::vector<std::string> expected = {
+        "KORVID Tray", "-", "Video Capture Filter...", "> Effects and Frames",
+        "> Snapshot",  "-", "Quick Launch Setting...", "-",
+        "Exit"};
+    ASSERT_EQ(shown, expected);
+    for (size_t i = 0; i < g_openItems.size(); ++i) {
+        const OpenItem& item = g_openItems[i];
         SCOPED_TRACE(item.text);
+        EXPECT_EQ(item.isDefault, i == 0);
+        if (i > 0)
+            EXPECT_GE(item.rect.top, g_openItems[i - 1].rect.bottom);
         EXPECT_GE(item.rect.right - item.rect.left, item.needed.cx);
         EXPECT_GE(item.rect.bottom - item.rect.top, item.needed.cy);
     }

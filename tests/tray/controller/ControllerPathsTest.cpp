@@ -251,7 +251,7 @@ TEST_F(ControllerPathsTest, TheQuickLaunchCommandOpensTheSettingThatOkStores) {
     EXPECT_TRUE(shown);
     std::string stored;
     DWORD type = 0;
-    ASSERT_TRUE(ReadStatusRaw("QuickLaunch", type, stored));
+    ASSERT_TRUE(ReadUserQuickLaunchRaw(type, stored)); // the user's own choice
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     EXPECT_EQ(stored.substr(0, stored.find('\0')), path);
 }

@@ -54,7 +54,8 @@ struct RefusalCase {
     const char* name;
     const char* file; // written in the Windows directory
     std::vector<uint8_t> bytes;
-    const wchar_t* message;
+    const wchar_t* message; // a snapshot's; else the viewer's string that says why
+    UINT reason;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -78,7 +79,8 @@ TEST_P(PHOVUDocRefusalTest, AMessageAndThePictureItsReferenceAndTheCaptionKept) 
     ::DeleteFileA(path.c_str());
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
-    EXPECT_EQ(watcher.Seen()[0].texts.back(), c.message);
+    EXPECT_EQ(watcher.Seen()[0].texts.back(),
+              c.message ? std::wstring(c.message) : CannotOpenText(path, c.reason));
     // The picture on screen may be a snapshot whose file is gone: a file that cannot be read
     // must not cost it.
     EXPECT_EQ(Doc()->GetImageWidth(), 30);
@@ -100,11 +102,11 @@ std::vector<uint8_t> Truncated() {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PHOVUDocRefusalTest,
-    testing::Values(RefusalCase{"short", "cut.dat", Truncated(), L"Invalidate Image file!"},
+    testing::Values(RefusalCase{"short", "cut.dat", Truncated(), L"Invalidate Image file!", 0},
                     RefusalCase{"header only", "head.DAT", std::vector<uint8_t>(20, 0),
-                                L"Invalidate Image file!"},
-                    RefusalCase{"unknown", "notes.txt", std::vector<uint8_t>(10, 'x'),
-                                L"Invalidate Image file!"}),
+                                L"Invalidate Image file!", 0},
+                    RefusalCase{"unknown", "notes.txt", std::vector<uint8_t>(10, 'x'), nullptr,
+                                IDS_PICTURE_UNKNOWN_FORMAT}),
     [](const testing::TestParamInfo<RefusalCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

@@ -1,6 +1,7 @@
-// The viewer's picture files: BMP, JPEG and TIFF loaded through the image library, Save As
-// through the real save dialog (with the question before a file is replaced), the plain save,
-// mail through a Simple MAPI client of our own, and the printed page.
+// The viewer's picture files: BMP, JPEG, TIFF and any other picture loaded through the image
+// library by its content, and the refusals naming file and reason; Save As through the real
+// save dialog (with the question before a file is replaced), the plain save, mail through a
+// Simple MAPI client of our own, and the printed page.
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/PictureFileBytes.h"
 #include "viewer/document/SaveAsRules.h"

@@ -3,6 +3,7 @@
 #include "ViewerFixture.h"
 
 #include "framework/DocTemplate.h"
+#include "framework/System.h"
 #include "support/TestFiles.h"
 #include "viewer/resources/resource.h"
 
@@ -74,9 +75,16 @@ TEST_F(FrameworkTest, AFileTheFrameworkCannotOpenIsReportedAndNotLoaded) {
     EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
     ASSERT_FALSE(watcher.Seen()[0].texts.empty());
     const std::wstring text = watcher.Seen()[0].texts.back();
-    // The framework's own words, in the program's language, with the path.
-    EXPECT_EQ(text.find(L"無法開啟檔案"), 0u) << AnsiFromWide(text.c_str());
+    // The framework's own words, in the user's language (Chinese for a Chinese user, English
+    // for any other), with the path and, on the next line, the system's reason.
+    const bool chinese = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE;
+    EXPECT_EQ(text.find(chinese ? L"無法開啟檔案" : L"Cannot open the file"), 0u)
+        << AnsiFromWide(text.c_str());
     EXPECT_NE(text.find(WideFromAnsi(missing.c_str())), std::wstring::npos);
+    const size_t lineEnd = text.find(L'\n');
+    ASSERT_NE(lineEnd, std::wstring::npos);
+    EXPECT_EQ(text.substr(lineEnd + 1),
+              WideFromAnsi(SystemErrorText(ERROR_FILE_NOT_FOUND).c_str()));
     EXPECT_EQ(Doc()->GetImageWidth(), 12);
     EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
 }

@@ -105,10 +105,8 @@ HRESULT CxImage::Decode(const char* filename, const GUID* container) {
     if (FAILED(hr = converter->GetSize(&width, &height)))
         return hr;
     const uint64_t stride = 4ull * width;
-    // Rows handed over in one call, whose size is 32-bit.
-    if (stride * height > 0xFFFFFFFFull || stride * height > SIZE_MAX)
-        return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    if (!Allocate(width, height))
+    // The rows are handed over in one call, whose size is 32-bit, into one block of memory.
+    if (stride * height > 0xFFFFFFFFull || !Allocate(width, height))
         return E_OUTOFMEMORY;
     if (FAILED(hr = converter->CopyPixels(nullptr, static_cast<UINT>(stride),
                                           static_cast<UINT>(stride * height), m_pPixels.get()))) {
@@ -128,7 +126,8 @@ CxImage::~CxImage() = default;
 
 bool CxImage::Allocate(uint32_t width, uint32_t height) {
     const uint64_t bytes = 4ull * width * height;
-    if (bytes > SIZE_MAX)
+    // No object may be larger than PTRDIFF_MAX bytes.
+    if (bytes > static_cast<uint64_t>(PTRDIFF_MAX))
         return false;
     uint8_t* pixels = new (std::nothrow) uint8_t[bytes == 0 ? 1 : static_cast<size_t>(bytes)];
     if (!pixels)

@@ -41,8 +41,8 @@ public:
     bool IsValid() const { return m_pPixels != nullptr; }
     // Why a file gave no image: the status of the call that failed (a system error as
     // HRESULT_FROM_WIN32 when the file could not be read; WINCODEC_ERR_COMPONENTNOTFOUND when
-    // no decoder knows its bytes; WINCODEC_ERR_IMAGESIZEOUTOFRANGE for a picture too large to
-    // hold; E_OUTOFMEMORY). S_OK for a decoded image.
+    // no decoder knows its bytes; E_OUTOFMEMORY when its pixels cannot be held). S_OK for a
+    // decoded image.
     HRESULT GetDecodeStatus() const { return m_hrDecode; }
 
     // Rows are counted from the bottom of the picture. Outside the picture: all zero.

@@ -121,8 +121,6 @@ std::wstring ReasonForDecodeStatus(HRESULT status) {
     switch (status) {
     case WINCODEC_ERR_COMPONENTNOTFOUND:
         return LoadWideString(IDS_PICTURE_UNKNOWN_FORMAT);
-    case WINCODEC_ERR_IMAGESIZEOUTOFRANGE:
-        return LoadWideString(IDS_PICTURE_TOO_LARGE);
     default:
         return LoadWideString(IDS_PICTURE_DAMAGED);
     }

@@ -136,6 +136,15 @@ TEST_F(ImageLibraryTest, ByContentAnyNameDecodesAndWhatDoesNotSaysWhy) {
     ASSERT_TRUE(WriteBytes(damaged, cut));
     const std::string noise = TempPath("noise.jpg");
     ASSERT_TRUE(WriteBytes(noise, NoiseBytes(500, 4)));
+    // A header that claims 23200 x 23200 pixels, more than 2 GiB at 32 bits each: no object of
+    // this address space may be that large.
+    std::vector<uint8_t> huge = ReadBytes(bmp);
+    ASSERT_GE(huge.size(), 26u);
+    for (int field : {18, 22})
+        for (int i = 0; i < 4; ++i)
+            huge[field + i] = static_cast<uint8_t>(23200u >> (8 * i));
+    const std::string claimed = TempPath("huge.bmp");
+    ASSERT_TRUE(WriteBytes(claimed, huge));
     const struct {
         std::string path;
         bool anyFailure; // a decoder took the file and failed, with a status of its own
@@ -144,6 +153,7 @@ TEST_F(ImageLibraryTest, ByContentAnyNameDecodesAndWhatDoesNotSaysWhy) {
         {noise, false, WINCODEC_ERR_COMPONENTNOTFOUND},
         {TempPath("missing.bmp"), false, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
         {damaged, true, S_OK},
+        {claimed, false, E_OUTOFMEMORY},
     };
     for (const auto& c : cases) {
         const CxImage image(c.path.c_str());
@@ -159,6 +169,7 @@ TEST_F(ImageLibraryTest, ByContentAnyNameDecodesAndWhatDoesNotSaysWhy) {
     ::DeleteFileA(bmp.c_str());
     ::DeleteFileA(damaged.c_str());
     ::DeleteFileA(noise.c_str());
+    ::DeleteFileA(claimed.c_str());
 }
 
 TEST_F(ImageLibraryTest, SavedBmpIsTwentyFourBitWithTheSamePixels) {

@@ -6,7 +6,9 @@
 
 #include "framework/Handles.h"
 #include "framework/System.h"
+#include "support/Artifacts.h"
 #include "support/TestFiles.h"
+#include "support/WindowCapture.h"
 #include "viewer/resources/resource.h"
 
 #include <cstdlib>
@@ -107,9 +109,15 @@ TEST_P(UserLanguageTest, TheBoxSpeaksTheUsersLanguage) {
         ASSERT_TRUE(WriteBytes(path, c.bytes));
     }
     ModalSeen box;
+    // What the user sees, kept for a look: whether the system has the font for the text is
+    // the system's matter.
+    const auto keep = [&](HWND dialog) {
+        WritePng(ArtifactPath(std::string("box_") + c.name + ".png"),
+                 CaptureWindowOnScreen(dialog));
+    };
     switch (c.road) {
     case Road::Open: {
-        ModalWatcher watcher;
+        ModalWatcher watcher(keep);
         EXPECT_EQ(m_app->OpenDocumentFile(path.c_str()), nullptr);
         ASSERT_EQ(watcher.Seen().size(), 1u);
         box = watcher.Seen()[0];
@@ -117,7 +125,7 @@ TEST_P(UserLanguageTest, TheBoxSpeaksTheUsersLanguage) {
     }
     case Road::MailWithoutFile: {
         ASSERT_FALSE(FileExists(Doc()->GetPathName().Str()));
-        DialogScript script({Press(IDCANCEL), Press(IDOK)});
+        DialogScript script({Press(IDCANCEL), Inspect(keep, Press(IDOK))});
         Command(ID_IMAGE_SEND_MAIL);
         ASSERT_EQ(script.Seen().size(), 2u);
         EXPECT_FALSE(script.TimedOut());
@@ -129,7 +137,7 @@ TEST_P(UserLanguageTest, TheBoxSpeaksTheUsersLanguage) {
         ASSERT_EQ(::GetModuleHandleA("mapi32.dll"), nullptr);
         NoMailSystem noMail;
         ASSERT_TRUE(noMail.Set());
-        DialogScript script({ChooseFile(1, path), Press(IDOK)});
+        DialogScript script({ChooseFile(1, path), Inspect(keep, Press(IDOK))});
         Command(ID_IMAGE_SEND_MAIL);
         ASSERT_EQ(script.Seen().size(), 2u);
         EXPECT_FALSE(script.TimedOut());

@@ -32,7 +32,12 @@ BOOL CDocument::OnOpenDocument(const char* path) {
     UniqueHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC, MB_OK | MB_ICONEXCLAMATION, path);
+        const DWORD error = ::GetLastError();
+        // The file's name, and the system's word for why, in the user's language.
+        AfxMessageBox(
+            FormatWideString(AFX_IDP_FAILED_TO_OPEN_DOC,
+                             {WideFromAnsi(path), WideFromAnsi(SystemErrorText(error).c_str())}),
+            MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     DeleteContents();

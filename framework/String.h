@@ -5,6 +5,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 class CString {
 public:
@@ -51,8 +52,16 @@ private:
     std::string m_text;
 };
 
-// The string resource `id` as stored (UTF-16); empty when there is none.
+// The string resource `id` as stored (UTF-16), in the user's interface language when the
+// program has its strings in it, else in English (ChooseResourceLanguage); empty when there
+// is none.
 std::wstring LoadWideString(UINT id);
+// The same string in the table of one language; empty when that table lacks it.
+std::wstring LoadWideString(UINT id, WORD language);
+// The string resource `id` (LoadWideString) with "%1" to "%9" replaced by the inserts, the
+// first for "%1"; a marker without its insert is dropped. Inserted text is not read again, so
+// a file name holding "%2" stays as it is.
+std::wstring FormatWideString(UINT id, const std::vector<std::wstring>& inserts);
 // Between the ANSI code page and UTF-16.
 std::wstring WideFromAnsi(const char* text);
 std::string AnsiFromWide(const wchar_t* text);

@@ -323,10 +323,10 @@ int AfxMessageBox(const char* text, UINT type, UINT) {
 }
 
 int AfxMessageBox(UINT promptId, UINT type, const char* argument) {
-    std::wstring text = LoadWideString(promptId);
-    const size_t marker = text.find(L"%1");
-    if (marker != std::wstring::npos)
-        text.replace(marker, 2, WideFromAnsi(argument ? argument : ""));
+    return AfxMessageBox(FormatWideString(promptId, {WideFromAnsi(argument)}), type);
+}
+
+int AfxMessageBox(const std::wstring& text, UINT type) {
     CWinApp* app = AfxGetApp();
     const std::wstring caption = WideFromAnsi(app ? app->m_pszAppName : "");
     CModalMoment moment;

@@ -105,6 +105,8 @@ int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 // The same for a string resource, shown through UTF-16 so that its text does not depend on
 // the ANSI code page; "%1" in it becomes `argument`.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, const char* argument = nullptr);
+// The same for a text in UTF-16 (FormatWideString).
+int AfxMessageBox(const std::wstring& text, UINT type = MB_OK);
 
 // The framework's entry, called by WinMain: start-up, then the message loop.
 int AfxWinMain(HINSTANCE instance, int showCommand);

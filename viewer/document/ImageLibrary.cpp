@@ -61,39 +61,60 @@ CComRef<IWICImagingFactory> CreateFactory() {
 } // namespace
 
 CxImage::CxImage(const char* filename, uint32_t imagetype) {
-    const ComApartment com = LibraryApartment();
     const GUID* container = ContainerFor(imagetype);
-    if (!container || !filename)
-        return;
+    // The decoder of the named format only: a file of another kind is not decoded.
+    m_hrDecode = container ? Decode(filename, container) : E_INVALIDARG;
+}
+
+CxImage::CxImage(const char* filename) {
+    m_hrDecode = Decode(filename, nullptr);
+}
+
+HRESULT CxImage::Decode(const char* filename, const GUID* container) {
+    const ComApartment com = LibraryApartment();
+    if (!filename)
+        return E_INVALIDARG;
     const std::wstring path = WideFromAnsi(filename);
     CComRef<IWICImagingFactory> factory = CreateFactory();
     if (!factory)
-        return;
-    // The decoder of the named format only: a file of another kind is not decoded.
+        return REGDB_E_CLASSNOTREG;
     CComRef<IWICStream> stream;
     CComRef<IWICBitmapDecoder> decoder;
     CComRef<IWICBitmapFrameDecode> frame;
     CComRef<IWICFormatConverter> converter;
-    if (FAILED(factory->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromFilename(path.c_str(), GENERIC_READ)) ||
-        FAILED(factory->CreateDecoder(*container, nullptr, decoder.Receive())) ||
-        FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
-        FAILED(decoder->GetFrame(0, frame.Receive())) ||
-        FAILED(factory->CreateFormatConverter(converter.Receive())) ||
-        FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
-                                     WICBitmapDitherTypeNone, nullptr, 0,
-                                     WICBitmapPaletteTypeCustom)))
-        return;
+    HRESULT hr;
+    if (FAILED(hr = factory->CreateStream(stream.Receive())) ||
+        FAILED(hr = stream->InitializeFromFilename(path.c_str(), GENERIC_READ)))
+        return hr;
+    if (container) {
+        if (FAILED(hr = factory->CreateDecoder(*container, nullptr, decoder.Receive())) ||
+            FAILED(hr = decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)))
+            return hr;
+    } else if (FAILED(hr = factory->CreateDecoderFromStream(stream.Get(), nullptr,
+                                                            WICDecodeMetadataCacheOnDemand,
+                                                            decoder.Receive()))) {
+        return hr;
+    }
+    if (FAILED(hr = decoder->GetFrame(0, frame.Receive())) ||
+        FAILED(hr = factory->CreateFormatConverter(converter.Receive())) ||
+        FAILED(hr = converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                          WICBitmapDitherTypeNone, nullptr, 0,
+                                          WICBitmapPaletteTypeCustom)))
+        return hr;
     UINT width = 0, height = 0;
-    if (FAILED(converter->GetSize(&width, &height)) || !Allocate(width, height))
-        return;
+    if (FAILED(hr = converter->GetSize(&width, &height)))
+        return hr;
     const uint64_t stride = 4ull * width;
-    if (stride * height > 0xFFFFFFFFull ||
-        FAILED(converter->CopyPixels(nullptr, static_cast<UINT>(stride),
-                                     static_cast<UINT>(stride * height), m_pPixels.get()))) {
+    // The rows are handed over in one call, whose size is 32-bit, into one block of memory.
+    if (stride * height > 0xFFFFFFFFull || !Allocate(width, height))
+        return E_OUTOFMEMORY;
+    if (FAILED(hr = converter->CopyPixels(nullptr, static_cast<UINT>(stride),
+                                          static_cast<UINT>(stride * height), m_pPixels.get()))) {
         m_pPixels.reset();
         m_nWidth = m_nHeight = 0;
+        return hr;
     }
+    return S_OK;
 }
 
 CxImage::CxImage(uint32_t width, uint32_t height, uint32_t bpp, uint32_t /*imagetype*/) {
@@ -105,7 +126,8 @@ CxImage::~CxImage() = default;
 
 bool CxImage::Allocate(uint32_t width, uint32_t height) {
     const uint64_t bytes = 4ull * width * height;
-    if (bytes > SIZE_MAX)
+    // No object may be larger than PTRDIFF_MAX bytes.
+    if (bytes > static_cast<uint64_t>(PTRDIFF_MAX))
         return false;
     uint8_t* pixels = new (std::nothrow) uint8_t[bytes == 0 ? 1 : static_cast<size_t>(bytes)];
     if (!pixels)

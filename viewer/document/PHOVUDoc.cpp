@@ -1,4 +1,4 @@
-// The document: snapshots and BMP, JPEG and TIFF files loaded into the picture, the reference
+// The document: snapshots and picture files loaded into the picture, the reference
 // copy kept at each load, the turns, mirror and flip worked on them, and the picture saved as
 // BMP or JPEG and mailed.
 #include "PHOVUDoc.h"
@@ -16,6 +16,7 @@
 #include "viewer/shell/SnapshotReadAhead.h"
 
 #include <shlobj.h>
+#include <wincodec.h>
 
 #include <memory>
 #include <string>
@@ -111,13 +112,47 @@ bool CPHOVUDoc::LoadSnapshot(const char* path, PixelBuffer& picture) {
     }
 }
 
-bool CPHOVUDoc::LoadLibraryPicture(const char* path, ImageFileKind kind, PixelBuffer& picture) {
-    const CxImage image(path, static_cast<uint32_t>(ImageFormatCode(kind)));
-    // Cutting a larger side to 16 bits would show a strip of the picture as if it were all; a
-    // file the library cannot decode would show nothing in place of the picture on screen.
-    if (!image.IsValid() || image.GetWidth() == 0 || image.GetHeight() == 0 ||
-        image.GetWidth() > LARGEST_PICTURE_SIDE || image.GetHeight() > LARGEST_PICTURE_SIDE) {
-        AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
+namespace {
+
+// Why a picture file gave no picture, in the user's language.
+std::wstring ReasonForDecodeStatus(HRESULT status) {
+    if (HRESULT_FACILITY(status) == FACILITY_WIN32)
+        return WideFromAnsi(SystemErrorText(HRESULT_CODE(status)).c_str());
+    switch (status) {
+    case WINCODEC_ERR_COMPONENTNOTFOUND:
+        return LoadWideString(IDS_PICTURE_UNKNOWN_FORMAT);
+    default:
+        return LoadWideString(IDS_PICTURE_DAMAGED);
+    }
+}
+
+void ReportUnopenedPicture(const char* path, const std::wstring& reason) {
+    AfxMessageBox(FormatWideString(AFX_IDP_FAILED_TO_OPEN_DOC, {WideFromAnsi(path), reason}),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+} // namespace
+
+bool CPHOVUDoc::LoadLibraryPicture(const char* path, PixelBuffer& picture) {
+    // Whatever the file is called: its bytes say which decoder reads it.
+    const CxImage image(path);
+    if (!image.IsValid() && image.GetDecodeStatus() == E_OUTOFMEMORY) {
+        AfxMessageBox(MESSAGE_NO_MEMORY, MB_OK);
+        return false;
+    }
+    // A file the library cannot decode would show nothing in place of the picture on screen:
+    // the user is told which file it was and why.
+    if (!image.IsValid()) {
+        ReportUnopenedPicture(path, ReasonForDecodeStatus(image.GetDecodeStatus()));
+        return false;
+    }
+    if (image.GetWidth() == 0 || image.GetHeight() == 0) {
+        ReportUnopenedPicture(path, LoadWideString(IDS_PICTURE_DAMAGED));
+        return false;
+    }
+    // Cutting a larger side to 16 bits would show a strip of the picture as if it were all.
+    if (image.GetWidth() > LARGEST_PICTURE_SIDE || image.GetHeight() > LARGEST_PICTURE_SIDE) {
+        ReportUnopenedPicture(path, LoadWideString(IDS_PICTURE_TOO_LARGE));
         return false;
     }
     const uint16_t width = static_cast<uint16_t>(image.GetWidth());
@@ -140,25 +175,13 @@ bool CPHOVUDoc::LoadLibraryPicture(const char* path, ImageFileKind kind, PixelBu
 
 bool CPHOVUDoc::LoadImageFile(const char* path) {
     UpdateAllViews(nullptr, 0, nullptr);
-    const ImageFileKind kind = ImageFileKindFromPath(path);
     // Read aside: a file that cannot be read must not cost the picture on screen, which may be
-    // a snapshot whose file is gone.
+    // a snapshot whose file is gone. Every name but a snapshot's goes to the image library,
+    // ".jpeg", ".tiff" and ".png" as much as ".jpg".
     PixelBuffer picture;
-    bool loaded = false;
-    switch (kind) {
-    case ImageFileKind::Snapshot:
-        loaded = LoadSnapshot(path, picture);
-        break;
-    case ImageFileKind::Jpeg:
-    case ImageFileKind::Bmp:
-    case ImageFileKind::Tiff:
-        loaded = LoadLibraryPicture(path, kind, picture);
-        break;
-    case ImageFileKind::Unknown:
-    default:
-        AfxMessageBox(MESSAGE_INVALID_FILE, MB_OK);
-        break;
-    }
+    const bool loaded = ImageFileKindFromPath(path) == ImageFileKind::Snapshot
+                            ? LoadSnapshot(path, picture)
+                            : LoadLibraryPicture(path, picture);
     if (!loaded)
         return false;
     m_pImage = std::move(picture);

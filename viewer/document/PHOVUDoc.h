@@ -54,9 +54,10 @@ public:
     PixelBuffer m_pRefImage;
 
 protected:
-    // Loaders by kind, into `picture`; false when the load stopped with a message.
+    // Loaders, into `picture`; false when the load stopped with a message.
     bool LoadSnapshot(const char* path, PixelBuffer& picture);
-    virtual bool LoadLibraryPicture(const char* path, ImageFileKind kind, PixelBuffer& picture);
+    // Any file the image library decodes, by its content.
+    virtual bool LoadLibraryPicture(const char* path, PixelBuffer& picture);
 
 private:
     enum class SaveAsOutcome { Saved, Cancelled, Failed };

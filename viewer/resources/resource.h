@@ -7,6 +7,11 @@
 #define IDR_MAINFRAME 128
 #define IDR_PHOVUTYPE 129
 
+// Why a picture file could not be opened.
+#define IDS_PICTURE_UNKNOWN_FORMAT 200
+#define IDS_PICTURE_DAMAGED 201
+#define IDS_PICTURE_TOO_LARGE 202
+
 #define ID_ZOOM_IN 32772
 #define ID_ZOOM_OUT 32773
 #define ID_VIEW_ACTUAL 32774

@@ -1,5 +1,5 @@
-// The image library on real files through WIC: decoding by format, rows from the bottom,
-// alpha, failures as empty images, and BMP and JPEG written and read back.
+// The image library on real files through WIC: decoding by format or by content, rows from the
+// bottom, alpha, failures as empty images, and BMP and JPEG written and read back.
 #include "viewer/document/ImageLibrary.h"
 
 #include "framework/ComRef.h"
@@ -117,6 +117,59 @@ TEST_F(ImageLibraryTest, WhatCannotBeDecodedIsEmpty) {
         EXPECT_EQ(image.GetHeight(), 0u);
         EXPECT_FALSE(image.IsValid());
     }
+}
+
+TEST_F(ImageLibraryTest, ByContentAnyNameDecodesAndWhatDoesNotSaysWhy) {
+    // A BMP under a name that says nothing of it.
+    const std::string bmp = TempPath("stripes.picture");
+    ASSERT_TRUE(WriteBmp24(bmp.c_str(), Stripes()));
+    const CxImage decoded(bmp.c_str());
+    EXPECT_EQ(decoded.GetDecodeStatus(), S_OK);
+    ASSERT_EQ(decoded.GetWidth(), 4u);
+    ASSERT_EQ(decoded.GetHeight(), 3u);
+    EXPECT_TRUE(SameColour(decoded.GetPixelColor(0, 2), 255, 0, 0)); // top row, from the bottom
+    EXPECT_TRUE(SameColour(decoded.GetPixelColor(3, 0), 255, 255, 255));
+    // The same bytes cut short: a BMP still, but not a whole one.
+    std::vector<uint8_t> cut = ReadBytes(bmp);
+    cut.resize(40);
+    const std::string damaged = TempPath("cut.bmp");
+    ASSERT_TRUE(WriteBytes(damaged, cut));
+    const std::string noise = TempPath("noise.jpg");
+    ASSERT_TRUE(WriteBytes(noise, NoiseBytes(500, 4)));
+    // A header that claims 23200 x 23200 pixels, more than 2 GiB at 32 bits each: no object of
+    // this address space may be that large.
+    std::vector<uint8_t> huge = ReadBytes(bmp);
+    ASSERT_GE(huge.size(), 26u);
+    for (int field : {18, 22})
+        for (int i = 0; i < 4; ++i)
+            huge[field + i] = static_cast<uint8_t>(23200u >> (8 * i));
+    const std::string claimed = TempPath("huge.bmp");
+    ASSERT_TRUE(WriteBytes(claimed, huge));
+    const struct {
+        std::string path;
+        bool anyFailure; // a decoder took the file and failed, with a status of its own
+        HRESULT status;
+    } cases[] = {
+        {noise, false, WINCODEC_ERR_COMPONENTNOTFOUND},
+        {TempPath("missing.bmp"), false, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+        {damaged, true, S_OK},
+        {claimed, false, E_OUTOFMEMORY},
+    };
+    for (const auto& c : cases) {
+        const CxImage image(c.path.c_str());
+        EXPECT_FALSE(image.IsValid()) << c.path;
+        EXPECT_EQ(image.GetWidth(), 0u) << c.path;
+        if (c.anyFailure) {
+            EXPECT_TRUE(FAILED(image.GetDecodeStatus())) << c.path;
+            EXPECT_NE(image.GetDecodeStatus(), WINCODEC_ERR_COMPONENTNOTFOUND) << c.path;
+        } else {
+            EXPECT_EQ(image.GetDecodeStatus(), c.status) << c.path;
+        }
+    }
+    ::DeleteFileA(bmp.c_str());
+    ::DeleteFileA(damaged.c_str());
+    ::DeleteFileA(noise.c_str());
+    ::DeleteFileA(claimed.c_str());
 }
 
 TEST_F(ImageLibraryTest, SavedBmpIsTwentyFourBitWithTheSamePixels) {

@@ -54,7 +54,8 @@ struct RefusalCase {
     const char* name;
     const char* file; // written in the Windows directory
     std::vector<uint8_t> bytes;
-    const wchar_t* message;
+    const wchar_t* message; // a snapshot's; else the viewer's string that says why
+    UINT reason;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -78,7 +79,8 @@ TEST_P(PHOVUDocRefusalTest, AMessageAndThePictureItsReferenceAndTheCaptionKept) 
     ::DeleteFileA(path.c_str());
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
-    EXPECT_EQ(watcher.Seen()[0].texts.back(), c.message);
+    EXPECT_EQ(watcher.Seen()[0].texts.back(),
+              c.message ? std::wstring(c.message) : CannotOpenText(path, c.reason));
     // The picture on screen may be a snapshot whose file is gone: a file that cannot be read
     // must not cost it.
     EXPECT_EQ(Doc()->GetImageWidth(), 30);
@@ -98,13 +100,35 @@ std::vector<uint8_t> Truncated() {
     return bytes;
 }
 
+// A 24-bit BMP whose header claims 23200 x 23200 pixels, more than 2 GiB to hold, and that
+// holds four.
+std::vector<uint8_t> HugeBmp() {
+    std::vector<uint8_t> bytes(54 + 12, 0);
+    const auto put = [&](size_t at, uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, static_cast<uint32_t>(bytes.size()), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 23200, 4);
+    put(22, 23200, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PHOVUDocRefusalTest,
-    testing::Values(RefusalCase{"short", "cut.dat", Truncated(), L"Invalidate Image file!"},
+    testing::Values(RefusalCase{"short", "cut.dat", Truncated(), L"Invalidate Image file!", 0},
                     RefusalCase{"header only", "head.DAT", std::vector<uint8_t>(20, 0),
-                                L"Invalidate Image file!"},
-                    RefusalCase{"unknown", "notes.txt", std::vector<uint8_t>(10, 'x'),
-                                L"Invalidate Image file!"}),
+                                L"Invalidate Image file!", 0},
+                    RefusalCase{"unknown", "notes.txt", std::vector<uint8_t>(10, 'x'), nullptr,
+                                IDS_PICTURE_UNKNOWN_FORMAT},
+                    RefusalCase{"too large to hold", "huge.bmp", HugeBmp(),
+                                L"fail to allocate resource!", 0}),
     [](const testing::TestParamInfo<RefusalCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

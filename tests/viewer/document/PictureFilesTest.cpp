@@ -1,6 +1,7 @@
-// The viewer's picture files: BMP, JPEG and TIFF loaded through the image library, Save As
-// through the real save dialog (with the question before a file is replaced), the plain save,
-// mail through a Simple MAPI client of our own, and the printed page.
+// The viewer's picture files: BMP, JPEG, TIFF and any other picture loaded through the image
+// library by its content, and the refusals naming file and reason; Save As through the real
+// save dialog (with the question before a file is replaced), the plain save, mail through a
+// Simple MAPI client of our own, and the printed page.
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/PictureFileBytes.h"
 #include "viewer/document/SaveAsRules.h"
@@ -11,6 +12,7 @@
 #include "framework/Handles.h"
 #include "framework/System.h"
 #include "framework/WholeFile.h"
+#include "support/PngFile.h"
 #include "support/TestFiles.h"
 #include "tools/snaptool/BmpFile.h"
 #include "viewer/resources/resource.h"
@@ -275,6 +277,7 @@ TEST_F(PictureFilesTest, AJpegComesCloseToThePictureItWasMadeFrom) {
 struct UndecodableCase {
     const char* name;
     std::vector<uint8_t> bytes;
+    UINT reason; // the viewer's string that says why
 };
 
 void PrintTo(const UndecodableCase& c, std::ostream* os) {
@@ -308,7 +311,8 @@ TEST_P(PictureFilesUndecodableTest, OpenedWithControlOItIsReportedAndThePictureS
     ASSERT_EQ(script.Seen().size(), 2u);
     EXPECT_EQ(script.Seen()[1].caption, L"Glimster");
     ASSERT_FALSE(script.Seen()[1].texts.empty());
-    EXPECT_EQ(script.Seen()[1].texts.back(), L"Invalidate Image file!");
+    // Which file it was, and why it shows no picture.
+    EXPECT_EQ(script.Seen()[1].texts.back(), CannotOpenText(path, GetParam().reason));
     EXPECT_EQ(Doc()->GetImageWidth(), 480);
     EXPECT_EQ(Doc()->GetImageHeight(), 640);
     EXPECT_EQ(Pixels(Doc()->m_pImage), picture);
@@ -323,10 +327,11 @@ TEST_P(PictureFilesUndecodableTest, OpenedWithControlOItIsReportedAndThePictureS
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PictureFilesUndecodableTest,
-    testing::Values(UndecodableCase{"broken.jpg", WithNoise({0xFF, 0xD8, 0xFF, 0xE0})},
-                    UndecodableCase{"broken.bmp", WithNoise({'B', 'M'})},
-                    UndecodableCase{"broken.tif", WithNoise({'I', 'I', 42, 0})},
-                    UndecodableCase{"empty.jpg", {}}),
+    testing::Values(
+        UndecodableCase{"broken.jpg", WithNoise({0xFF, 0xD8, 0xFF, 0xE0}), IDS_PICTURE_DAMAGED},
+        UndecodableCase{"broken.bmp", WithNoise({'B', 'M'}), IDS_PICTURE_DAMAGED},
+        UndecodableCase{"broken.tif", WithNoise({'I', 'I', 42, 0}), IDS_PICTURE_DAMAGED},
+        UndecodableCase{"empty.jpg", {}, IDS_PICTURE_UNKNOWN_FORMAT}),
     [](const testing::TestParamInfo<UndecodableCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
@@ -361,6 +366,55 @@ TEST_F(PictureFilesTest, UpperCaseExtensionsChooseTheLibrary) {
     EXPECT_EQ(Doc()->GetImageWidth(), 8);
 }
 
+// The name decides nothing but a snapshot's: the library reads every other file by what its
+// bytes are.
+TEST_F(PictureFilesTest, APictureOpensWhateverItsNameSays) {
+    StartWith(ExactSnapshot(30, 20, PatternPixel));
+    Screenshot png;
+    png.width = 6;
+    png.height = 4;
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 6; ++x)
+            png.pixels.push_back(ScreenColour(RedTopRow(x, y)));
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        uint32_t width, height;
+    } cases[] = {
+        {"scan.tiff", TiffBytes(5, 3, TiffLayout::Rgb, TiffCompression::Lzw, RedTopRow), 5, 3},
+        {"SCAN.TIFF", TiffBytes(4, 2, TiffLayout::Rgb, TiffCompression::None, RedTopRow), 4, 2},
+        {"picture.png", EncodePng(png), 6, 4},
+        {"bitmap.jpg", BmpBytes(5, 3, 24, false, RedTopRow), 5, 3}, // a BMP under a JPEG's name
+        {"picture", BmpBytes(3, 2, 24, true, RedTopRow), 3, 2},
+        {"picture.dib", BmpBytes(2, 2, 24, false, RedTopRow), 2, 2},
+    };
+    for (const auto& c : cases) {
+        const std::string path = InFolder(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        ModalWatcher watcher;
+        ASSERT_NE(m_app->OpenDocumentFile(path.c_str()), nullptr) << c.name;
+        EXPECT_TRUE(watcher.Seen().empty()) << c.name;
+        EXPECT_EQ(Pixels(Doc()->m_pImage), Expected(c.width, c.height, RedTopRow)) << c.name;
+        EXPECT_EQ(Pixels(Doc()->m_pRefImage), Pixels(Doc()->m_pImage)) << c.name;
+        EXPECT_EQ(Frame()->GetWindowText(), std::string(c.name) + " - PHOVU");
+    }
+    // JPEG under its long name: what the library decodes from it.
+    const std::string jpeg = InFolder("photo.jpeg");
+    {
+        CxImage image(16, 8, 24, CXIMAGE_FORMAT_UNKNOWN);
+        for (long y = 0; y < 8; ++y)
+            for (long x = 0; x < 16; ++x)
+                image.SetPixelColor(x, y, RedTopRow(static_cast<uint32_t>(x), 7 - y));
+        ASSERT_TRUE(image.Save(jpeg.c_str(), CXIMAGE_FORMAT_JPG));
+    }
+    ModalWatcher watcher;
+    ASSERT_NE(m_app->OpenDocumentFile(jpeg.c_str()), nullptr);
+    EXPECT_TRUE(watcher.Seen().empty());
+    EXPECT_EQ(Doc()->GetImageWidth(), 16);
+    EXPECT_EQ(Doc()->GetImageHeight(), 8);
+    EXPECT_EQ(Pixels(Doc()->m_pImage), LibraryPixels(jpeg, CXIMAGE_FORMAT_JPG));
+}
+
 TEST_F(PictureFilesTest, APictureWiderThanSixteenBitsIsRefused) {
     StartWith(ExactSnapshot(30, 20, PatternPixel));
     const std::vector<uint32_t> picture = Pixels(Doc()->m_pImage);
@@ -373,7 +427,7 @@ TEST_F(PictureFilesTest, APictureWiderThanSixteenBitsIsRefused) {
         EXPECT_EQ(m_app->OpenDocumentFile(wide.c_str()), nullptr);
         ASSERT_EQ(watcher.Seen().size(), 1u);
         EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
-        EXPECT_EQ(watcher.Seen()[0].texts.back(), L"Invalidate Image file!");
+        EXPECT_EQ(watcher.Seen()[0].texts.back(), CannotOpenText(wide, IDS_PICTURE_TOO_LARGE));
     }
     EXPECT_EQ(Doc()->GetImageWidth(), 30);
     EXPECT_EQ(Pixels(Doc()->m_pImage), picture);

@@ -3,6 +3,7 @@
 #include "ViewerFixture.h"
 
 #include "framework/DocTemplate.h"
+#include "framework/System.h"
 #include "support/TestFiles.h"
 #include "viewer/resources/resource.h"
 
@@ -74,9 +75,16 @@ TEST_F(FrameworkTest, AFileTheFrameworkCannotOpenIsReportedAndNotLoaded) {
     EXPECT_EQ(watcher.Seen()[0].caption, L"Glimster");
     ASSERT_FALSE(watcher.Seen()[0].texts.empty());
     const std::wstring text = watcher.Seen()[0].texts.back();
-    // The framework's own words, in the program's language, with the path.
-    EXPECT_EQ(text.find(L"無法開啟檔案"), 0u) << AnsiFromWide(text.c_str());
+    // The framework's own words, in the user's language (Chinese for a Chinese user, English
+    // for any other), with the path and, on the next line, the system's reason.
+    const bool chinese = PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_CHINESE;
+    EXPECT_EQ(text.find(chinese ? L"無法開啟檔案" : L"Cannot open the file"), 0u)
+        << AnsiFromWide(text.c_str());
     EXPECT_NE(text.find(WideFromAnsi(missing.c_str())), std::wstring::npos);
+    const size_t lineEnd = text.find(L'\n');
+    ASSERT_NE(lineEnd, std::wstring::npos);
+    EXPECT_EQ(text.substr(lineEnd + 1),
+              WideFromAnsi(SystemErrorText(ERROR_FILE_NOT_FOUND).c_str()));
     EXPECT_EQ(Doc()->GetImageWidth(), 12);
     EXPECT_EQ(Frame()->GetWindowText(), "snap.dat - PHOVU");
 }
@@ -104,29 +112,33 @@ TEST_F(FrameworkTest, ControlOOpensAFileChosenInTheOpenDialog) {
 }
 
 TEST_F(FrameworkTest, TheStringTableHoldsTheTextsAsWritten) {
-    EXPECT_EQ(LoadWideString(AFX_IDS_APP_TITLE), L"Glimster");
-    EXPECT_EQ(LoadWideString(AFX_IDS_IDLEMESSAGE), L"\u5c31\u7dd2");
-    EXPECT_EQ(LoadWideString(IDR_MAINFRAME), L"PHOVU\n\nPHOVU\n\n\nPHOVU.Document\nPHOVU Document");
+    // The table of Traditional Chinese, whatever the language of the user running the test.
+    const auto Chinese = [](UINT id) {
+        return LoadWideString(id, MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_TRADITIONAL));
+    };
+    EXPECT_EQ(Chinese(AFX_IDS_APP_TITLE), L"Glimster");
+    EXPECT_EQ(Chinese(AFX_IDS_IDLEMESSAGE), L"\u5c31\u7dd2");
+    EXPECT_EQ(Chinese(IDR_MAINFRAME), L"PHOVU\n\nPHOVU\n\n\nPHOVU.Document\nPHOVU Document");
     const std::pair<UINT, const wchar_t*> indicators[] = {
         {ID_INDICATOR_EXT, L"EXT"},   {ID_INDICATOR_CAPS, L"CAP"}, {ID_INDICATOR_NUM, L"NUM"},
         {ID_INDICATOR_SCRL, L"SCRL"}, {ID_INDICATOR_OVR, L"OVR"},  {ID_INDICATOR_REC, L"REC"}};
     for (const auto& indicator : indicators)
-        EXPECT_EQ(LoadWideString(indicator.first), indicator.second);
+        EXPECT_EQ(Chinese(indicator.first), indicator.second);
     // The framework's prompts are in Traditional Chinese, each with its tooltip line.
     for (UINT id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_PRINT, ID_EDIT_UNDO,
                     ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE,
                     ID_VIEW_TOOLBAR, ID_APP_EXIT, ID_APP_ABOUT}) {
-        const std::wstring text = LoadWideString(id);
+        const std::wstring text = Chinese(id);
         ASSERT_NE(text.find(L'\n'), std::wstring::npos) << id;
         EXPECT_GE(text[0], 0x4E00) << id;
         EXPECT_LE(text[0], 0x9FFF) << id;
     }
     for (UINT id : {AFX_IDS_SCSIZE, AFX_IDS_SCMOVE, AFX_IDS_SCCLOSE, AFX_IDS_PREVIEW_CLOSE})
-        EXPECT_FALSE(LoadWideString(id).empty()) << id;
+        EXPECT_FALSE(Chinese(id).empty()) << id;
     // The viewer's own commands; Cancel rotation has none.
-    EXPECT_EQ(LoadWideString(ID_ZOOM_IN), L"Zoom In\nZoom In");
-    EXPECT_EQ(LoadWideString(ID_IMAGE_SEND_MAIL), L"Send by mail\nSend by mail");
-    EXPECT_TRUE(LoadWideString(ID_ROTATE_CANCEL).empty());
+    EXPECT_EQ(Chinese(ID_ZOOM_IN), L"Zoom In\nZoom In");
+    EXPECT_EQ(Chinese(ID_IMAGE_SEND_MAIL), L"Send by mail\nSend by mail");
+    EXPECT_TRUE(Chinese(ID_ROTATE_CANCEL).empty());
 }
 
 // The dialog template as stored: style, size, caption and font.

@@ -1,6 +1,7 @@
 // The viewer fixture: one application per test and a temporary Windows directory.
 #include "ViewerFixture.h"
 
+#include "framework/FrameworkIds.h"
 #include "support/TestFiles.h"
 #include "viewer/document/PixelBuffer.h"
 #include "viewer/shell/FrameGeometry.h"
@@ -61,6 +62,11 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM parameter) {
 }
 
 } // namespace
+
+std::wstring CannotOpenText(const std::string& path, UINT reasonId) {
+    return FormatWideString(AFX_IDP_FAILED_TO_OPEN_DOC,
+                            {WideFromAnsi(path.c_str()), LoadWideString(reasonId)});
+}
 
 ModalSeen DescribeModal(HWND dialog) {
     ModalSeen seen;

@@ -34,6 +34,10 @@ struct ModalSeen {
 // The caption, texts and buttons of a modal box as it shows now.
 ModalSeen DescribeModal(HWND dialog);
 
+// The text of the box for a file that could not be opened: the file's name, then the reason
+// (`reasonId`, one of the viewer's strings) on a line of its own.
+std::wstring CannotOpenText(const std::string& path, UINT reasonId);
+
 // Watches for modal boxes of this thread while it lives; each one found is recorded, given
 // to `examine` and closed with OK.
 class ModalWatcher {

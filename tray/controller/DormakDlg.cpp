@@ -473,11 +473,12 @@ LRESULT CDormakDlg::OnCopyData(HWND, const COPYDATASTRUCT* data) {
 }
 
 void CDormakDlg::EndProgram(bool exitRequest) {
-    // From here nothing waits for the camera: the clear below is handed to the request
-    // thread, which the end of the program gives a short while to send it.
-    theDeviceRequests.StopWaiting();
-    if (exitRequest)
+    // Nothing here waits for the camera: the clear is handed to the request thread, which the
+    // end of the program gives a short while to send it.
+    if (exitRequest) {
+        CDeviceRequests::CNoWaiting noWaiting(theDeviceRequests);
         ClearCameraStatus(STATUS_EXIT);
+    }
     if (m_pTrayIcon)
         m_pTrayIcon->Uninstall();
     // The end may come while a menu or a frame runs its own loop, which the end of this

@@ -93,7 +93,7 @@ bool CDeviceRequests::Submit(std::function<void()> work, bool wait) {
                 return false;
             job = std::make_shared<Job>();
             job->work = std::move(work);
-            if (wait && !overdue && !m_state->stopWaiting)
+            if (wait && !overdue && m_state->noWaiting == 0)
                 job->done.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
             m_state->queue.push_back(job);
             ::ResetEvent(m_state->idle.Get());
@@ -160,9 +160,14 @@ int CDeviceRequests::TriggerStill() {
     return *result;
 }
 
-void CDeviceRequests::StopWaiting() {
-    CCriticalSectionLock lock(m_state->lock);
-    m_state->stopWaiting = true;
+CDeviceRequests::CNoWaiting::CNoWaiting(CDeviceRequests& requests) : m_requests(requests) {
+    CCriticalSectionLock lock(m_requests.m_state->lock);
+    ++m_requests.m_state->noWaiting;
+}
+
+CDeviceRequests::CNoWaiting::~CNoWaiting() {
+    CCriticalSectionLock lock(m_requests.m_state->lock);
+    --m_requests.m_state->noWaiting;
 }
 
 bool CDeviceRequests::Overdue() {

@@ -28,7 +28,7 @@ public:
 
     // As the device's own, carried out on the request thread after every request handed over
     // before. The caller waits for the answer at most DEVICE_REQUEST_WAIT_MS, and not at all
-    // while an earlier request is overdue or the program is ending: then a request that
+    // while an earlier request is overdue or a CNoWaiting lives: then a request that
     // changes something is still carried out later (it returns 0), and a question is not
     // asked (-1, no answer).
     int GetProperty(uint32_t id, CameraRequest& request);
@@ -39,8 +39,18 @@ public:
     // True when it has run.
     bool Run(std::function<void()> job);
 
-    // From here on nobody waits for a request: an end of the program is under way.
-    void StopWaiting();
+    // While one lives, requests are handed over without waiting for them: an end of the
+    // program is under way, which gives them their time in Finish.
+    class CNoWaiting {
+    public:
+        explicit CNoWaiting(CDeviceRequests& requests);
+        ~CNoWaiting();
+        CNoWaiting(const CNoWaiting&) = delete;
+        CNoWaiting& operator=(const CNoWaiting&) = delete;
+
+    private:
+        CDeviceRequests& m_requests;
+    };
     // Waits at most timeoutMs for every request handed over to be done, not at all when one
     // is overdue; true when all are done.
     bool Finish(DWORD timeoutMs);
@@ -61,7 +71,7 @@ private:
         // The job being carried out and since when; none while the thread waits.
         std::shared_ptr<Job> running;
         DWORD runningSince = 0;
-        bool stopWaiting = false;
+        int noWaiting = 0; // CNoWaiting objects alive
         bool stopping = false;
         UniqueHandle work; // set while jobs are queued or the thread is to end
         UniqueHandle idle; // set while nothing is queued or running

@@ -184,6 +184,10 @@ bool AppendRequestLog(const std::string& line) {
     if (log == INVALID_HANDLE_VALUE)
         return false;
     const std::string text = line + "\r\n";
+    // Two threads appending through one handle at the same moment can write to the same end
+    // under Wine, one line over the other: the process's appends go one at a time.
+    static CCriticalSection appending;
+    CCriticalSectionLock held(appending);
     DWORD written = 0;
     return WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
            written == text.size();

@@ -138,8 +138,8 @@ HRESULT CCaptureDevice::BindByDisplayName(const std::string& displayName) {
         // replace the first.
         if (!bound && SameDisplayName(MonikerDisplayName(moniker.Get()), displayName)) {
             CComRef<IBaseFilter> filter;
-            if (SUCCEEDED(
-                    moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid())) &&
+            if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
+                                                filter.ReceiveVoid())) &&
                 filter) {
                 bound = filter;
                 CCriticalSectionLock lock(m_lock);
@@ -231,8 +231,8 @@ int CCaptureDevice::TriggerStill() {
     if (!builder)
         return 0;
     CComRef<IPin> pin;
-    if (SUCCEEDED(builder->FindPin(filter.Get(), PINDIR_OUTPUT, &PIN_CATEGORY_STILL, nullptr,
-                                   FALSE, 0, pin.Receive())) &&
+    if (SUCCEEDED(builder->FindPin(filter.Get(), PINDIR_OUTPUT, &PIN_CATEGORY_STILL, nullptr, FALSE,
+                                   0, pin.Receive())) &&
         pin)
         control->SetMode(pin.Get(), VIDEO_CONTROL_TRIGGER);
     return 0;
@@ -313,8 +313,7 @@ void CCaptureDevice::ShowPropertyPages() {
     const std::wstring caption = WideFromAnsi(m_strFriendlyName.c_str());
     m_bFrameOpen = true;
     s_propertyFrame = nullptr;
-    s_frameHook = ::SetWindowsHookExA(WH_CBT, NoticeFrameCreation, nullptr,
-                                      ::GetCurrentThreadId());
+    s_frameHook = ::SetWindowsHookExA(WH_CBT, NoticeFrameCreation, nullptr, ::GetCurrentThreadId());
     OleCreatePropertyFrame(nullptr, 30, 30, caption.c_str(), 1, objects,
                            static_cast<ULONG>(creatable.size()), creatable.data(), 0, 0, nullptr);
     if (s_frameHook)

@@ -44,7 +44,8 @@ struct ExitRoad {
     std::function<void(HWND dialog)> take;
 };
 
-// A camera request that never comes back, and what makes the program ask it.
+// A camera request that never comes back, or comes back late, and what makes the program ask
+// it.
 struct Hang {
     const char* name;
     std::vector<std::string> fault;
@@ -89,6 +90,10 @@ std::vector<Hang> Hangs() {
         {"ThePollThreadsRequestHangs", {"fault", "hang", "set", "14"}, "set 14 ", [](HWND) {}},
         {"AStatusStoreHangs",
          {"fault", "hang", "set", "18"},
+         "set 18 ",
+         [](HWND dialog) { ::PostMessageA(dialog, WM_COMMAND, ID_SNAPONE_DELAY_COMMAND, 0); }},
+        {"AStatusStoreIsSlow",
+         {"fault", "slow", "set", "18", "1500"},
          "set 18 ",
          [](HWND dialog) { ::PostMessageA(dialog, WM_COMMAND, ID_SNAPONE_DELAY_COMMAND, 0); }},
     };
@@ -185,8 +190,8 @@ TEST_F(TrayExitTest, PropertyPagesOpenOneFrameOnlyOfPagesThatExist) {
 
     ASSERT_EQ(SimCam({"fault", "pages", "mixed"}), 0);
     ::PostMessageA(Dialog(), WM_COMMAND, ID_VIDEO_CAPTURE_FILTER_COMMAND, 0);
-    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS,
-                          [&] { return ShownWindows(processId, "#32770").size() == 1; }));
+    ASSERT_TRUE(
+        WaitUntil(START_TIMEOUT_MS, [&] { return ShownWindows(processId, "#32770").size() == 1; }));
     ::PostMessageA(Dialog(), WM_COMMAND, ID_VIDEO_CAPTURE_FILTER_COMMAND, 0);
     ::Sleep(1500);
     EXPECT_EQ(ShownWindows(processId, "#32770").size(), 1u);

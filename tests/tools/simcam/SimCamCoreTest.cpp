@@ -124,7 +124,9 @@ TEST(SimCamFaults, AddedFromWordsAndReadBackFromTheirText) {
     SimCamFaults faults;
     std::string error;
     const std::vector<std::vector<std::string>> added = {
-        {"hang", "set", "14"}, {"slow", "get", "2", "1500"}, {"pages", "mixed"},
+        {"hang", "set", "14"},
+        {"slow", "get", "2", "1500"},
+        {"pages", "mixed"},
         {"slow", "set", "14", "0x20"}, // the same request again: replaces the hang
         {"hang", "get", "1"}};
     for (const auto& words : added)
@@ -141,8 +143,9 @@ TEST(SimCamFaults, AddedFromWordsAndReadBackFromTheirText) {
         uint32_t id;
         uint32_t delay;
     };
-    for (const Case& request : {Case{true, 14, 32}, Case{false, 2, 1500}, Case{false, 1, SIMCAM_FAULT_HANG},
-                                Case{true, 2, 0}, Case{false, 14, 0}, Case{true, 18, 0}})
+    for (const Case& request :
+         {Case{true, 14, 32}, Case{false, 2, 1500}, Case{false, 1, SIMCAM_FAULT_HANG},
+          Case{true, 2, 0}, Case{false, 14, 0}, Case{true, 18, 0}})
         EXPECT_EQ(SimCamRequestDelay(read, request.store, request.id), request.delay)
             << request.store << " " << request.id;
 
@@ -155,18 +158,17 @@ TEST(SimCamFaults, AddedFromWordsAndReadBackFromTheirText) {
 }
 
 TEST(SimCamFaults, RefuseWhatIsNotAFault) {
-    const std::vector<std::vector<std::string>> refused = {
-        {},
-        {"hang"},
-        {"hang", "set"},
-        {"hang", "put", "14"},
-        {"hang", "set", "x"},
-        {"hang", "set", "14", "100"},
-        {"slow", "set", "14"},
-        {"slow", "set", "14", "0"},
-        {"slow", "set", "14", "600001"},
-        {"pages", "absent"},
-        {"freeze", "set", "14"}};
+    const std::vector<std::vector<std::string>> refused = {{},
+                                                           {"hang"},
+                                                           {"hang", "set"},
+                                                           {"hang", "put", "14"},
+                                                           {"hang", "set", "x"},
+                                                           {"hang", "set", "14", "100"},
+                                                           {"slow", "set", "14"},
+                                                           {"slow", "set", "14", "0"},
+                                                           {"slow", "set", "14", "600001"},
+                                                           {"pages", "absent"},
+                                                           {"freeze", "set", "14"}};
     for (const auto& words : refused) {
         SimCamFaults faults;
         std::string error;

@@ -384,8 +384,7 @@ struct FrameWatch {
     bool returnedInTime = false;
 };
 
-FrameWatch WatchFrames(const std::function<void()>& showModal, DWORD closeAfterMs,
-                       DWORD returnMs) {
+FrameWatch WatchFrames(const std::function<void()>& showModal, DWORD closeAfterMs, DWORD returnMs) {
     FrameWatch watch;
     std::atomic<bool> returned{false};
     std::thread watcher([&] {

@@ -15,19 +15,22 @@ CDeviceRequests theDeviceRequests(theCaptureDevice);
 
 // Threads. The user-interface thread initialised COM as a single-threaded apartment and
 // creates every object here; the snapshot-button poll thread sends property 14 through the
-// same filter. The poll thread is entitled to call the filter directly, without marshalling:
+// same filter, and the request thread (DeviceRequests.h) carries the user-interface thread's
+// property requests and still triggers. Both are entitled to call the filter directly,
+// without marshalling:
 // - a capture filter is an in-process object registered for both threading models, because
 //   DirectShow itself calls filters and pins from worker and streaming threads of its own;
 //   the pointer we hold is therefore the object itself, never a proxy tied to the apartment
 //   of the user-interface thread, and a call through it is a plain call into the driver's
-//   code, for which the COM run time plays no part;
+//   code, for which the COM run time plays no part; the same holds for the capture graph
+//   builder, whose FindPin the still trigger uses;
 // - marshalling is not available anyway: the camera interface has no proxy and stub, so
 //   neither the Global Interface Table nor CoMarshalInterThreadInterfaceInStream can carry
 //   it to another apartment;
-// - the poll thread calls no COM API (no creation, no task memory), only the filter's
-//   QueryInterface, Set and Release.
-// What the poll thread needs besides is that the filter outlives the call: the reference each
-// request takes (under m_lock, which is never held through a call into the driver) gives that.
+// - neither thread calls a COM API (no creation, no task memory), only the objects' methods,
+//   QueryInterface and Release.
+// What they need besides is that the filter outlives the call: the reference each request
+// takes (under m_lock, which is never held through a call into the driver) gives that.
 
 CCaptureDevice::~CCaptureDevice() {
     Close();

@@ -4,6 +4,7 @@
 #include "tools/simcam/PinEnumerator.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamDriver.h"
+#include "tools/simcam/SimCamStore.h"
 #include "tray/device/CameraContract.h"
 
 #include <cstring>
@@ -197,11 +198,23 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetPages(CAUUID* pages) {
     pages->pElems = nullptr;
     if (!m_bCameraControl)
         return S_OK;
-    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    SimCamFaults faults;
+    LoadSimCamFaults(faults);
+    GUID named[2] = {CLSID_SimulatedCameraPage};
+    ULONG count = 1;
+    if (faults.pages == SimCamPageFault::Missing) {
+        named[0] = CLSID_SimulatedMissingPage;
+    } else if (faults.pages == SimCamPageFault::MissingAndReal) {
+        named[0] = CLSID_SimulatedMissingPage;
+        named[1] = CLSID_SimulatedCameraPage;
+        count = 2;
+    }
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(count * sizeof(GUID)));
     if (!pages->pElems)
         return E_OUTOFMEMORY;
-    pages->pElems[0] = CLSID_SimulatedCameraPage;
-    pages->cElems = 1;
+    for (ULONG i = 0; i < count; ++i)
+        pages->pElems[i] = named[i];
+    pages->cElems = count;
     return S_OK;
 }
 

@@ -19,6 +19,12 @@ constexpr CLSID CLSID_SimulatedPlainDevice = {
 constexpr CLSID CLSID_SimulatedCameraPage = {
     0xB3DBB55D, 0x17B2, 0x40BF, {0xA6, 0x6C, 0xFC, 0x0A, 0xB4, 0x8B, 0x07, 0x08}};
 
+// A page class that is registered nowhere, named by the filter under the page fault: as a
+// driver names one whose DLL was left out or failed to register.
+// {583CBB65-5946-4837-B19F-BB99B02B922D}
+constexpr CLSID CLSID_SimulatedMissingPage = {
+    0x583CBB65, 0x5946, 0x4837, {0xB1, 0x9F, 0xBB, 0x99, 0xB0, 0x2B, 0x92, 0x2D}};
+
 constexpr char SIMCAM_CAMERA_NAME[] = "PC Camera (simulated)";
 constexpr char SIMCAM_PLAIN_NAME[] = "Video Device (simulated)";
 constexpr char SIMCAM_PAGE_NAME[] = "PC Camera (simulated) settings";

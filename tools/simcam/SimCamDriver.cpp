@@ -14,6 +14,29 @@
 
 namespace {
 
+constexpr DWORD HANG_CHECK_MS = 20;
+
+// A request that a fault holds up arrives in the log at once, and is then held: for its delay,
+// or while the fault stays. It holds no lock meanwhile, as a driver waiting for its device
+// would not keep other programs from the camera's state. True when it was held.
+bool HoldUpRequest(bool store, ULONG id, const uint32_t words[4], ULONG length) {
+    SimCamFaults faults;
+    LoadSimCamFaults(faults);
+    const uint32_t delay = SimCamRequestDelay(faults, store, id);
+    if (delay == 0)
+        return false;
+    AppendRequestLog(FormatRequestLine(store, id, words, length));
+    if (delay != SIMCAM_FAULT_HANG) {
+        Sleep(delay);
+        return true;
+    }
+    do {
+        Sleep(HANG_CHECK_MS);
+        LoadSimCamFaults(faults);
+    } while (SimCamRequestDelay(faults, store, id) == SIMCAM_FAULT_HANG);
+    return true;
+}
+
 // A request that changes nothing (the button poll every second, with no press waiting, and
 // every question) is answered from one read of the settings, which are one registry value and
 // so read whole, without the shared lock: a press that comes meanwhile is seen at the next
@@ -25,12 +48,17 @@ HRESULT HandleRequest(bool store, ULONG id, void* data, ULONG length) {
         return E_POINTER;
     uint32_t words[4];
     CopyRequestWords(data, length, words);
+    const bool logged = HoldUpRequest(store, id, words, length);
+    const auto log = [&] {
+        if (!logged)
+            AppendRequestLog(FormatRequestLine(store, id, words, length));
+    };
     SimCamState seen;
     LoadSimCamSettings(seen.settings);
     if (!seen.settings.plugged)
         return VFW_E_NOT_CONNECTED;
     if (!store) {
-        AppendRequestLog(FormatRequestLine(store, id, words, length));
+        log();
         if (!AnswerPropertyGet(seen, id, words))
             return E_INVALIDARG;
         // Never more than announced.
@@ -39,7 +67,7 @@ HRESULT HandleRequest(bool store, ULONG id, void* data, ULONG length) {
     }
     const RequestOutcome foreseen = ApplyPropertySet(seen, id, words);
     if (!foreseen.settingsChanged && !foreseen.statusChanged) {
-        AppendRequestLog(FormatRequestLine(store, id, words, length));
+        log();
         return S_OK;
     }
 
@@ -50,7 +78,7 @@ HRESULT HandleRequest(bool store, ULONG id, void* data, ULONG length) {
     LoadSimCamSettings(state.settings);
     if (!state.settings.plugged)
         return VFW_E_NOT_CONNECTED;
-    AppendRequestLog(FormatRequestLine(store, id, words, length));
+    log();
     state.cameraStatus = ReadDriverStatus();
     const RequestOutcome outcome = ApplyPropertySet(state, id, words);
     if (outcome.settingsChanged && !SaveSimCamSettings(state.settings))

@@ -11,6 +11,8 @@ namespace {
 constexpr char MUTEX_NAME[] = "SimulatedPcCameraState";
 constexpr char LOG_FILE_NAME[] = "simcam-requests.log";
 constexpr char SETTINGS_VALUE[] = "Settings";
+constexpr char FAULTS_VALUE[] = "Faults";
+constexpr DWORD FAULTS_MAX_BYTES = 4096;
 
 bool CreateKey(UniqueRegKey& key, const char* path, REGSAM rights) {
     return RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, rights, nullptr, key.Receive(),
@@ -99,6 +101,32 @@ bool SaveSimCamSettings(const SimCamSettings& settings) {
            ERROR_SUCCESS;
 }
 
+void LoadSimCamFaults(SimCamFaults& faults) {
+    faults = SimCamFaults();
+    char text[FAULTS_MAX_BYTES + 1] = {};
+    DWORD type = 0;
+    DWORD size = FAULTS_MAX_BYTES;
+    if (SettingsQueryKey().Query(FAULTS_VALUE, type, text, size) == ERROR_SUCCESS &&
+        type == REG_SZ && size <= FAULTS_MAX_BYTES)
+        ParseSimCamFaults(std::string(text), faults);
+}
+
+bool SaveSimCamFaults(const SimCamFaults& faults) {
+    UniqueRegKey key;
+    if (!CreateKey(key, SIMCAM_SETTINGS_KEY, KEY_SET_VALUE))
+        return false;
+    const std::string text = FormatSimCamFaults(faults);
+    if (text.empty()) {
+        const LONG result = RegDeleteValueA(key.Get(), FAULTS_VALUE);
+        return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+    }
+    if (text.size() >= FAULTS_MAX_BYTES)
+        return false;
+    return RegSetValueExA(key.Get(), FAULTS_VALUE, 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
 bool DeleteSimCamSettings() {
     const LONG result = RegDeleteKeyA(HKEY_LOCAL_MACHINE, SIMCAM_SETTINGS_KEY);
     return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
@@ -156,6 +184,10 @@ bool AppendRequestLog(const std::string& line) {
     if (log == INVALID_HANDLE_VALUE)
         return false;
     const std::string text = line + "\r\n";
+    // Two threads appending through one handle at the same moment can write to the same end
+    // under Wine, one line over the other: the process's appends go one at a time.
+    static CCriticalSection appending;
+    CCriticalSectionLock held(appending);
     DWORD written = 0;
     return WriteFile(log, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
            written == text.size();

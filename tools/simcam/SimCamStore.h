@@ -2,6 +2,7 @@
 // its own, CameraStatus where the tray program reads it, and the log of requests received.
 #pragma once
 
+#include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/SimCamSettings.h"
 
 #include <windows.h>
@@ -33,6 +34,11 @@ private:
 void LoadSimCamSettings(SimCamSettings& settings);
 bool SaveSimCamSettings(const SimCamSettings& settings);
 bool DeleteSimCamSettings();
+
+// The faults, a value of their own beside the settings; none when it is missing.
+void LoadSimCamFaults(SimCamFaults& faults);
+// No faults at all removes the value.
+bool SaveSimCamFaults(const SimCamFaults& faults);
 
 // CameraStatus in the tray program's view of the shared key; 0 when missing.
 uint32_t ReadDriverStatus();

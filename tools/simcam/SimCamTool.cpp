@@ -19,6 +19,8 @@ namespace {
 constexpr char USAGE[] =
     "usage: simcam register [--no-control] | unregister | plug | unplug | press\n"
     "       simcam set capability N | set sensor WxH | set layout i420|bgr24|yuy2\n"
+    "       simcam fault hang set|get ID | fault slow set|get ID MS\n"
+    "       simcam fault pages missing|mixed|normal | fault clear\n"
     "       simcam status | log\n";
 
 int Usage(FILE* err) {
@@ -103,14 +105,35 @@ int SetSetting(const std::string& name, const std::string& value, FILE* err) {
     return SaveSimCamSettings(settings) ? 0 : Failed(err, "set", E_ACCESSDENIED);
 }
 
+// A request that hangs stays held until its fault is taken away (clear, or slow instead).
+int SetFault(const std::vector<std::string>& words, FILE* err) {
+    CSimCamLock lock;
+    if (!IsClassRegistered(CLSID_SimulatedCamera))
+        return NotRegistered(err);
+    SimCamFaults faults;
+    if (words.size() == 1 && words[0] == "clear") {
+        // nothing: no faults
+    } else {
+        LoadSimCamFaults(faults);
+        std::string error;
+        if (!AddSimCamFault(words, faults, error)) {
+            std::fprintf(err, "simcam: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    return SaveSimCamFaults(faults) ? 0 : Failed(err, "fault", E_ACCESSDENIED);
+}
+
 int Status(FILE* out) {
     SimCamSettings settings;
+    SimCamFaults faults;
     uint32_t status = 0;
     bool camera = false;
     bool plain = false;
     {
         CSimCamLock lock;
         LoadSimCamSettings(settings);
+        LoadSimCamFaults(faults);
         status = ReadDriverStatus();
         camera = IsClassRegistered(CLSID_SimulatedCamera);
         plain = IsClassRegistered(CLSID_SimulatedPlainDevice);
@@ -118,6 +141,12 @@ int Status(FILE* out) {
     std::fputs(DescribeSimCam(settings, status, "\n").c_str(), out);
     std::fprintf(out, "camera registered %d\n", camera ? 1 : 0);
     std::fprintf(out, "plain device registered %d\n", plain ? 1 : 0);
+    const std::string faultLines = FormatSimCamFaults(faults);
+    for (size_t start = 0; start < faultLines.size();) {
+        const size_t end = faultLines.find('\n', start);
+        std::fprintf(out, "fault %s\n", faultLines.substr(start, end - start).c_str());
+        start = end + 1;
+    }
     return 0;
 }
 
@@ -153,6 +182,8 @@ int RunSimCam(int argc, const char* const* argv, const std::string& filterDllPat
         return Press(err);
     if (command == "set" && argc == 4)
         return SetSetting(argv[2], argv[3], err);
+    if (command == "fault" && argc >= 3)
+        return SetFault(std::vector<std::string>(argv + 2, argv + argc), err);
     if (command == "status" && argc == 2)
         return Status(out);
     if (command == "log" && argc == 2)

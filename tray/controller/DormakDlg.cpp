@@ -10,6 +10,7 @@
 #include "tray/controller/TrayCommand.h"
 #include "tray/device/CameraContract.h"
 #include "tray/device/CaptureDevice.h"
+#include "tray/device/DeviceRequests.h"
 #include "tray/device/DisplayName.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
@@ -53,13 +54,35 @@ std::string EnvironmentSearchPath() {
     return value;
 }
 
+// The poll thread's side of its state: false when it is to end instead of making the request
+// (or of going on after it).
+bool EnterPollRequest(CDormakDlg::PollThreadState* state) {
+    if (!state)
+        return true;
+    CCriticalSectionLock lock(state->lock);
+    if (state->stopping)
+        return false;
+    state->inRequest = true;
+    return true;
+}
+
+bool LeavePollRequest(CDormakDlg::PollThreadState* state) {
+    if (!state)
+        return true;
+    CCriticalSectionLock lock(state->lock);
+    state->inRequest = false;
+    return !state->stopping;
+}
+
 } // namespace
 
 int CCaptureDeviceAnswers::GetProperty(int id, uint32_t payload[4]) {
     CameraRequest request;
     for (uint32_t i = 0; i < CAMERA_PAYLOAD_WORDS; ++i)
         request.dwWords[i] = payload[i];
-    const int result = theCaptureDevice.GetProperty(static_cast<uint32_t>(id), request);
+    // Through the request thread: a camera that does not answer leaves the menu without its
+    // answers rather than without a menu.
+    const int result = theDeviceRequests.GetProperty(static_cast<uint32_t>(id), request);
     for (uint32_t i = 0; i < CAMERA_PAYLOAD_WORDS; ++i)
         payload[i] = request.dwWords[i];
     return result;
@@ -118,7 +141,8 @@ BOOL CDormakDlg::OnInitDialog() {
     // it needs a handle that stays valid after it ends (which _beginthread does not give).
     m_hPollStop.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (m_hPollStop.Valid()) {
-        m_pollContext = {&m_bDeviceConnected, m_hPollStop.Get()};
+        m_pPollState = std::make_shared<PollThreadState>();
+        m_pollContext = {&m_bDeviceConnected, m_hPollStop.Get(), m_pPollState};
         m_hPollThread.Reset(reinterpret_cast<HANDLE>(
             _beginthreadex(nullptr, 0, SnapButtonPollThread, &m_pollContext, 0, nullptr)));
     }
@@ -155,6 +179,19 @@ LRESULT CDormakDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COPYDATA:
         return OnCopyData(reinterpret_cast<HWND>(wParam),
                           reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_CLOSE:
+        // taskkill, a task manager's end: as the menu's Exit, rather than the dialog's Cancel,
+        // which would leave the icon and wait for the poll thread.
+        EndProgram(false);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // The session ends once this returns: the icon goes now, and nothing waits on the
+        // camera.
+        if (wParam)
+            EndProgram(false);
+        return 0;
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }
@@ -260,7 +297,7 @@ BOOL CDormakDlg::OnDeviceChange(UINT, DWORD_PTR) {
     for (size_t j = 0; j < displayNames.size(); ++j) {
         SelectDevice(displayNames[j], j < friendlyNames.size() ? friendlyNames[j] : std::string());
         CameraRequest request;
-        if (theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, request) == 0) {
+        if (theDeviceRequests.GetProperty(CAMPROP_SENSOR_PIXELS, request) == 0) {
             DebugPrint(DBG_EVENT, "%s", theCaptureDevice.m_strFriendlyName.c_str());
             m_bDeviceConnected = 1;
             return TRUE;
@@ -317,8 +354,13 @@ unsigned __stdcall CDormakDlg::SnapButtonPollThread(void* context) {
     while (::WaitForSingleObject(poll.stop, wait) == WAIT_TIMEOUT) {
         if (*poll.deviceConnected == 1) {
             DebugPrint(DBG_DETAIL, "Check snap button");
+            if (!EnterPollRequest(poll.state.get()))
+                break;
             CameraRequest request = MakeCameraRequest(CAMERA_BUTTON_POLL_CODE);
             theCaptureDevice.SetProperty(CAMPROP_BUTTON_POLL, request);
+            // Stopped meanwhile: whoever stopped it did not wait, and may have gone.
+            if (!LeavePollRequest(poll.state.get()))
+                break;
             wait = BUTTON_POLL_PERIOD_MS;
         } else {
             wait = NO_DEVICE_WAIT_MS;
@@ -330,7 +372,15 @@ unsigned __stdcall CDormakDlg::SnapButtonPollThread(void* context) {
 bool CDormakDlg::StopPollThread() {
     if (!m_hPollThread.Valid())
         return true;
+    bool inRequest = false;
+    if (m_pPollState) {
+        CCriticalSectionLock lock(m_pPollState->lock);
+        m_pPollState->stopping = true;
+        inRequest = m_pPollState->inRequest;
+    }
     ::SetEvent(m_hPollStop.Get());
+    if (inRequest)
+        return false;
     if (::WaitForSingleObject(m_hPollThread.Get(), POLL_THREAD_STOP_WAIT_MS) != WAIT_OBJECT_0)
         return false;
     m_hPollThread.Reset();
@@ -341,7 +391,7 @@ void CDormakDlg::OnTrayCommand(UINT id) {
     const TrayCommand command = ClassifyTrayCommand(static_cast<int>(id));
     switch (command.kind) {
     case TrayCommand::Effect:
-        theCaptureDevice.SetEffect(command.value);
+        theDeviceRequests.SetEffect(command.value);
         break;
     case TrayCommand::Snapshot:
         if (m_nSelfTimer == 1) {
@@ -372,9 +422,7 @@ void CDormakDlg::OnTrayCommand(UINT id) {
         theCaptureDevice.ShowPropertyPages();
         break;
     case TrayCommand::Exit:
-        if (m_pTrayIcon)
-            m_pTrayIcon->Uninstall();
-        DestroyWindow();
+        EndProgram(false);
         break;
     case TrayCommand::None:
         break;
@@ -382,10 +430,11 @@ void CDormakDlg::OnTrayCommand(UINT id) {
 }
 
 void CDormakDlg::TakeSnapshot(int index) {
+    // All three through the request thread, in this order: the clear before the still.
     CameraRequest request = MakeCameraRequest(static_cast<uint32_t>(index));
-    theCaptureDevice.SetProperty(CAMPROP_STILL_RESOLUTION, request);
+    theDeviceRequests.SetProperty(CAMPROP_STILL_RESOLUTION, request);
     ClearCameraStatus(STATUS_SNAPSHOT_READY);
-    theCaptureDevice.TriggerStill();
+    theDeviceRequests.TriggerStill();
 }
 
 void CDormakDlg::CountdownTick() {
@@ -418,17 +467,25 @@ void CDormakDlg::ShowCountdownPicture(UINT bitmapId) {
 }
 
 LRESULT CDormakDlg::OnCopyData(HWND, const COPYDATASTRUCT* data) {
-    if (data && IsExitRequest(static_cast<uint32_t>(data->dwData), data->lpData, data->cbData)) {
-        ClearCameraStatus(STATUS_EXIT);
-        if (m_pTrayIcon)
-            m_pTrayIcon->Uninstall();
-        // The request may come while a menu or a frame runs its own loop, which the end of
-        // this window would not end: the process would live on without a window, holding
-        // the single-instance mutex.
-        EndWhatIsOpen();
-        DestroyWindow();
-    }
+    if (data && IsExitRequest(static_cast<uint32_t>(data->dwData), data->lpData, data->cbData))
+        EndProgram(true);
     return m_hWnd ? Default() : 0;
+}
+
+void CDormakDlg::EndProgram(bool exitRequest) {
+    // Nothing here waits for the camera: the clear is handed to the request thread, which the
+    // end of the program gives a short while to send it.
+    if (exitRequest) {
+        CDeviceRequests::CNoWaiting noWaiting(theDeviceRequests);
+        ClearCameraStatus(STATUS_EXIT);
+    }
+    if (m_pTrayIcon)
+        m_pTrayIcon->Uninstall();
+    // The end may come while a menu or a frame runs its own loop, which the end of this
+    // window would not end: the process would live on without a window, holding the
+    // single-instance mutex.
+    EndWhatIsOpen();
+    DestroyWindow();
 }
 
 namespace {

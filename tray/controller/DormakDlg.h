@@ -7,6 +7,8 @@
 #include "framework/Dialog.h"
 #include "framework/Handles.h"
 
+#include <memory>
+
 class CSystemTray;
 class CShapedPopup;
 
@@ -41,15 +43,28 @@ public:
     void LaunchProgram(const char* path);
     void TakeSnapshot(int index);
     void ShowCountdownPicture(UINT bitmapId);
-    // What the poll thread reads: the device-open byte, and the event that ends it.
+    // Whether the poll thread is inside its request, and whether it is to make no more.
+    struct PollThreadState {
+        CCriticalSection lock;
+        bool inRequest = false;
+        bool stopping = false;
+    };
+    // What the poll thread reads: the device-open byte, the event that ends it, and the state
+    // it shares with the one who stops it (none: nobody asks).
     struct PollThreadContext {
         const volatile unsigned char* deviceConnected;
         HANDLE stop;
+        std::shared_ptr<PollThreadState> state = nullptr;
     };
     static unsigned __stdcall SnapButtonPollThread(void* context);
-    // Ends the poll thread and waits for it, for a bounded time: true when it has ended (or
-    // never ran), false when it is still inside a request.
+    // Ends the poll thread: true when it has ended (or never ran). A thread inside a request
+    // is not waited for (false): the driver may never answer, and it makes no further request.
+    // A thread between requests is waited for, for a bounded time.
     bool StopPollThread();
+    // Every way out (the menu's Exit, the EXIT request, a close, the end of the session): the
+    // icon goes, what is open on this thread ends, the window goes; nothing waits on the
+    // camera. The EXIT request also asks the driver to clear STATUS_EXIT.
+    void EndProgram(bool exitRequest);
 
     unsigned char m_bDeviceConnected = 0;
     unsigned char m_bPresent = 0;
@@ -84,6 +99,7 @@ private:
 
     CCaptureDeviceAnswers m_cameraAnswers;
     PollThreadContext m_pollContext = {};
+    std::shared_ptr<PollThreadState> m_pPollState;
     UniqueHandle m_hPollStop;
     UniqueHandle m_hPollThread;
 };

@@ -5,6 +5,7 @@
 #include "tray/controller/DebugPrint.h"
 #include "tray/device/CameraContract.h"
 #include "tray/device/CaptureDevice.h"
+#include "tray/device/DeviceRequests.h"
 
 #include "framework/Handles.h"
 #include "framework/System.h"
@@ -14,7 +15,8 @@
 namespace {
 
 // The key for reading stays open between reads: the status tick reads every second. The
-// reads come from the user-interface thread's tick, self-timer and commands.
+// reads come from the user-interface thread's tick, self-timer and commands, and from the
+// request thread's status stores; the key object serialises them.
 CRegistryQueryKey& StatusQueryKey() {
     static CRegistryQueryKey key(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH,
                                  StatusKeyAccess(StatusKeyUse::Query, IsRunningOnWow64()));
@@ -34,10 +36,20 @@ uint32_t ReadDwordValue(const char* name) {
     return StatusQueryKey().QueryDword(name, value) ? value : 0;
 }
 
-void StoreCameraStatus(const char* format, uint32_t newStatus) {
-    DebugPrint(DBG_DETAIL, format, newStatus);
-    CameraRequest request = MakeStatusStoreRequest(newStatus);
-    theCaptureDevice.SetProperty(CAMPROP_STATUS_CHANGED, request);
+// The text tells the value as the registry gives it now. The store goes to the request thread,
+// behind the requests before it, and is worked out again from the registry when it is sent:
+// behind a driver that answers late, a store worked out earlier would bring back bits that a
+// store before it has cleared.
+void StoreCameraStatus(bool set, uint32_t mask) {
+    const uint32_t status = ReadCameraStatus();
+    DebugPrint(DBG_DETAIL, set ? "SetCameraStatus 0x%x" : "ClearCameraStatus 0x%x",
+               set ? StatusWithBitsSet(status, mask) : StatusWithBitsCleared(status, mask));
+    theDeviceRequests.Run([set, mask] {
+        const uint32_t current = ReadCameraStatus();
+        CameraRequest request = MakeStatusStoreRequest(set ? StatusWithBitsSet(current, mask)
+                                                           : StatusWithBitsCleared(current, mask));
+        theCaptureDevice.SetProperty(CAMPROP_STATUS_CHANGED, request);
+    });
 }
 
 } // namespace
@@ -58,11 +70,11 @@ bool CameraStatusKeyChanged() {
 }
 
 void SetCameraStatus(uint32_t mask) {
-    StoreCameraStatus("SetCameraStatus 0x%x", StatusWithBitsSet(ReadCameraStatus(), mask));
+    StoreCameraStatus(true, mask);
 }
 
 void ClearCameraStatus(uint32_t mask) {
-    StoreCameraStatus("ClearCameraStatus 0x%x", StatusWithBitsCleared(ReadCameraStatus(), mask));
+    StoreCameraStatus(false, mask);
 }
 
 uint32_t ReadTrayIconSwitch() {

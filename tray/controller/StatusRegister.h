@@ -17,7 +17,8 @@ bool ReadCameraStatusValue(uint32_t& status);
 // whenever the key cannot be watched. Called on the user-interface thread only.
 bool CameraStatusKeyChanged();
 // Both compute the new value from what the registry holds now and hand it to the driver
-// (property 18); nothing happens beyond the diagnostic text while no device is open.
+// (property 18) through the request thread, waiting for it no longer than for any request;
+// nothing happens beyond the diagnostic text while no device is open.
 void SetCameraStatus(uint32_t mask);
 void ClearCameraStatus(uint32_t mask);
 

@@ -41,7 +41,8 @@ public:
     void SetEffect(int code);
     // One picture from the still pin: -1 without a filter or video control, else 0.
     int TriggerStill();
-    // The filter's pages in a modal frame; nothing when it names none.
+    // The filter's pages in a modal frame: those of them that can be created; nothing when
+    // there are none. Asked again while its frame is open, it brings that frame forward.
     void ShowPropertyPages();
 
     bool HasFilter();
@@ -51,15 +52,22 @@ public:
 
 private:
     int SendRequest(bool store, uint32_t id, CameraRequest& request);
+    // The bound filter, with a reference of the caller's own; none while closed.
+    CComRef<IBaseFilter> Filter();
+    // Lets go of the filter, the graph and the builder, in that order.
+    void ReleaseObjects();
+    // True when a frame is open (and is now in front).
+    bool BringPropertyFrameForward();
 
     CComRef<ICaptureGraphBuilder2> m_pBuilder;
     CComRef<IGraphBuilder> m_pGraph;
     CComRef<IBaseFilter> m_pFilter;
 
-    // Held by Open, Close and every request, so that reading m_pFilter, obtaining an
-    // interface from it and calling that interface are one step against a Close on the
-    // other thread.
+    // Held by Open and Close, and by a request only while it takes its reference on the
+    // filter: never through a call into the driver.
     CCriticalSection m_lock;
+    // The property frame runs on the user-interface thread, which alone reads this.
+    bool m_bFrameOpen = false;
 };
 
 extern CCaptureDevice theCaptureDevice;

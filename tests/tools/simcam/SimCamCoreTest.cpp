@@ -1,5 +1,6 @@
 // The simulated driver's logic: settings, answers to the properties, the still it writes.
 #include "tools/simcam/CameraRequests.h"
+#include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/SimCamSettings.h"
 #include "tools/simcam/StillPicture.h"
 #include "tools/simcam/TestPattern.h"
@@ -116,6 +117,70 @@ TEST(SimCamSettings, RefuseStoredFormsOfAnotherShape) {
     wrong[32] = 15; // still index
     wrong[33] = wrong[34] = wrong[35] = 0;
     EXPECT_FALSE(ParseSimCamSettings(wrong, sizeof wrong, settings));
+}
+
+// The faults as simcam's command line adds them one by one, and as their stored text reads back.
+TEST(SimCamFaults, AddedFromWordsAndReadBackFromTheirText) {
+    SimCamFaults faults;
+    std::string error;
+    const std::vector<std::vector<std::string>> added = {
+        {"hang", "set", "14"},
+        {"slow", "get", "2", "1500"},
+        {"pages", "mixed"},
+        {"slow", "set", "14", "0x20"}, // the same request again: replaces the hang
+        {"hang", "get", "1"}};
+    for (const auto& words : added)
+        ASSERT_TRUE(AddSimCamFault(words, faults, error)) << error;
+    const std::string text = FormatSimCamFaults(faults);
+    EXPECT_EQ(text, "slow set 14 32\nslow get 2 1500\nhang get 1\npages mixed\n");
+    SimCamFaults read;
+    ASSERT_TRUE(ParseSimCamFaults(text, read));
+    EXPECT_EQ(FormatSimCamFaults(read), text);
+    EXPECT_EQ(read.pages, SimCamPageFault::MissingAndReal);
+
+    struct Case {
+        bool store;
+        uint32_t id;
+        uint32_t delay;
+    };
+    for (const Case& request :
+         {Case{true, 14, 32}, Case{false, 2, 1500}, Case{false, 1, SIMCAM_FAULT_HANG},
+          Case{true, 2, 0}, Case{false, 14, 0}, Case{true, 18, 0}})
+        EXPECT_EQ(SimCamRequestDelay(read, request.store, request.id), request.delay)
+            << request.store << " " << request.id;
+
+    ASSERT_TRUE(ParseSimCamFaults("", read));
+    EXPECT_TRUE(read.requests.empty());
+    EXPECT_EQ(read.pages, SimCamPageFault::None);
+    EXPECT_EQ(FormatSimCamFaults(read), "");
+    ASSERT_TRUE(ParseSimCamFaults("pages missing\n", read));
+    EXPECT_EQ(read.pages, SimCamPageFault::Missing);
+}
+
+TEST(SimCamFaults, RefuseWhatIsNotAFault) {
+    const std::vector<std::vector<std::string>> refused = {{},
+                                                           {"hang"},
+                                                           {"hang", "set"},
+                                                           {"hang", "put", "14"},
+                                                           {"hang", "set", "x"},
+                                                           {"hang", "set", "14", "100"},
+                                                           {"slow", "set", "14"},
+                                                           {"slow", "set", "14", "0"},
+                                                           {"slow", "set", "14", "600001"},
+                                                           {"pages", "absent"},
+                                                           {"freeze", "set", "14"}};
+    for (const auto& words : refused) {
+        SimCamFaults faults;
+        std::string error;
+        EXPECT_FALSE(AddSimCamFault(words, faults, error)) << words.size();
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(faults.requests.empty());
+    }
+    // A stored text with one bad line is refused whole, and what was there is kept.
+    SimCamFaults kept;
+    ASSERT_TRUE(ParseSimCamFaults("hang set 18\n", kept));
+    EXPECT_FALSE(ParseSimCamFaults("hang set 14\nslow get 2\n", kept));
+    EXPECT_EQ(FormatSimCamFaults(kept), "hang set 18\n");
 }
 
 TEST(SimCamRequests, AnswersCapabilityAndPixelCount) {

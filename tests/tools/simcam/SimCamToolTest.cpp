@@ -1,4 +1,5 @@
 // simcam.exe as other tools drive it, and the DLL's own registration entry points.
+#include "support/ChildProcess.h"
 #include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
 
@@ -10,6 +11,10 @@
 #include "framework/ComRef.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -238,3 +243,92 @@ TEST_F(SimulatedCameraTest, TheDllsObjectsAnswerTheirInterfacesWithOneIdentity) 
 }
 
 } // namespace
+
+namespace {
+
+// A request of the camera's interface on a thread of its own: whether it came back in time.
+bool RequestReturnsWithin(bool store, uint32_t id, DWORD timeoutMs, std::thread& caller,
+                          std::atomic<bool>& returned) {
+    caller = std::thread([store, id, &returned] {
+        CameraRequest request = MakeCameraRequest(CAMERA_BUTTON_POLL_CODE);
+        if (store)
+            theCaptureDevice.SetProperty(id, request);
+        else
+            theCaptureDevice.GetProperty(id, request);
+        returned = true;
+    });
+    return WaitUntil(timeoutMs, [&] { return returned.load(); });
+}
+
+} // namespace
+
+// The fault switch: a request that hangs arrives (it is logged) and comes back only once the
+// fault is taken away; others are answered meanwhile; a slow one comes back after its delay.
+TEST_F(SimulatedCameraTest, FaultsHoldChosenRequestsUpUntilTakenAway) {
+    OpenCamera();
+    ASSERT_EQ(SimCam({"fault", "hang", "set", "14"}), 0);
+    std::string status;
+    ASSERT_EQ(SimCam({"status"}, &status), 0);
+    EXPECT_NE(status.find("fault hang set 14\n"), std::string::npos) << status;
+    ClearRequestLog();
+    std::thread caller;
+    std::atomic<bool> returned{false};
+    EXPECT_FALSE(RequestReturnsWithin(true, CAMPROP_BUTTON_POLL, 1500, caller, returned));
+    EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "set 14 0x4 "), 1u);
+    CameraRequest other;
+    const DWORD asked = GetTickCount();
+    EXPECT_EQ(theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, other), 0);
+    EXPECT_EQ(other.dwWords[0], 640u * 480u);
+    EXPECT_LT(GetTickCount() - asked, 1000u);
+    EXPECT_EQ(SimCam({"fault", "clear"}), 0);
+    EXPECT_TRUE(WaitUntil(2000, [&] { return returned.load(); }));
+    caller.join();
+    // Carried out once, logged once.
+    EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "set 14 0x4 "), 1u);
+
+    ASSERT_EQ(SimCam({"fault", "slow", "get", "2", "600"}), 0);
+    const DWORD started = GetTickCount();
+    EXPECT_EQ(theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, other), 0);
+    EXPECT_GE(GetTickCount() - started, 550u);
+    EXPECT_EQ(other.dwWords[0], 640u * 480u);
+    for (const char* bad : {"hang set", "slow get 2", "pages none", "hang put 14"}) {
+        int code = 0;
+        const std::string output = RunSimCamExe(std::string("fault ") + bad, code);
+        EXPECT_EQ(code, 2) << bad;
+        EXPECT_FALSE(output.empty()) << bad;
+    }
+}
+
+// The page fault: the filter names a class nobody registered, alone or before its own page.
+TEST_F(SimulatedCameraTest, ThePageFaultNamesAPageThatCannotBeCreated) {
+    OpenCamera();
+    struct Case {
+        const char* fault;
+        std::vector<GUID> named;
+    };
+    const Case cases[] = {
+        {"normal", {CLSID_SimulatedCameraPage}},
+        {"missing", {CLSID_SimulatedMissingPage}},
+        {"mixed", {CLSID_SimulatedMissingPage, CLSID_SimulatedCameraPage}},
+    };
+    CComRef<IBaseFilter> filter;
+    ASSERT_EQ(CoCreateInstance(CLSID_SimulatedCamera, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IBaseFilter, filter.ReceiveVoid()),
+              S_OK);
+    CComRef<ISpecifyPropertyPages> pages;
+    ASSERT_EQ(filter.QueryInto(IID_ISpecifyPropertyPages, pages), S_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(SimCam({"fault", "pages", c.fault}), 0);
+        CAUUID named = {0, nullptr};
+        ASSERT_EQ(pages->GetPages(&named), S_OK);
+        const UniqueTaskMemory<GUID> owned(named.pElems);
+        ASSERT_EQ(named.cElems, c.named.size());
+        for (ULONG i = 0; i < named.cElems; ++i)
+            EXPECT_TRUE(IsEqualGUID(named.pElems[i], c.named[i])) << i;
+    }
+    CComRef<IPropertyPage> missing;
+    EXPECT_EQ(CoCreateInstance(CLSID_SimulatedMissingPage, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IPropertyPage, missing.ReceiveVoid()),
+              REGDB_E_CLASSNOTREG);
+}

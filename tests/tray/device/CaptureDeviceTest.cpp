@@ -1,13 +1,23 @@
 // theCaptureDevice on Wine's DirectShow against the simulated camera.
+#include "support/ChildProcess.h"
+#include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
 
 #include "tools/simcam/SimCamClasses.h"
 #include "tray/controller/StatusRegister.h"
 #include "tray/device/CameraContract.h"
+#include "tray/device/DeviceRequests.h"
 #include "viewer/snapshot/SnapshotFile.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -329,3 +339,206 @@ TEST_F(SimulatedCameraTest, EveryReferenceIsReleasedByClose) {
 }
 
 } // namespace
+
+namespace {
+
+BOOL CALLBACK NoticePageChild(HWND child, LPARAM found) {
+    char name[128] = {};
+    GetClassNameA(child, name, sizeof name);
+    if (std::strcmp(name, SIMCAM_PAGE_WINDOW_CLASS) != 0)
+        return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+// The windows of this process that hold the simulated camera's page: its property frames.
+std::vector<HWND> CameraPageFrames() {
+    std::vector<HWND> frames;
+    for (HWND window : TopLevelWindows(GetCurrentProcessId())) {
+        bool holdsPage = false;
+        if (IsWindowVisible(window))
+            EnumChildWindows(window, NoticePageChild, reinterpret_cast<LPARAM>(&holdsPage));
+        if (holdsPage)
+            frames.push_back(window);
+    }
+    return frames;
+}
+
+// Every visible dialog-class window of this process: a property frame, with or without pages.
+std::vector<HWND> VisibleDialogs() {
+    std::vector<HWND> dialogs;
+    for (HWND window : TopLevelWindows(GetCurrentProcessId())) {
+        char name[32] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (IsWindowVisible(window) && std::strcmp(name, "#32770") == 0)
+            dialogs.push_back(window);
+    }
+    return dialogs;
+}
+
+// Runs the modal call while a watcher closes every frame that opens: after `closeAfterMs`, or
+// at once when `closeAfterMs` is 0. Gives the most frames seen open at one time, and whether
+// the call came back within `returnMs`.
+struct FrameWatch {
+    size_t mostFrames = 0;
+    bool returnedInTime = false;
+};
+
+FrameWatch WatchFrames(const std::function<void()>& showModal, DWORD closeAfterMs, DWORD returnMs) {
+    FrameWatch watch;
+    std::atomic<bool> returned{false};
+    std::thread watcher([&] {
+        const DWORD start = GetTickCount();
+        while (!returned) {
+            const std::vector<HWND> frames = VisibleDialogs();
+            watch.mostFrames = std::max(watch.mostFrames, frames.size());
+            if (GetTickCount() - start >= closeAfterMs)
+                for (HWND frame : frames) {
+                    PostMessageA(frame, WM_COMMAND, IDCANCEL, 0);
+                    PostMessageA(frame, WM_CLOSE, 0, 0);
+                }
+            Sleep(50);
+        }
+    });
+    const DWORD start = GetTickCount();
+    showModal();
+    watch.returnedInTime = GetTickCount() - start < returnMs;
+    returned = true;
+    watcher.join();
+    return watch;
+}
+
+} // namespace
+
+// A request that never comes back from the driver keeps no lock: the other thread closes,
+// opens and asks meanwhile as if nothing were pending.
+TEST_F(SimulatedCameraTest, ARequestInsideTheDriverHoldsUpNothingElse) {
+    OpenCamera();
+    ASSERT_EQ(SimCam({"fault", "hang", "set", "14"}), 0);
+    ClearRequestLog();
+    std::atomic<bool> pollReturned{false};
+    std::thread poll([&] {
+        CameraRequest request = MakeCameraRequest(CAMERA_BUTTON_POLL_CODE);
+        theCaptureDevice.SetProperty(CAMPROP_BUTTON_POLL, request);
+        pollReturned = true;
+    });
+    EXPECT_TRUE(
+        WaitUntil(5000, [] { return CountLinesStartingWith(SimCamLogLines(), "set 14 ") == 1; }));
+    // On a thread of its own, so that a wait for the first would not hold the test up.
+    std::atomic<bool> done{false};
+    uint32_t pixels = 0;
+    std::thread other([&] {
+        ComApartment com;
+        theCaptureDevice.Close();
+        if (theCaptureDevice.Open(CameraDisplayName()) == S_OK) {
+            CameraRequest request;
+            if (theCaptureDevice.GetProperty(CAMPROP_SENSOR_PIXELS, request) == 0)
+                pixels = request.dwWords[0];
+        }
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil(3000, [&] { return done.load(); }));
+    EXPECT_FALSE(pollReturned.load());
+    EXPECT_EQ(SimCam({"fault", "clear"}), 0);
+    other.join();
+    poll.join();
+    EXPECT_EQ(pixels, 640u * 480u);
+    EXPECT_TRUE(pollReturned.load());
+}
+
+// The user-interface thread's requests go through the request thread: a status store that
+// hangs gives the caller back after the bounded wait and is sent once the driver answers;
+// meanwhile nothing more waits, questions get no answer, and the end of the program is not
+// held up.
+TEST_F(SimulatedCameraTest, AStatusStoreThatHangsGivesTheCallerBack) {
+    OpenCamera();
+    ASSERT_EQ(SimCam({"fault", "hang", "set", "18"}), 0);
+    ClearRequestLog();
+    DWORD started = GetTickCount();
+    SetCameraStatus(STATUS_SELF_TIMER);
+    EXPECT_LT(GetTickCount() - started, DEVICE_REQUEST_WAIT_MS + 1000);
+    EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "set 18 0x5 0x11 "), 1u);
+    uint32_t status = 0;
+    EXPECT_TRUE(ReadStatusDword("CameraStatus", status));
+    EXPECT_EQ(status, STATUS_PRESENT);
+    started = GetTickCount();
+    CameraRequest question;
+    EXPECT_EQ(theDeviceRequests.GetProperty(CAMPROP_SENSOR_PIXELS, question), -1);
+    ClearCameraStatus(STATUS_BUTTON);
+    EXPECT_FALSE(theDeviceRequests.Finish(2000));
+    EXPECT_LT(GetTickCount() - started, 500u);
+    EXPECT_TRUE(theDeviceRequests.Overdue());
+
+    EXPECT_EQ(SimCam({"fault", "clear"}), 0);
+    EXPECT_TRUE(WaitUntil(3000, [] { return !theDeviceRequests.Overdue(); }));
+    EXPECT_TRUE(theDeviceRequests.Finish(3000));
+    // Both stores went out in order, each worked out from the registry as it was then.
+    EXPECT_TRUE(ReadStatusDword("CameraStatus", status));
+    EXPECT_EQ(status, STATUS_PRESENT | STATUS_SELF_TIMER);
+    EXPECT_EQ(theDeviceRequests.GetProperty(CAMPROP_SENSOR_PIXELS, question), 0);
+    EXPECT_EQ(question.dwWords[0], 640u * 480u);
+}
+
+// Pages that cannot be created are left out of the frame; with none left no frame opens (an
+// empty one would never close) and the call comes back at once.
+TEST_F(SimulatedCameraTest, OnlyPagesThatCanBeCreatedAreShown) {
+    OpenCamera();
+    ASSERT_EQ(SimCam({"fault", "pages", "missing"}), 0);
+    const FrameWatch missing =
+        WatchFrames([] { theCaptureDevice.ShowPropertyPages(); }, 3000, 2000);
+    EXPECT_TRUE(missing.returnedInTime);
+    EXPECT_EQ(missing.mostFrames, 0u);
+
+    ASSERT_EQ(SimCam({"fault", "pages", "mixed"}), 0);
+    std::string pageText;
+    EXPECT_TRUE(ReadCameraPageWhileShown([] { theCaptureDevice.ShowPropertyPages(); }, pageText));
+    EXPECT_NE(pageText.find("sensor 640x480"), std::string::npos) << pageText;
+}
+
+HWND s_frame;
+HWND s_foreground;
+size_t s_framesAfter;
+bool s_secondReturned;
+
+// The second command, given while the frame's own loop runs.
+void CALLBACK AskAgainOnceTheFrameIsOpen(HWND, UINT, UINT_PTR id, DWORD) {
+    const std::vector<HWND> frames = CameraPageFrames();
+    if (frames.empty())
+        return;
+    KillTimer(nullptr, id);
+    s_frame = frames.front();
+    // Something else in front, as when the user went on working.
+    HWND other = CreateWindowExA(0, "STATIC", "elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300,
+                                 300, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(other);
+    theCaptureDevice.ShowPropertyPages();
+    s_secondReturned = true;
+    s_framesAfter = CameraPageFrames().size();
+    s_foreground = GetForegroundWindow();
+    DestroyWindow(other);
+    PostMessageA(s_frame, WM_COMMAND, IDCANCEL, 0);
+}
+
+// Asked again while its frame is open (from the tray menu, which still works meanwhile), the
+// device brings that frame forward instead of opening a second one.
+TEST_F(SimulatedCameraTest, ASecondShowWhileTheFrameIsOpenBringsItForward) {
+    OpenCamera();
+    s_frame = nullptr;
+    s_foreground = nullptr;
+    s_framesAfter = 0;
+    s_secondReturned = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, AskAgainOnceTheFrameIsOpen);
+    ASSERT_NE(timer, 0u);
+    const FrameWatch watch =
+        WatchFrames([] { theCaptureDevice.ShowPropertyPages(); }, 10000, 20000);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(watch.returnedInTime);
+    ASSERT_NE(s_frame, nullptr);
+    EXPECT_TRUE(s_secondReturned);
+    EXPECT_EQ(watch.mostFrames, 1u);
+    EXPECT_EQ(s_framesAfter, 1u);
+    EXPECT_EQ(s_foreground, s_frame);
+    // Once closed, the command opens a frame again.
+    std::string pageText;
+    EXPECT_TRUE(ReadCameraPageWhileShown([] { theCaptureDevice.ShowPropertyPages(); }, pageText));
+}

@@ -170,50 +170,53 @@ Function ${un}StopTrayProgram
   Push $3
   Push $4
   Push $5
+  Push $6
   StrCpy $TrayStillRunning 0
   Call ${un}TrayMutexHeld
   Pop $0
   ${If} $0 == 1
     StrCpy $TrayWasRunning 1
   ${EndIf}
-  StrCpy $5 0
+  ; One that holds its lock has its window a moment later (it may just be starting): the
+  ; window is looked for again as long as the lock is there.
+  StrCpy $5 0 ; quit requests sent
+  StrCpy $6 0 ; quarter seconds waited for the lock to go
   ${Do}
     FindWindow $0 "${TRAY_WINDOW_CLASS}" "${TRAY_WINDOW_TITLE}"
-    ${If} $0 == 0
-    ${OrIf} $5 >= 8
-      ${ExitDo}
+    ${If} $0 != 0
+    ${AndIf} $5 < 8
+      StrCpy $TrayWasRunning 1
+      IntOp $5 $5 + 1
+      DetailPrint "$(TEXT_STOPPING_TRAY)"
+      System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
+      System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2' ; SYNCHRONIZE
+      System::Call '*(&m8 "EXIT") p .r3'
+      System::Call '*(p ${COPYDATA_EXIT}, i 5, p r3) p .r4'
+      System::Call 'user32::SendMessageTimeout(p r0, i ${WM_COPYDATA}, p $HWNDPARENT, p r4, i 2, i 5000, *p .r1) p'
+      System::Free $4
+      System::Free $3
+      ${If} $2 P<> 0
+        System::Call 'kernel32::WaitForSingleObject(p r2, i 10000) i'
+        System::Call 'kernel32::CloseHandle(p r2) i'
+      ${Else}
+        Sleep 1000
+      ${EndIf}
+      ${Continue}
     ${EndIf}
-    StrCpy $TrayWasRunning 1
-    IntOp $5 $5 + 1
-    DetailPrint "$(TEXT_STOPPING_TRAY)"
-    System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
-    System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2' ; SYNCHRONIZE
-    System::Call '*(&m8 "EXIT") p .r3'
-    System::Call '*(p ${COPYDATA_EXIT}, i 5, p r3) p .r4'
-    System::Call 'user32::SendMessageTimeout(p r0, i ${WM_COPYDATA}, p $HWNDPARENT, p r4, i 2, i 5000, *p .r1) p'
-    System::Free $4
-    System::Free $3
-    ${If} $2 P<> 0
-      System::Call 'kernel32::WaitForSingleObject(p r2, i 10000) i'
-      System::Call 'kernel32::CloseHandle(p r2) i'
-    ${Else}
-      Sleep 1000
-    ${EndIf}
-  ${Loop}
-  StrCpy $5 0
-  ${Do}
     Call ${un}TrayMutexHeld
     Pop $0
     ${If} $0 == 0
       ${ExitDo}
     ${EndIf}
-    ${If} $5 >= 40
+    StrCpy $TrayWasRunning 1
+    ${If} $6 >= 40
       StrCpy $TrayStillRunning 1
       ${ExitDo}
     ${EndIf}
-    IntOp $5 $5 + 1
+    IntOp $6 $6 + 1
     Sleep 250
   ${Loop}
+  Pop $6
   Pop $5
   Pop $4
   Pop $3

@@ -466,7 +466,9 @@ TEST_F(SimulatedCameraTest, AStatusStoreThatHangsGivesTheCallerBack) {
     EXPECT_EQ(theDeviceRequests.GetProperty(CAMPROP_SENSOR_PIXELS, question), -1);
     ClearCameraStatus(STATUS_BUTTON);
     EXPECT_FALSE(theDeviceRequests.Finish(2000));
-    EXPECT_LT(GetTickCount() - started, 500u);
+    // Less than two bounded waits for the three: behind an overdue request nothing waits its
+    // turn (a loaded machine has been seen to take about one wait's time for them).
+    EXPECT_LT(GetTickCount() - started, 2 * DEVICE_REQUEST_WAIT_MS);
     EXPECT_TRUE(theDeviceRequests.Overdue());
 
     EXPECT_EQ(SimCam({"fault", "clear"}), 0);

@@ -7,8 +7,8 @@
 #include "support/ChildProcess.h"
 #include "support/RegisteredWindows.h"
 #include "support/TestFiles.h"
-#include "support/WindowCapture.h"
 #include "support/TrayOpenStates.h"
+#include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
 
 #include "framework/ComRef.h"
@@ -887,19 +887,26 @@ TEST_F(InstallerTest, ATrayProgramStartedDuringTheUninstallationIsStoppedToo) {
     SimCam({"unregister"});
 }
 
-// An open viewer may show the only copy of a picture: the setup program never closes it, and
-// while it is open a silent setup changes nothing (exit code 4), not even the running tray
-// program; once it is closed the same setup goes through.
-TEST_F(InstallerTest, AnOpenViewerStopsASilentSetupBeforeAnyChange) {
+// An English installation with its tray program running (as at logon) and its viewer open on
+// a snapshot: the picture shown may exist nowhere else.
+void InstallAndOpenTheViewer(Process& tray, Process& viewer, HWND& viewerWindow) {
     ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
-    Process tray;
     ASSERT_TRUE(tray.Start(ReadText(RUN_KEY, "Dormak"), SystemDirectory()));
     ASSERT_NE(TrayDialogOf(tray), nullptr);
     const std::vector<uint8_t> picture(4 * 3 * 3, 0x80);
     ASSERT_TRUE(WriteBytes(SnapshotPath(), SnapshotBytes(SNAP_FORMAT_BGR24, 4, 3, 4, 3, picture)));
-    Process viewer;
     ASSERT_TRUE(viewer.Start("\"" + InstallDirectory() + "\\PHOVU.EXE\""));
-    ASSERT_NE(WaitForTopLevelWindow(VIEWER_TITLE, viewer.Id(), 30000), nullptr);
+    viewerWindow = WaitForTopLevelWindow(VIEWER_TITLE, viewer.Id(), 30000);
+    ASSERT_NE(viewerWindow, nullptr);
+}
+
+// An open viewer may show the only copy of a picture: the setup program never closes it, and
+// while it is open a silent setup changes nothing (exit code 4), not even the running tray
+// program; once it is closed the same setup goes through.
+TEST_F(InstallerTest, AnOpenViewerStopsASilentSetupBeforeAnyChange) {
+    Process tray, viewer;
+    HWND viewerWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(InstallAndOpenTheViewer(tray, viewer, viewerWindow));
 
     EXPECT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 4);
     EXPECT_FALSE(viewer.WaitForExit(0)) << "the setup program closed the viewer";
@@ -907,7 +914,7 @@ TEST_F(InstallerTest, AnOpenViewerStopsASilentSetupBeforeAnyChange) {
     EXPECT_EQ(ReadWholeFile(LanguageFilePath()),
               SourceFile("tray\\resources\\english\\KVID96.ini"));
 
-    ::PostMessageA(WaitForTopLevelWindow(VIEWER_TITLE, viewer.Id(), 1000), WM_CLOSE, 0, 0);
+    ::PostMessageA(viewerWindow, WM_CLOSE, 0, 0);
     ASSERT_TRUE(viewer.WaitForExit(10000));
     EXPECT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 0);
     EXPECT_TRUE(tray.WaitForExit(1000));
@@ -934,16 +941,9 @@ TEST_F(InstallerTest, InstallsIntoTheFolderGivenLastWithOrWithoutQuotationMarks)
 // still open, Cancel ends the setup (exit code 4) with the tray program and the viewer as they
 // were; closed, Retry goes on with the installation.
 TEST_F(InstallerTest, PageByPageAnOpenViewerIsAskedAboutUntilItIsClosed) {
-    ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
-    Process tray;
-    ASSERT_TRUE(tray.Start(ReadText(RUN_KEY, "Dormak"), SystemDirectory()));
-    ASSERT_NE(TrayDialogOf(tray), nullptr);
-    const std::vector<uint8_t> picture(4 * 3 * 3, 0x80);
-    ASSERT_TRUE(WriteBytes(SnapshotPath(), SnapshotBytes(SNAP_FORMAT_BGR24, 4, 3, 4, 3, picture)));
-    Process viewer;
-    ASSERT_TRUE(viewer.Start("\"" + InstallDirectory() + "\\PHOVU.EXE\""));
-    const HWND viewerWindow = WaitForTopLevelWindow(VIEWER_TITLE, viewer.Id(), 30000);
-    ASSERT_NE(viewerWindow, nullptr);
+    Process tray, viewer;
+    HWND viewerWindow = nullptr;
+    ASSERT_NO_FATAL_FAILURE(InstallAndOpenTheViewer(tray, viewer, viewerWindow));
 
     // The setup's question: a box of its process other than the wizard, with its text.
     const auto question = [](const Process& setup, HWND wizard, HWND other) {

@@ -17,9 +17,7 @@ bool ParseQuickLaunchData(const char* data, size_t length, std::string& text) {
 }
 
 uint32_t StatusKeyAccess(StatusKeyUse use, bool runningOnWow64) {
-    uint32_t rights = use == StatusKeyUse::Query   ? REGISTRY_QUERY_VALUE
-                      : use == StatusKeyUse::Store ? REGISTRY_SET_VALUE
-                                                   : REGISTRY_NOTIFY;
+    uint32_t rights = use == StatusKeyUse::Query ? REGISTRY_QUERY_VALUE : REGISTRY_NOTIFY;
     if (runningOnWow64)
         rights |= REGISTRY_WOW64_64KEY;
     return rights;

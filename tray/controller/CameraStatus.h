@@ -24,14 +24,13 @@ inline uint32_t StatusWithBitsCleared(uint32_t status, uint32_t mask) {
 // would start some other program.
 bool ParseQuickLaunchData(const char* data, size_t length, std::string& text);
 
-// What an operation on the key needs: a query, a store, or a watch for changes. Standard users
-// are refused KEY_ALL_ACCESS on HKEY_LOCAL_MACHINE, so each operation asks only for its own
-// right.
-enum class StatusKeyUse { Query, Store, Watch };
+// What an operation on the key needs: a query, or a watch for changes (the tray program stores
+// nothing there). Standard users are refused KEY_ALL_ACCESS on HKEY_LOCAL_MACHINE, so each
+// operation asks only for its own right.
+enum class StatusKeyUse { Query, Watch };
 
 // Registry access masks, with the values the registry defines for them.
 constexpr uint32_t REGISTRY_QUERY_VALUE = 0x0001;
-constexpr uint32_t REGISTRY_SET_VALUE = 0x0002;
 constexpr uint32_t REGISTRY_NOTIFY = 0x0010;
 constexpr uint32_t REGISTRY_WOW64_64KEY = 0x0100;
 

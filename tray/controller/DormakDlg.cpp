@@ -141,8 +141,8 @@ BOOL CDormakDlg::OnInitDialog() {
     // it needs a handle that stays valid after it ends (which _beginthread does not give).
     m_hPollStop.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     if (m_hPollStop.Valid()) {
-        m_pPollState = std::make_shared<PollThreadState>();
-        m_pollContext = {&m_bDeviceConnected, m_hPollStop.Get(), m_pPollState};
+        m_pollContext = {&m_bDeviceConnected, m_hPollStop.Get(),
+                         std::make_shared<PollThreadState>()};
         m_hPollThread.Reset(reinterpret_cast<HANDLE>(
             _beginthreadex(nullptr, 0, SnapButtonPollThread, &m_pollContext, 0, nullptr)));
     }
@@ -373,10 +373,10 @@ bool CDormakDlg::StopPollThread() {
     if (!m_hPollThread.Valid())
         return true;
     bool inRequest = false;
-    if (m_pPollState) {
-        CCriticalSectionLock lock(m_pPollState->lock);
-        m_pPollState->stopping = true;
-        inRequest = m_pPollState->inRequest;
+    if (PollThreadState* state = m_pollContext.state.get()) {
+        CCriticalSectionLock lock(state->lock);
+        state->stopping = true;
+        inRequest = state->inRequest;
     }
     ::SetEvent(m_hPollStop.Get());
     if (inRequest)

@@ -99,7 +99,6 @@ private:
 
     CCaptureDeviceAnswers m_cameraAnswers;
     PollThreadContext m_pollContext = {};
-    std::shared_ptr<PollThreadState> m_pPollState;
     UniqueHandle m_hPollStop;
     UniqueHandle m_hPollThread;
 };

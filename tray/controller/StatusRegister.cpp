@@ -41,13 +41,13 @@ uint32_t ReadDwordValue(const char* name) {
 // behind a driver that answers late, a store worked out earlier would bring back bits that a
 // store before it has cleared.
 void StoreCameraStatus(bool set, uint32_t mask) {
-    const uint32_t status = ReadCameraStatus();
+    const auto newStatus = [set, mask](uint32_t status) {
+        return set ? StatusWithBitsSet(status, mask) : StatusWithBitsCleared(status, mask);
+    };
     DebugPrint(DBG_DETAIL, set ? "SetCameraStatus 0x%x" : "ClearCameraStatus 0x%x",
-               set ? StatusWithBitsSet(status, mask) : StatusWithBitsCleared(status, mask));
-    theDeviceRequests.Run([set, mask] {
-        const uint32_t current = ReadCameraStatus();
-        CameraRequest request = MakeStatusStoreRequest(set ? StatusWithBitsSet(current, mask)
-                                                           : StatusWithBitsCleared(current, mask));
+               newStatus(ReadCameraStatus()));
+    theDeviceRequests.Run([newStatus] {
+        CameraRequest request = MakeStatusStoreRequest(newStatus(ReadCameraStatus()));
         theCaptureDevice.SetProperty(CAMPROP_STATUS_CHANGED, request);
     });
 }

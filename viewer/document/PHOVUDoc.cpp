@@ -179,9 +179,8 @@ bool CPHOVUDoc::LoadImageFile(const char* path) {
     // a snapshot whose file is gone. Every name but a snapshot's goes to the image library,
     // ".jpeg", ".tiff" and ".png" as much as ".jpg".
     PixelBuffer picture;
-    const bool loaded = ImageFileKindFromPath(path) == ImageFileKind::Snapshot
-                            ? LoadSnapshot(path, picture)
-                            : LoadLibraryPicture(path, picture);
+    const bool loaded =
+        IsSnapshotPath(path) ? LoadSnapshot(path, picture) : LoadLibraryPicture(path, picture);
     if (!loaded)
         return false;
     m_pImage = std::move(picture);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/Document.h"
-#include "viewer/document/ImageFileKind.h"
+#include "viewer/document/SnapshotPath.h"
 #include "viewer/document/PictureTransforms.h"
 #include "viewer/document/PixelBuffer.h"
 #include "viewer/document/SaveAsRules.h"

@@ -96,9 +96,7 @@ TEST(QuickLaunchData, EmptyValueIsAnEmptyPath) {
 
 TEST(StatusKeyAccess, AsksOnlyForWhatTheOperationNeeds) {
     EXPECT_EQ(StatusKeyAccess(StatusKeyUse::Query, false), 0x0001u);
-    EXPECT_EQ(StatusKeyAccess(StatusKeyUse::Store, false), 0x0002u);
     EXPECT_EQ(StatusKeyAccess(StatusKeyUse::Query, true), 0x0101u);
-    EXPECT_EQ(StatusKeyAccess(StatusKeyUse::Store, true), 0x0102u);
     EXPECT_EQ(StatusKeyAccess(StatusKeyUse::Watch, false), 0x0010u);
     EXPECT_EQ(StatusKeyAccess(StatusKeyUse::Watch, true), 0x0110u);
 }

@@ -266,8 +266,9 @@ TEST(TrayDpiTest, TheTrayMenusItemsHoldTheirTexts) {
         const OpenItem& item = g_openItems[i];
         SCOPED_TRACE(item.text);
         EXPECT_EQ(item.isDefault, i == 0);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(item.rect.top, g_openItems[i - 1].rect.bottom);
+        }
         EXPECT_GE(item.rect.right - item.rect.left, item.needed.cx);
         EXPECT_GE(item.rect.bottom - item.rect.top, item.needed.cy);
     }

@@ -40,6 +40,8 @@ RequestExecutionLevel admin
 !define TRAY_MUTEX "Local\Velmora.Dormak.TrayMonitor"
 ; The exit code when a tray program could not be ended.
 !define EXIT_TRAY_STILL_RUNNING 3
+; How long a running tray program is given to end, in all.
+!define TRAY_STOP_MS 10000
 ; The exit code when the installation's viewer is open.
 !define EXIT_VIEWER_OPEN 4
 ; Held by the setup program and the uninstaller while they run: one at a time.
@@ -149,7 +151,7 @@ FunctionEnd
 ; and waits until its process has ended, so that its files can be replaced or removed. The
 ; end of the process shows as the end of its single-instance mutex, which a process that
 ; lost its window would still hold. Sets TrayWasRunning when there was one, and
-; TrayStillRunning when one still runs after about ten more seconds.
+; TrayStillRunning when one still runs after about ten seconds in all.
 !macro DEFINE_STOP_TRAY_PROGRAM un
 Function ${un}TrayMutexHeld
   Push $0
@@ -178,28 +180,32 @@ Function ${un}StopTrayProgram
     StrCpy $TrayWasRunning 1
   ${EndIf}
   ; One that holds its lock has its window a moment later (it may just be starting): the
-  ; window is looked for again as long as the lock is there.
-  StrCpy $5 0 ; quit requests sent
-  StrCpy $6 0 ; quarter seconds waited for the lock to go
+  ; window is looked for again as long as the lock is there. A window that does not answer, or
+  ; a program that does not end, is given the same ten seconds in all, not ten each time.
+  System::Call 'kernel32::GetTickCount() i .r6'
   ${Do}
+    System::Call 'kernel32::GetTickCount() i .r5'
+    IntOp $5 $5 - $6 ; milliseconds since the start
     FindWindow $0 "${TRAY_WINDOW_CLASS}" "${TRAY_WINDOW_TITLE}"
     ${If} $0 != 0
-    ${AndIf} $5 < 8
       StrCpy $TrayWasRunning 1
-      IntOp $5 $5 + 1
+      ${If} $5 >= ${TRAY_STOP_MS}
+        StrCpy $TrayStillRunning 1
+        ${ExitDo}
+      ${EndIf}
       DetailPrint "$(TEXT_STOPPING_TRAY)"
       System::Call 'user32::GetWindowThreadProcessId(p r0, *i .r1) i'
       System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2' ; SYNCHRONIZE
       System::Call '*(&m8 "EXIT") p .r3'
       System::Call '*(p ${COPYDATA_EXIT}, i 5, p r3) p .r4'
-      System::Call 'user32::SendMessageTimeout(p r0, i ${WM_COPYDATA}, p $HWNDPARENT, p r4, i 2, i 5000, *p .r1) p'
+      System::Call 'user32::SendMessageTimeout(p r0, i ${WM_COPYDATA}, p $HWNDPARENT, p r4, i 2, i 2000, *p .r1) p'
       System::Free $4
       System::Free $3
       ${If} $2 P<> 0
-        System::Call 'kernel32::WaitForSingleObject(p r2, i 10000) i'
+        System::Call 'kernel32::WaitForSingleObject(p r2, i 2000) i'
         System::Call 'kernel32::CloseHandle(p r2) i'
       ${Else}
-        Sleep 1000
+        Sleep 250
       ${EndIf}
       ${Continue}
     ${EndIf}
@@ -209,11 +215,10 @@ Function ${un}StopTrayProgram
       ${ExitDo}
     ${EndIf}
     StrCpy $TrayWasRunning 1
-    ${If} $6 >= 40
+    ${If} $5 >= ${TRAY_STOP_MS}
       StrCpy $TrayStillRunning 1
       ${ExitDo}
     ${EndIf}
-    IntOp $6 $6 + 1
     Sleep 250
   ${Loop}
   Pop $6

@@ -27,7 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -760,7 +762,42 @@ struct HeldLockCase {
     const char* name;
     const char* lock;
     long long exitCode;
+    // The tray program's window is there too, on a thread that never answers: each request to
+    // end waits in vain, and all of them together stay within the same bound.
+    bool windowThatDoesNotAnswer = false;
 };
+
+// A window of the tray program's class and caption whose thread handles no message while it
+// lives, as a tray program hung in a call would have.
+class HungTrayWindow {
+public:
+    HungTrayWindow() {
+        m_thread = std::thread([this] {
+            const HWND window =
+                ::CreateWindowExA(0, "#32770", TRAY_TITLE, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleA(nullptr), nullptr);
+            ::SetEvent(m_made.Get());
+            ::WaitForSingleObject(m_end.Get(), INFINITE);
+            ::DestroyWindow(window);
+        });
+        ::WaitForSingleObject(m_made.Get(), 10000);
+    }
+    ~HungTrayWindow() {
+        ::SetEvent(m_end.Get());
+        m_thread.join();
+    }
+    HungTrayWindow(const HungTrayWindow&) = delete;
+    HungTrayWindow& operator=(const HungTrayWindow&) = delete;
+
+private:
+    UniqueHandle m_made{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle m_end{::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    std::thread m_thread;
+};
+
+// The setup program gives up on a tray program after about ten seconds in all: four times
+// that, for a loaded machine, and far less than a wait of its own for every try.
+constexpr DWORD HELD_LOCK_BOUND_MS = 40000;
 
 void PrintTo(const HeldLockCase& c, std::ostream* out) {
     *out << c.name;
@@ -774,7 +811,12 @@ TEST_P(InstallerHeldLockTest, StopsSetupAndUninstallerBeforeAnyChange) {
     {
         const UniqueHandle held(::CreateMutexA(nullptr, TRUE, c.lock));
         ASSERT_TRUE(held.Valid());
+        std::unique_ptr<HungTrayWindow> hung;
+        if (c.windowThatDoesNotAnswer)
+            hung = std::make_unique<HungTrayWindow>();
+        const DWORD start = ::GetTickCount();
         EXPECT_EQ(RunSetup("/S /LANGUAGE=en"), c.exitCode);
+        EXPECT_LT(::GetTickCount() - start, HELD_LOCK_BOUND_MS) << "the wait has no bound";
         EXPECT_FALSE(IsInstalled());
         EXPECT_FALSE(Exists(InstallDirectory() + "\\Dormak.exe"));
         EXPECT_FALSE(Exists(LanguageFilePath()));
@@ -783,9 +825,14 @@ TEST_P(InstallerHeldLockTest, StopsSetupAndUninstallerBeforeAnyChange) {
     {
         const UniqueHandle held(::CreateMutexA(nullptr, TRUE, c.lock));
         ASSERT_TRUE(held.Valid());
+        std::unique_ptr<HungTrayWindow> hung;
+        if (c.windowThatDoesNotAnswer)
+            hung = std::make_unique<HungTrayWindow>();
         // In place (_?=), so that the exit code is the uninstaller's own.
         const std::string directory = InstallDirectory();
+        const DWORD start = ::GetTickCount();
         EXPECT_EQ(RunToEnd("\"" + directory + "\\uninstall.exe\" /S _?=" + directory), c.exitCode);
+        EXPECT_LT(::GetTickCount() - start, HELD_LOCK_BOUND_MS) << "the wait has no bound";
         EXPECT_TRUE(IsInstalled());
         ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
     }
@@ -793,14 +840,15 @@ TEST_P(InstallerHeldLockTest, StopsSetupAndUninstallerBeforeAnyChange) {
     ExpectProgramsRemoved();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locks, InstallerHeldLockTest,
-                         ::testing::Values(HeldLockCase{"ATrayProgramThatDoesNotEnd",
-                                                        "Local\\Velmora.Dormak.TrayMonitor", 3},
-                                           HeldLockCase{"AnotherSetupRunning",
-                                                        "Global\\VelmoraPCCameraSetup", 5}),
-                         [](const ::testing::TestParamInfo<HeldLockCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Locks, InstallerHeldLockTest,
+    ::testing::Values(
+        HeldLockCase{"ATrayProgramThatDoesNotEnd", "Local\\Velmora.Dormak.TrayMonitor", 3},
+        HeldLockCase{"ATrayWindowThatDoesNotAnswer", "Local\\Velmora.Dormak.TrayMonitor", 3, true},
+        HeldLockCase{"AnotherSetupRunning", "Global\\VelmoraPCCameraSetup", 5}),
+    [](const ::testing::TestParamInfo<HeldLockCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // The setup program and the uninstaller end the tray program in every state a user can leave
 // it in, and wait for the process itself, not its window: a process that lived on would keep

@@ -96,14 +96,7 @@ COMPANION_AVX2 void DecodeRowAvx2(const RowInputs& in, uint32_t* out, size_t wid
         __m128i packed;
         if ((in.divide && in.divide[g]) || !Lanes4<false>(in, w, s, packed))
             Lanes4<true>(in, w, s, packed);
-        const size_t x = g * GROUP_SIZE;
-        if (x + GROUP_SIZE <= width) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
-        } else {
-            alignas(16) uint32_t pixels[GROUP_SIZE];
-            _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
-            std::copy(pixels, pixels + (width - x), out + x);
-        }
+        StoreGroup(packed, out, g * GROUP_SIZE, width);
     }
 }
 

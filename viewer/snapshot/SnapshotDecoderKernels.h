@@ -96,6 +96,17 @@ constexpr double MARGIN = 1.0 / (1u << 30);
 // and taking off 1.5 * 2^52 rounds to an integer, the subtraction after it is exact.
 constexpr double ROUNDING_SHIFT = 6755399441055744.0;
 
+// The four pixels of the group at column x, those within the row's `width`.
+inline void StoreGroup(__m128i packed, uint32_t* out, size_t x, size_t width) {
+    if (x + GROUP_SIZE <= width) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
+    } else {
+        alignas(16) uint32_t pixels[GROUP_SIZE];
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
+        std::copy(pixels, pixels + (width - x), out + x);
+    }
+}
+
 // Decode `width` pixels of one output row, 0x00BBGGRR each.
 using RowDecoder = void (*)(const RowInputs&, uint32_t*, size_t);
 void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width);

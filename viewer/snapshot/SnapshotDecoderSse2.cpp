@@ -103,14 +103,7 @@ void DecodeRowSse2(const RowInputs& in, uint32_t* out, size_t width) {
         const __m128i packed = Pack(_mm_unpacklo_epi64(channels[0][0], channels[1][0]),
                                     _mm_unpacklo_epi64(channels[0][1], channels[1][1]),
                                     _mm_unpacklo_epi64(channels[0][2], channels[1][2]));
-        const size_t x = g * GROUP_SIZE;
-        if (x + GROUP_SIZE <= width) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), packed);
-        } else {
-            alignas(16) uint32_t pixels[GROUP_SIZE];
-            _mm_store_si128(reinterpret_cast<__m128i*>(pixels), packed);
-            std::copy(pixels, pixels + (width - x), out + x);
-        }
+        StoreGroup(packed, out, g * GROUP_SIZE, width);
     }
 }
 

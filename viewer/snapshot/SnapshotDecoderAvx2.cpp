@@ -1,5 +1,4 @@
-// The AVX2 kernels (with fused multiply-adds): row fillers, the double-precision rows of
-// BGR24 four columns a register, the single-precision rows of the YCbCr layouts eight.
+// The AVX2 kernels (with fused multiply-adds): fillers, double and single-precision rows.
 #include "SnapshotDecoderKernels.h"
 
 #if defined(__GNUC__)

@@ -1,5 +1,7 @@
-// The SSE2 kernels (every processor's): the gathering fillers, the double-precision rows of
-// BGR24, the single-precision rows of the YCbCr layouts and the exact pixels they leave.
+// The SSE2 kernels, which every processor runs: fillers, double and single-precision rows.
+//
+// Besides: the pixels that the single-precision rows of either unit leave undecided, computed
+// again the reference's way.
 #include "SnapshotDecoderKernels.h"
 
 namespace snapdecoder {
@@ -30,8 +32,7 @@ inline __m128d Numerator2(const double* up, const double* lo, const double* w, s
     return num;
 }
 
-// Distance of each lane to its nearest integer, for values below 2^51 in magnitude: adding
-// and taking off 1.5 * 2^52 rounds to an integer, the subtraction after it is exact.
+// Distance of each lane to its nearest integer (by ROUNDING_SHIFT).
 inline __m128d IntegerDistance2(__m128d v) {
     const __m128d nearest =
         _mm_sub_pd(_mm_add_pd(v, _mm_set1_pd(ROUNDING_SHIFT)), _mm_set1_pd(ROUNDING_SHIFT));
@@ -132,7 +133,6 @@ COMPANION_NOINLINE uint32_t ExactLane(const LaneRowInputs& in, size_t x) {
 
 } // namespace
 
-// The undecided columns of the group at x (bit i: column x + i), computed again.
 COMPANION_NOINLINE void ExactLanes(const LaneRowInputs& in, uint32_t* out, size_t x, size_t width,
                                    unsigned undecided) {
     for (size_t lane = 0; lane < LANES; ++lane)

@@ -17,6 +17,7 @@
 #include "SnapshotDecoderKernels.h"
 
 #include <algorithm>
+#include <type_traits>
 
 using namespace snapdecoder;
 
@@ -108,12 +109,19 @@ bool DecodeRows(const SnapDecodeOptions& options, const SnapHeader& header, cons
     const size_t blockSize = groups * Group<Value>::WEIGHTS;
     const size_t distinct = columns.distinct;
     const bool keepAll = pairs.count <= (32u << 20) / sizeof(Value) / blockSize;
+    // The single-precision rows compute their undecided pixels again from the double weights
+    // per distance, which are then kept with the shared weights; the double rows need them
+    // only while a pair's weights are computed.
+    constexpr bool keepDistances = std::is_same<Inputs, LaneRowInputs>::value;
+    const bool sharedDistances = keepAll && keepDistances;
     const size_t kept = keepAll ? pairs.count : 0;
+    const size_t keptDistances = sharedDistances ? pairs.count * distinct : 0;
     const std::unique_ptr<Value[]> sharedBlocks = NewArray<Value>(kept * blockSize);
-    const std::unique_ptr<double[]> sharedUpper = NewArray<double>(kept * distinct);
-    const std::unique_ptr<double[]> sharedLower = NewArray<double>(kept * distinct);
+    const std::unique_ptr<double[]> sharedUpper = NewArray<double>(keptDistances);
+    const std::unique_ptr<double[]> sharedLower = NewArray<double>(keptDistances);
     const unsigned bands = BandsFor(options, static_cast<uint64_t>(width) * height, height);
-    // What each band owns: its expanded rows and, without the shared cache, its weights.
+    // What each band owns: its expanded rows and, without the shared cache, its weights (the
+    // weights per distance, unless they are shared).
     struct Band {
         RowCache<Value> rows[3];
         std::unique_ptr<Value[]> block;
@@ -128,9 +136,13 @@ bool DecodeRows(const SnapDecodeOptions& options, const SnapHeader& header, cons
                 return false;
         if (!keepAll) {
             band[b].block = NewArray<Value>(blockSize);
+            if (!band[b].block)
+                return false;
+        }
+        if (!sharedDistances) {
             band[b].upper = NewArray<double>(distinct);
             band[b].lower = NewArray<double>(distinct);
-            if (!band[b].block || !band[b].upper || !band[b].lower)
+            if (!band[b].upper || !band[b].lower)
                 return false;
         }
     }
@@ -140,11 +152,13 @@ bool DecodeRows(const SnapDecodeOptions& options, const SnapHeader& header, cons
     };
     if (keepAll)
         RunBands(std::min<size_t>(bands, pairs.count), pairs.count,
-                 [&](unsigned, size_t first, size_t last) {
+                 [&](unsigned b, size_t first, size_t last) {
                      for (size_t p = first; p < last; ++p)
                          computePair(p, sharedBlocks.get() + p * blockSize,
-                                     sharedUpper.get() + p * distinct,
-                                     sharedLower.get() + p * distinct);
+                                     sharedDistances ? sharedUpper.get() + p * distinct
+                                                     : band[b].upper.get(),
+                                     sharedDistances ? sharedLower.get() + p * distinct
+                                                     : band[b].lower.get());
                  });
 
     const RowFiller<Value> fill = RowFillerFor<Value>(options.simd);
@@ -155,9 +169,10 @@ bool DecodeRows(const SnapDecodeOptions& options, const SnapHeader& header, cons
             const size_t pair = pairs.ofRow[y];
             RowWeights<Value> weights;
             if (keepAll) {
+                // The double rows' weights per distance are not kept: they are not read.
                 weights = {sharedBlocks.get() + pair * blockSize,
-                           sharedUpper.get() + pair * distinct,
-                           sharedLower.get() + pair * distinct};
+                           sharedDistances ? sharedUpper.get() + pair * distinct : nullptr,
+                           sharedDistances ? sharedLower.get() + pair * distinct : nullptr};
             } else {
                 if (pair != lastPair)
                     computePair(pair, mine.block.get(), mine.upper.get(), mine.lower.get());

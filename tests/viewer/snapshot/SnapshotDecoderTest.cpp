@@ -447,6 +447,19 @@ TEST(DecoderThreadsTest, LargePicturesEqualReferenceOnEveryNumberOfBands) {
     }
 }
 
+// Pictures whose rows have more distinct weights than the decoder keeps (32 MiB of them): each
+// band computes its rows' weights as it goes instead.
+TEST(DecoderWeightCacheTest, PicturesWithMoreRowWeightsThanKeptEqualReference) {
+    const MatchCase cases[] = {
+        // 1000 distinct row pairs of 1000 double columns: 48 MB of weights.
+        {SNAP_FORMAT_BGR24, 700, 699, 1000, 1000},
+        // 1400 distinct row pairs of 1600 single-precision columns: 36 MB.
+        {SNAP_FORMAT_YUY2, 640, 699, 1600, 1400},
+    };
+    for (const MatchCase& c : cases)
+        ExpectEveryDecoderMatches(c, ExactPayload(c, c.h));
+}
+
 // A fingerprint of a larger decode, fixed so that the 32-bit build under Wine and the native
 // build must produce the very same bits. Taken from the step-by-step decoder natively.
 uint64_t Fingerprint(const std::vector<uint32_t>& pixels) {

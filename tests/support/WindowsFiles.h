@@ -1,5 +1,4 @@
-// Paths of the build tree as the Windows tests see them, files read whole, and programs run
-// to their end with their output.
+// The build tree's paths as Windows sees them, whole files, and programs run to their end.
 #pragma once
 
 #include <windows.h>

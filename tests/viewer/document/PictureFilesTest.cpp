@@ -84,6 +84,22 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return _stricmp(a.c_str(), b.c_str()) == 0;
 }
 
+// The names of the files in a folder, in order.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class PictureFilesTest : public ViewerTest {
 protected:
     void SetUp() override {
@@ -100,20 +116,8 @@ protected:
 
     std::string InFolder(const std::string& name) const { return m_folder + "\\" + name; }
 
-    // The names of the files in the test's folder.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE search = ::FindFirstFileA((m_folder + "\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                names.push_back(found.cFileName);
-        } while (::FindNextFileA(search, &found));
-        ::FindClose(search);
-        return names;
-    }
+    // The names of the files in the test's folder, in order.
+    std::vector<std::string> Files() const { return FilesIn(m_folder); }
 
     void ClearFolder() const {
         for (const std::string& name : Files())
@@ -661,8 +665,6 @@ TEST_F(PictureFilesTest, AReplacedHiddenFileStaysHidden) {
     ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-std::vector<std::string> FilesIn(const std::string& folder);
-
 // A target whose path just fits is saved, though the temporary name beside it is longer
 // than the target's own.
 TEST_F(PictureFilesTest, ATargetWhosePathJustFitsIsSaved) {
@@ -865,21 +867,6 @@ private:
     bool m_bMounted = false;
 };
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 enum class Obstacle {
     HeldWithoutSharing, // another program has the old file open and shares nothing
     HeldForReading,     // another program reads the old file and lets others only read
@@ -1045,7 +1032,8 @@ TEST_F(PictureFilesTest, ADeviceNameIsRefusedAndTheDialogComesBack) {
 // handed is read back from its log.
 class RegisteredMailClient {
 public:
-    RegisteredMailClient() : m_client("Companion Test Mail", WindowsPath(COMPANION_TEST_MAIL_CLIENT)) {
+    RegisteredMailClient()
+        : m_client("Companion Test Mail", WindowsPath(COMPANION_TEST_MAIL_CLIENT)) {
         m_log = TempPath("mail.log");
         ::DeleteFileA(m_log.c_str());
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_LOG", m_log.c_str());

@@ -233,7 +233,8 @@ TEST_P(ModalCloseTest, DuringTheMessageThatTheMailCannotBeSent) {
 // The prefix's mail client is one whose library is not there, for the life of the object.
 class MissingMailClient : public DefaultMailClient {
 public:
-    MissingMailClient() : DefaultMailClient("Companion Missing Mail", "C:\\nowhere\\nomail32.dll") {}
+    MissingMailClient()
+        : DefaultMailClient("Companion Missing Mail", "C:\\nowhere\\nomail32.dll") {}
 };
 
 TEST_P(ModalCloseTest, DuringTheBoxOfAMailClientThatFails) {

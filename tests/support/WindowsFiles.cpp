@@ -1,7 +1,10 @@
 // The build tree's paths as Windows sees them, whole files, and programs run to their end.
 #include "support/WindowsFiles.h"
 
-#include <cstdio>
+#include "support/TestFiles.h"
+
+#include <cstdint>
+#include <vector>
 
 std::string WindowsPath(const char* buildPath) {
     std::string path = buildPath;
@@ -24,16 +27,8 @@ bool Exists(const std::string& path) {
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    std::string text;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return text;
-    char buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    std::fclose(file);
-    return text;
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 int RunProgram(const std::string& commandLine, std::string& output, DWORD timeoutMs) {

@@ -4,8 +4,10 @@
 #include "framework/FrameworkIds.h"
 #include "framework/Handles.h"
 #include "support/Artifacts.h"
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowCapture.h"
+#include "support/WindowsFiles.h"
 #include "viewer/snapshot/SnapshotFile.h"
 
 #include <windows.h>
@@ -82,18 +84,9 @@ TEST(DpiShippedViewerTest, ShowsTheSnapshotOnePicturePixelPerScreenPixel) {
     ASSERT_TRUE(WriteBytes(
         snapshot, SnapshotBytes(SNAP_FORMAT_BGR24, width, height, width, height, payload)));
 
-    std::string commandLine = std::string("\"Z:") + COMPANION_PHOVU_EXE + "\"";
-    for (char& c : commandLine)
-        if (c == '/')
-            c = '\\';
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION started = {};
-    ASSERT_TRUE(::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                 nullptr, &startup, &started));
-    UniqueHandle process(started.hProcess);
-    ::CloseHandle(started.hThread);
-    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", started.dwProcessId, 20000);
+    Process viewer;
+    ASSERT_TRUE(viewer.Start("\"" + WindowsPath(COMPANION_PHOVU_EXE) + "\""));
+    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), 20000);
     EXPECT_NE(frame, nullptr);
     HWND view = frame ? ::GetDlgItem(frame, AFX_IDW_PANE_FIRST) : nullptr;
     if (view) {
@@ -121,8 +114,7 @@ TEST(DpiShippedViewerTest, ShowsTheSnapshotOnePicturePixelPerScreenPixel) {
         EXPECT_FALSE(::GetWindowLongA(view, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL));
         ::PostMessageA(frame, WM_COMMAND, 57665, 0); // End(&X)
     }
-    if (::WaitForSingleObject(process.Get(), 10000) != WAIT_OBJECT_0)
-        ::TerminateProcess(process.Get(), 99);
+    viewer.WaitForExit(10000);
     ::DeleteFileA(snapshot.c_str());
 }
 

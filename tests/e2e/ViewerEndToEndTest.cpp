@@ -5,6 +5,7 @@
 #include "support/RegisteredWindows.h"
 #include "support/TestFiles.h"
 #include "support/WindowCapture.h"
+#include "support/WindowsFiles.h"
 #include "tools/snaptool/BmpFile.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/PHOVUApp.h"
@@ -80,43 +81,22 @@ bool WindowGoneWithin(HWND window, DWORD timeoutMs) {
 class Viewer {
 public:
     explicit Viewer(const std::string& arguments = std::string()) {
-        std::string commandLine = std::string("\"Z:") + COMPANION_PHOVU_EXE + "\" " + arguments;
-        for (char& c : commandLine)
-            if (c == '/')
-                c = '\\';
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process = {};
-        m_started = ::CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                     nullptr, &startup, &process) != 0;
-        if (m_started) {
-            m_process.Reset(process.hProcess);
-            ::CloseHandle(process.hThread);
-            m_id = process.dwProcessId;
-        }
-    }
-    ~Viewer() {
-        // Whatever happened, nothing of it outlives the test.
-        if (m_process.Valid() && ::WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT) {
-            ::TerminateProcess(m_process.Get(), 99);
-            ::WaitForSingleObject(m_process.Get(), 5000);
-        }
+        m_started = m_process.Start("\"" + WindowsPath(COMPANION_PHOVU_EXE) + "\" " + arguments);
     }
     bool Started() const { return m_started; }
-    DWORD Id() const { return m_id; }
+    DWORD Id() const { return m_process.Id(); }
     // The exit code, or STILL_ACTIVE when it did not end within the time.
     DWORD WaitForExit(DWORD timeoutMs) {
-        if (::WaitForSingleObject(m_process.Get(), timeoutMs) != WAIT_OBJECT_0)
-            return STILL_ACTIVE;
         DWORD code = STILL_ACTIVE;
-        ::GetExitCodeProcess(m_process.Get(), &code);
+        if (m_process.WaitForExit(timeoutMs))
+            m_process.ExitCode(code);
         return code;
     }
 
 private:
     bool m_started = false;
-    DWORD m_id = 0;
-    UniqueHandle m_process;
+    // Whatever happened, nothing of it outlives the test.
+    Process m_process;
 };
 
 class ViewerEndToEndTest : public testing::Test {

@@ -3,6 +3,7 @@
 #include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 #include "support/WindowCapture.h"
+#include "support/WindowsFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,8 @@ TEST(ViewerStartUpTest, ShowsTheSnapshotWithoutTheLibrariesOfDialogsAndPictureFi
     std::vector<uint8_t> payload(64 * 48 * 3, 0x80);
     ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(),
                            SnapshotBytes(SNAP_FORMAT_BGR24, 64, 48, 64, 48, payload)));
-    std::string commandLine = std::string("\"Z:") + COMPANION_PHOVU_EXE + "\"";
-    std::replace(commandLine.begin(), commandLine.end(), '/', '\\');
     Process viewer;
-    ASSERT_TRUE(viewer.Start(commandLine));
+    ASSERT_TRUE(viewer.Start("\"" + WindowsPath(COMPANION_PHOVU_EXE) + "\""));
     HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
     ASSERT_NE(frame, nullptr);
 

@@ -347,6 +347,36 @@ private:
     HWND m_next;
 };
 
+// The wizard of a setup program started page by page in English; null when it did not show.
+HWND StartEnglishWizard(Process& setup) {
+    if (!setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"))
+        return nullptr;
+    return WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+}
+
+// The last page's offer to start the tray program, once the installation has come to it; null
+// when it did not within a minute.
+HWND AwaitStartOffer(const SetupWizard& pages) {
+    HWND start = nullptr;
+    const bool shown = WaitUntil(60000, [&] {
+        start = FindChildWithText(pages.Window(), L"Start Dormak now");
+        return pages.NextText() == L"&Finish" && start && ::IsWindowVisible(start);
+    });
+    return shown ? start : nullptr;
+}
+
+// Presses Finish on the last page and waits for the setup program to end with its code.
+::testing::AssertionResult PressFinish(const Process& setup, const SetupWizard& pages,
+                                       DWORD& code) {
+    if (!PressButton(pages.Window(), IDOK))
+        return ::testing::AssertionFailure() << "Finish could not be pressed";
+    if (!setup.WaitForExit(20000))
+        return ::testing::AssertionFailure() << "the setup program did not end";
+    if (!setup.ExitCode(code))
+        return ::testing::AssertionFailure() << "no exit code";
+    return ::testing::AssertionSuccess();
+}
+
 // Picks the item at `index` in the setup program's language chooser and confirms it.
 ::testing::AssertionResult ChooseLanguage(DWORD setup, int index) {
     const HWND chooser = WaitForWideWindow(setup, nullptr, L"Installer Language", 20000);
@@ -1006,10 +1036,7 @@ TEST_F(InstallerTest, PageByPageAnOpenViewerIsAskedAboutUntilItIsClosed) {
         return found;
     };
     const auto startAndInstall = [](Process& setup) -> HWND {
-        if (!setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"))
-            return nullptr;
-        const HWND wizard =
-            WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+        const HWND wizard = StartEnglishWizard(setup);
         if (!wizard)
             return nullptr;
         const SetupWizard pages(wizard);
@@ -1057,10 +1084,8 @@ TEST_F(InstallerTest, PageByPageAnOpenViewerIsAskedAboutUntilItIsClosed) {
         const SetupWizard pages(wizard);
         ASSERT_TRUE(WaitUntil(60000, [&] { return pages.NextText() == L"&Finish"; }));
         EXPECT_TRUE(tray.WaitForExit(1000)) << "the installation did not stop the tray program";
-        ASSERT_TRUE(PressButton(wizard, IDOK));
-        ASSERT_TRUE(setup.WaitForExit(20000));
         DWORD code = 1;
-        ASSERT_TRUE(setup.ExitCode(code));
+        ASSERT_TRUE(PressFinish(setup, pages, code));
         EXPECT_EQ(code, 0u);
     }
     ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
@@ -1185,8 +1210,7 @@ TEST_F(InstallerTest, AsksForTheLanguageAndShowsItsPagesInTheChosenOne) {
 
 TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) {
     Process setup;
-    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"));
-    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+    const HWND wizard = StartEnglishWizard(setup);
     ASSERT_NE(wizard, nullptr);
     const SetupWizard pages(wizard);
     ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
@@ -1198,17 +1222,12 @@ TEST_F(InstallerTest, InstallsPageByPageAndStartsTheTrayProgramFromTheLastPage) 
     ASSERT_TRUE(pages.Advance(L"&Install")); // folder
 
     // The last page offers to start the tray program, ticked.
-    HWND start = nullptr;
-    ASSERT_TRUE(WaitUntil(60000, [&] {
-        start = FindChildWithText(wizard, L"Start Dormak now");
-        return pages.NextText() == L"&Finish" && start && ::IsWindowVisible(start);
-    }));
+    const HWND start = AwaitStartOffer(pages);
+    ASSERT_NE(start, nullptr);
     EXPECT_EQ(::SendMessageW(start, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(WritePng(ArtifactPath("setup_finish_en.png"), CaptureWindowOnScreen(wizard)));
-    ASSERT_TRUE(PressButton(wizard, IDOK));
-    ASSERT_TRUE(setup.WaitForExit(20000));
     DWORD code = 1;
-    ASSERT_TRUE(setup.ExitCode(code));
+    ASSERT_TRUE(PressFinish(setup, pages, code));
     EXPECT_EQ(code, 0u);
     ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
 
@@ -1282,10 +1301,8 @@ TEST_P(CodePageWarningTest, WarnsOfTraditionalChineseWithoutBig5AndLetsTheUserGo
     if (!warns) {
         EXPECT_EQ(CodePageWarning(setup.Id(), 0), nullptr);
     }
-    ASSERT_TRUE(PressButton(wizard, IDOK));
-    ASSERT_TRUE(setup.WaitForExit(20000));
     DWORD code = 1;
-    ASSERT_TRUE(setup.ExitCode(code));
+    ASSERT_TRUE(PressFinish(setup, pages, code));
     EXPECT_EQ(code, 0u);
     ExpectProgramsInstalled(language.languageFile);
     ASSERT_TRUE(UninstallQuietly());
@@ -1311,8 +1328,7 @@ TEST_F(InstallerTest, AReinstallationKeepsTheToolsItHasUnlessTheyAreUnticked) {
 
     // Page by page, the components page shows it ticked; unticked there, it goes.
     Process setup;
-    ASSERT_TRUE(setup.Start("\"" + SetupPath() + "\" /LANGUAGE=en"));
-    const HWND wizard = WaitForWideWindow(setup.Id(), L"#32770", L"Velmora PC Camera Setup", 20000);
+    const HWND wizard = StartEnglishWizard(setup);
     ASSERT_NE(wizard, nullptr);
     const SetupWizard pages(wizard);
     ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
@@ -1327,16 +1343,11 @@ TEST_F(InstallerTest, AReinstallationKeepsTheToolsItHasUnlessTheyAreUnticked) {
         << static_cast<int>(TickOf(list, tools));
     ASSERT_TRUE(pages.Advance(L"&Next >"));  // components
     ASSERT_TRUE(pages.Advance(L"&Install")); // folder
-    HWND start = nullptr;
-    ASSERT_TRUE(WaitUntil(60000, [&] {
-        start = FindChildWithText(wizard, L"Start Dormak now");
-        return pages.NextText() == L"&Finish" && start && ::IsWindowVisible(start);
-    }));
+    const HWND start = AwaitStartOffer(pages);
+    ASSERT_NE(start, nullptr);
     ::SendMessageW(start, BM_SETCHECK, BST_UNCHECKED, 0);
-    ASSERT_TRUE(PressButton(wizard, IDOK));
-    ASSERT_TRUE(setup.WaitForExit(20000));
     DWORD code = 1;
-    ASSERT_TRUE(setup.ExitCode(code));
+    ASSERT_TRUE(PressFinish(setup, pages, code));
     EXPECT_EQ(code, 0u);
     ExpectProgramsInstalled("tray\\resources\\english\\KVID96.ini");
     ExpectToolsInstalled(false);

@@ -1,6 +1,8 @@
 // Where the Windows tests keep what they saw: screenshots under the build tree.
 #pragma once
 
+#include "support/WindowsFiles.h"
+
 #include <windows.h>
 
 #include <string>
@@ -9,10 +11,7 @@
 // of the test command gives each entry a folder of its own there, named after the entry
 // (COMPANION_TEST_NAME), so that entries running at once never write the same file.
 inline std::string ArtifactDirectory() {
-    std::string directory = std::string("Z:") + COMPANION_ARTIFACT_DIR;
-    for (char& c : directory)
-        if (c == '/')
-            c = '\\';
+    std::string directory = WindowsPath(COMPANION_ARTIFACT_DIR);
     ::CreateDirectoryA(directory.c_str(), nullptr);
     char entry[MAX_PATH] = {};
     const DWORD length = ::GetEnvironmentVariableA("COMPANION_TEST_NAME", entry, sizeof entry);

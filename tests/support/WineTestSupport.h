@@ -1,8 +1,10 @@
 // What the Windows tests of the tray side share: paths of the built programs, COM, the
-// shared registry key, the simulated camera installed for one test, processes and windows.
+// shared registry key, the simulated camera installed for one test, its windows. (The
+// general paths, files and programs run are in support/WindowsFiles.h, included here.)
 #pragma once
 
 #include "framework/Handles.h"
+#include "support/WindowsFiles.h"
 
 #include <windows.h>
 
@@ -11,13 +13,9 @@
 #include <string>
 #include <vector>
 
-// A path of the build tree as Windows sees it (the build runs on the Unix side of Wine).
-std::string WindowsPath(const char* buildPath);
 std::string SimCamDllPath();
 std::string SimCamExePath();
 std::string QltmonExePath();
-std::string SystemDirectory();
-bool Exists(const std::string& path);
 // A file in the test program's temporary directory.
 std::string WindowsTempPath(const std::string& name);
 
@@ -55,12 +53,8 @@ bool InstallEnglishLanguageFile();
 // The display name under which the enumerator lists a class registered by the filter mapper.
 std::string VideoInputDisplayName(REFCLSID clsid);
 
-// Runs a program and collects its output; the exit code, or -1 when it did not start.
-int RunProgram(const std::string& commandLine, std::string& output, DWORD timeoutMs = 30000);
-
 // The snapshot file the driver writes.
 std::string SnapshotPath();
-std::string ReadWholeFile(const std::string& path);
 
 // The simulated camera's filter DLL in this process: S_OK when none of its objects is alive,
 // S_FALSE while one is, E_FAIL when the DLL is not loaded.

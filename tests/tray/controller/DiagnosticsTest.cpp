@@ -1,4 +1,5 @@
 // Diagnostic texts as the debug monitor qltmon receives and logs them.
+#include "support/ChildProcess.h"
 #include "support/ImportHook.h"
 #include "support/WineTestSupport.h"
 
@@ -24,11 +25,7 @@ protected:
             << "a monitor window is already open";
         m_strLogPath = WindowsTempPath("qltmon.log");
         DeleteFileA(m_strLogPath.c_str());
-        std::string commandLine = "\"" + QltmonExePath() + "\" \"" + m_strLogPath + "\"";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &startup, &m_process));
+        ASSERT_TRUE(m_monitor.Start("\"" + QltmonExePath() + "\" \"" + m_strLogPath + "\""));
         m_hMonitor = WaitForWindowTitled(DEBUG_MONITOR_TITLE, 20000);
         ASSERT_NE(m_hMonitor, nullptr) << "qltmon did not open its window";
     }
@@ -37,12 +34,8 @@ protected:
         g_nDebugLevel = m_nSavedLevel;
         if (m_hMonitor)
             PostMessageA(m_hMonitor, WM_CLOSE, 0, 0);
-        if (m_process.hProcess) {
-            if (WaitForSingleObject(m_process.hProcess, 10000) != WAIT_OBJECT_0)
-                TerminateProcess(m_process.hProcess, 1);
-            CloseHandle(m_process.hThread);
-            CloseHandle(m_process.hProcess);
-        }
+        m_monitor.WaitForExit(10000);
+        m_monitor.Stop();
         DeleteFileA(m_strLogPath.c_str());
         DeleteStatusKey();
     }
@@ -64,7 +57,7 @@ protected:
 
     std::string m_strLogPath;
     HWND m_hMonitor = nullptr;
-    PROCESS_INFORMATION m_process = {};
+    Process m_monitor;
 
 private:
     int m_nSavedLevel = 0;

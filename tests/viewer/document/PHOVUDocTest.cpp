@@ -4,6 +4,7 @@
 #include "viewer/shell/ViewerFixture.h"
 
 #include "support/TestFiles.h"
+#include "support/WindowsFiles.h"
 #include "viewer/resources/resource.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 
@@ -21,7 +22,7 @@ std::vector<uint32_t> Pixels(const PixelBuffer& picture) {
 }
 
 std::string SamplePath() {
-    return std::string("Z:") + COMPANION_SOURCE_DIR + "/samples/snap.dat";
+    return WindowsPath(COMPANION_SOURCE_DIR "/samples/snap.dat");
 }
 
 TEST_F(PHOVUDocTest, TheSampleSnapshotDecodesAsTheReferenceDecoderSays) {

@@ -6,6 +6,7 @@
 #include "viewer/document/PictureFileBytes.h"
 #include "viewer/document/SaveAsRules.h"
 #include "viewer/shell/DialogScript.h"
+#include "viewer/shell/MailClientKey.h"
 #include "viewer/shell/ViewerFixture.h"
 
 #include "framework/FrameworkIds.h"
@@ -14,6 +15,7 @@
 #include "framework/WholeFile.h"
 #include "support/PngFile.h"
 #include "support/TestFiles.h"
+#include "support/WindowsFiles.h"
 #include "tools/snaptool/BmpFile.h"
 #include "viewer/resources/resource.h"
 
@@ -82,6 +84,22 @@ bool SameNoCase(const std::string& a, const std::string& b) {
     return _stricmp(a.c_str(), b.c_str()) == 0;
 }
 
+// The names of the files in a folder, in order.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class PictureFilesTest : public ViewerTest {
 protected:
     void SetUp() override {
@@ -98,20 +116,8 @@ protected:
 
     std::string InFolder(const std::string& name) const { return m_folder + "\\" + name; }
 
-    // The names of the files in the test's folder.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE search = ::FindFirstFileA((m_folder + "\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE)
-            return names;
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                names.push_back(found.cFileName);
-        } while (::FindNextFileA(search, &found));
-        ::FindClose(search);
-        return names;
-    }
+    // The names of the files in the test's folder, in order.
+    std::vector<std::string> Files() const { return FilesIn(m_folder); }
 
     void ClearFolder() const {
         for (const std::string& name : Files())
@@ -659,8 +665,6 @@ TEST_F(PictureFilesTest, AReplacedHiddenFileStaysHidden) {
     ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-std::vector<std::string> FilesIn(const std::string& folder);
-
 // A target whose path just fits is saved, though the temporary name beside it is longer
 // than the target's own.
 TEST_F(PictureFilesTest, ATargetWhosePathJustFitsIsSaved) {
@@ -863,21 +867,6 @@ private:
     bool m_bMounted = false;
 };
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(found.cFileName);
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 enum class Obstacle {
     HeldWithoutSharing, // another program has the old file open and shares nothing
     HeldForReading,     // another program reads the old file and lets others only read
@@ -1043,49 +1032,14 @@ TEST_F(PictureFilesTest, ADeviceNameIsRefusedAndTheDialogComesBack) {
 // handed is read back from its log.
 class RegisteredMailClient {
 public:
-    RegisteredMailClient() {
+    RegisteredMailClient()
+        : m_client("Companion Test Mail", WindowsPath(COMPANION_TEST_MAIL_CLIENT)) {
         m_log = TempPath("mail.log");
         ::DeleteFileA(m_log.c_str());
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_LOG", m_log.c_str());
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", nullptr);
-        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, MAIL_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              m_hMail.Receive(), nullptr) != ERROR_SUCCESS)
-            return;
-        char saved[512] = {};
-        DWORD size = sizeof saved - 1;
-        DWORD type = 0;
-        m_bHadDefault =
-            ::RegQueryValueExA(m_hMail.Get(), nullptr, nullptr, &type,
-                               reinterpret_cast<BYTE*>(saved), &size) == ERROR_SUCCESS &&
-            type == REG_SZ;
-        m_strSavedDefault = saved;
-        std::string library = std::string("Z:") + COMPANION_TEST_MAIL_CLIENT;
-        for (char& c : library)
-            if (c == '/')
-                c = '\\';
-        UniqueRegKey client;
-        if (::RegCreateKeyExA(m_hMail.Get(), CLIENT_NAME, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              client.Receive(), nullptr) != ERROR_SUCCESS)
-            return;
-        const bool pathSet =
-            ::RegSetValueExA(client.Get(), "DLLPath", 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(library.c_str()),
-                             static_cast<DWORD>(library.size() + 1)) == ERROR_SUCCESS;
-        client.Reset();
-        m_bReady = pathSet && ::RegSetValueExA(m_hMail.Get(), nullptr, 0, REG_SZ,
-                                               reinterpret_cast<const BYTE*>(CLIENT_NAME),
-                                               sizeof CLIENT_NAME) == ERROR_SUCCESS;
     }
     ~RegisteredMailClient() {
-        if (m_hMail) {
-            if (m_bHadDefault)
-                ::RegSetValueExA(m_hMail.Get(), nullptr, 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(m_strSavedDefault.c_str()),
-                                 static_cast<DWORD>(m_strSavedDefault.size() + 1));
-            else
-                ::RegDeleteValueA(m_hMail.Get(), nullptr);
-            ::RegDeleteKeyA(m_hMail.Get(), CLIENT_NAME);
-        }
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_LOG", nullptr);
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", nullptr);
         ::DeleteFileA(m_log.c_str());
@@ -1093,7 +1047,7 @@ public:
     RegisteredMailClient(const RegisteredMailClient&) = delete;
     RegisteredMailClient& operator=(const RegisteredMailClient&) = delete;
 
-    bool Ready() const { return m_bReady; }
+    bool Ready() const { return m_client.Ready(); }
     void Answer(ULONG code) {
         ::SetEnvironmentVariableA("COMPANION_TEST_MAIL_RESULT", std::to_string(code).c_str());
     }
@@ -1118,13 +1072,8 @@ public:
     }
 
 private:
-    static constexpr const char* MAIL_KEY = "Software\\Clients\\Mail";
-    static constexpr const char CLIENT_NAME[] = "Companion Test Mail";
+    DefaultMailClient m_client;
     std::string m_log;
-    UniqueRegKey m_hMail;
-    bool m_bHadDefault = false;
-    std::string m_strSavedDefault;
-    bool m_bReady = false;
 };
 
 std::vector<std::string> ExpectedMail(HWND window, const std::string& path,

@@ -2,6 +2,7 @@
 // one of its boxes or dialogs is up waits for the box: the code that showed it finishes, then
 // the window closes and the program ends.
 #include "DialogScript.h"
+#include "MailClientKey.h"
 #include "ViewerFixture.h"
 
 #include "framework/FrameworkIds.h"
@@ -230,54 +231,10 @@ TEST_P(ModalCloseTest, DuringTheMessageThatTheMailCannotBeSent) {
 }
 
 // The prefix's mail client is one whose library is not there, for the life of the object.
-class MissingMailClient {
+class MissingMailClient : public DefaultMailClient {
 public:
-    MissingMailClient() {
-        if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, MAIL_KEY, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              m_mail.Receive(), nullptr) != ERROR_SUCCESS)
-            return;
-        char saved[512] = {};
-        DWORD size = sizeof saved - 1;
-        DWORD type = 0;
-        m_bHadDefault =
-            ::RegQueryValueExA(m_mail.Get(), nullptr, nullptr, &type,
-                               reinterpret_cast<BYTE*>(saved), &size) == ERROR_SUCCESS &&
-            type == REG_SZ;
-        m_strSavedDefault = saved;
-        UniqueRegKey client;
-        if (::RegCreateKeyExA(m_mail.Get(), CLIENT_NAME, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              client.Receive(), nullptr) != ERROR_SUCCESS)
-            return;
-        const char library[] = "C:\\nowhere\\nomail32.dll";
-        m_bReady = ::RegSetValueExA(client.Get(), "DLLPath", 0, REG_SZ,
-                                    reinterpret_cast<const BYTE*>(library),
-                                    sizeof library) == ERROR_SUCCESS &&
-                   ::RegSetValueExA(m_mail.Get(), nullptr, 0, REG_SZ,
-                                    reinterpret_cast<const BYTE*>(CLIENT_NAME),
-                                    sizeof CLIENT_NAME) == ERROR_SUCCESS;
-    }
-    ~MissingMailClient() {
-        if (!m_mail)
-            return;
-        if (m_bHadDefault)
-            ::RegSetValueExA(m_mail.Get(), nullptr, 0, REG_SZ,
-                             reinterpret_cast<const BYTE*>(m_strSavedDefault.c_str()),
-                             static_cast<DWORD>(m_strSavedDefault.size() + 1));
-        else
-            ::RegDeleteValueA(m_mail.Get(), nullptr);
-        ::RegDeleteKeyA(m_mail.Get(), CLIENT_NAME);
-    }
-    MissingMailClient(const MissingMailClient&) = delete;
-    MissingMailClient& operator=(const MissingMailClient&) = delete;
-    bool Ready() const { return m_bReady; }
-
-private:
-    static constexpr const char* MAIL_KEY = "Software\\Clients\\Mail";
-    static constexpr const char CLIENT_NAME[] = "Companion Missing Mail";
-    UniqueRegKey m_mail;
-    bool m_bReady = false;
-    bool m_bHadDefault = false;
-    std::string m_strSavedDefault;
+    MissingMailClient()
+        : DefaultMailClient("Companion Missing Mail", "C:\\nowhere\\nomail32.dll") {}
 };
 
 TEST_P(ModalCloseTest, DuringTheBoxOfAMailClientThatFails) {

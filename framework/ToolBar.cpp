@@ -161,13 +161,13 @@ BOOL CToolBar::LoadImagesForDpi(UINT dpi) {
     // Greys, black and white of the pictures follow the system's button colours.
     UniqueGdiObject<HBITMAP> bitmap(
         ::CreateMappedBitmap(instance, static_cast<INT_PTR>(m_nImageResource), 0, nullptr, 0));
-    if (!bitmap)
+    if (!bitmap.IsValid())
         return FALSE;
     // Pixel art drawn for 96 dots per inch, enlarged by whole pixels rather than smoothed.
     const UINT factor = PixelArtFactorForDpi(dpi);
     if (factor > 1)
         bitmap.Reset(EnlargeBitmap(bitmap.Get(), factor));
-    if (!bitmap)
+    if (!bitmap.IsValid())
         return FALSE;
     BITMAP info = {};
     ::GetObjectA(bitmap.Get(), sizeof info, &info);
@@ -179,7 +179,7 @@ BOOL CToolBar::LoadImagesForDpi(UINT dpi) {
     const SIZE button = ButtonSizeForDpi(m_sizeImage, dpi);
     SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(imageWidth, imageHeight));
     SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(button.cx, button.cy));
-    if (!m_bitmap) {
+    if (!m_bitmap.IsValid()) {
         TBADDBITMAP addBitmap = {nullptr, reinterpret_cast<UINT_PTR>(bitmap.Get())};
         if (SendMessage(TB_ADDBITMAP, static_cast<WPARAM>(images),
                         reinterpret_cast<LPARAM>(&addBitmap)) < 0)
@@ -361,13 +361,13 @@ void CToolBar::OnFrameDestroyed() {
 void CToolBar::DrawTrackRect(POINT screenPoint) {
     WindowDC screen(nullptr);
     if (m_bTrackRectShown)
-        ::DrawFocusRect(screen.Get(), &m_rectTrack);
+        ::DrawFocusRect(screen.Dc(), &m_rectTrack);
     RECT window;
     ::GetWindowRect(m_hWnd, &window);
     m_rectTrack = {screenPoint.x - m_ptTrackOffset.x, screenPoint.y - m_ptTrackOffset.y, 0, 0};
     m_rectTrack.right = m_rectTrack.left + (window.right - window.left);
     m_rectTrack.bottom = m_rectTrack.top + (window.bottom - window.top);
-    ::DrawFocusRect(screen.Get(), &m_rectTrack);
+    ::DrawFocusRect(screen.Dc(), &m_rectTrack);
     m_bTrackRectShown = true;
 }
 
@@ -389,7 +389,7 @@ void CToolBar::CancelTrack() {
     m_bTracking = false;
     if (m_bTrackRectShown) {
         WindowDC screen(nullptr);
-        ::DrawFocusRect(screen.Get(), &m_rectTrack);
+        ::DrawFocusRect(screen.Dc(), &m_rectTrack);
         m_bTrackRectShown = false;
     }
     if (::GetCapture() == m_hWnd)
@@ -421,7 +421,7 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCPAINT: {
         const WindowDC windowDC(m_hWnd, DCArea::WholeWindow);
-        const HDC dc = windowDC.Get();
+        const HDC dc = windowDC.Dc();
         if (!dc)
             return 0;
         RECT window;
@@ -508,7 +508,7 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_bTracking = false;
             if (m_bTrackRectShown) {
                 WindowDC screen(nullptr);
-                ::DrawFocusRect(screen.Get(), &m_rectTrack);
+                ::DrawFocusRect(screen.Dc(), &m_rectTrack);
                 m_bTrackRectShown = false;
             }
         }

@@ -5,6 +5,7 @@
 #include "DocTemplate.h"
 #include "Document.h"
 #include "FrameworkIds.h"
+#include "Handles.h"
 #include "WinApp.h"
 
 #include <commdlg.h>
@@ -88,10 +89,8 @@ void CView::OnFilePrint() {
     struct DialogMemory {
         PRINTDLGA& pd;
         ~DialogMemory() {
-            if (pd.hDevMode)
-                ::GlobalFree(pd.hDevMode);
-            if (pd.hDevNames)
-                ::GlobalFree(pd.hDevNames);
+            UniqueGlobalMemory(pd.hDevMode).Reset();
+            UniqueGlobalMemory(pd.hDevNames).Reset();
         }
     } memory{info.m_pd};
     if (!prepared)

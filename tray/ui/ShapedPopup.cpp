@@ -60,7 +60,7 @@ void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId
         return;
     {
         WindowDC dc(m_hWnd, DCArea::WholeWindow);
-        ApplyMaskRegion(dc.Get(), maskId);
+        ApplyMaskRegion(dc.Dc(), maskId);
     }
     m_nPictureId = static_cast<uint16_t>(pictureId);
     m_nMaskId = maskId;
@@ -73,7 +73,7 @@ void CShapedPopup::ChangePicture(UINT maskId, UINT pictureId) {
         return;
     {
         WindowDC dc(m_hWnd, DCArea::WholeWindow);
-        ApplyMaskRegion(dc.Get(), maskId);
+        ApplyMaskRegion(dc.Dc(), maskId);
     }
     m_nPictureId = static_cast<uint16_t>(pictureId);
     m_nMaskId = maskId;
@@ -94,7 +94,7 @@ void CShapedPopup::OnDpiChanged(UINT dpi, const RECT& suggested) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_nMaskId) {
         WindowDC dc(m_hWnd, DCArea::WholeWindow);
-        ApplyMaskRegion(dc.Get(), m_nMaskId);
+        ApplyMaskRegion(dc.Dc(), m_nMaskId);
     }
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }
@@ -113,7 +113,7 @@ void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
     int maskWidth = 0;
     int maskHeight = 0;
     // A mask that cannot be read cuts nothing: the window stays a whole rectangle.
-    if (!mask || !ReadBitmapColours(dc, mask.Get(), colours, maskWidth, maskHeight)) {
+    if (!mask.IsValid() || !ReadBitmapColours(dc, mask.Get(), colours, maskWidth, maskHeight)) {
         colours.clear();
         maskWidth = maskHeight = 0;
     }
@@ -130,7 +130,7 @@ void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
         colours.empty() ? nullptr : colours.data(), maskWidth, maskHeight, width, height);
     // The window owns the region once it has it.
     UniqueGdiObject<HRGN> region(RegionFromRectangles(outline, width, height));
-    if (region && ::SetWindowRgn(m_hWnd, region.Get(), TRUE))
+    if (region.IsValid() && ::SetWindowRgn(m_hWnd, region.Get(), TRUE))
         region.Release();
 }
 
@@ -159,10 +159,10 @@ BOOL CShapedPopup::OnEraseBkgnd(HDC dc) {
     UniqueGdiObject<HBITMAP> picture(
         ::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nPictureId)));
     // Whole pixels, as the region was cut: smoothing would blur the digits and their edge.
-    if (picture && m_nPixelFactor > 1)
+    if (picture.IsValid() && m_nPixelFactor > 1)
         picture.Reset(EnlargeBitmap(picture.Get(), m_nPixelFactor));
     UniqueMemoryDC memory(::CreateCompatibleDC(dc));
-    if (picture && memory) {
+    if (picture.IsValid() && memory.IsValid()) {
         ScopedSelection selected(memory.Get(), picture.Get());
         ::BitBlt(dc, 0, 0, window.right - window.left, window.bottom - window.top, memory.Get(), 0,
                  0, SRCCOPY);

@@ -257,7 +257,7 @@ public:
                                     sizeof CLIENT_NAME) == ERROR_SUCCESS;
     }
     ~MissingMailClient() {
-        if (!m_mail)
+        if (!m_mail.IsValid())
             return;
         if (m_bHadDefault)
             ::RegSetValueExA(m_mail.Get(), nullptr, 0, REG_SZ,

@@ -25,11 +25,6 @@ bool WriteDword(HKEY key, const char* name, uint32_t value) {
                           sizeof data) == ERROR_SUCCESS;
 }
 
-// The driver writes where the tray program reads: the 64-bit view on 64-bit Windows.
-REGSAM StatusKeyView() {
-    return IsRunningOnWow64() ? KEY_WOW64_64KEY : 0;
-}
-
 // The camera answers a button poll every second: both keys stay open for reading between
 // requests, and are opened anew after a failed read (a key deleted and made again).
 CRegistryQueryKey& SettingsQueryKey() {
@@ -39,7 +34,7 @@ CRegistryQueryKey& SettingsQueryKey() {
 
 CRegistryQueryKey& StatusQueryKey() {
     static CRegistryQueryKey key(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH,
-                                 KEY_QUERY_VALUE | StatusKeyView());
+                                 KEY_QUERY_VALUE | StatusKeyView(IsRunningOnWow64()));
     return key;
 }
 
@@ -139,7 +134,7 @@ uint32_t ReadDriverStatus() {
 
 bool WriteDriverStatus(uint32_t status) {
     UniqueRegKey key;
-    if (!CreateKey(key, STATUS_KEY_PATH, KEY_SET_VALUE | StatusKeyView()))
+    if (!CreateKey(key, STATUS_KEY_PATH, KEY_SET_VALUE | StatusKeyView(IsRunningOnWow64())))
         return false;
     return WriteDword(key.Get(), STATUS_VALUE_CAMERA_STATUS, status);
 }

@@ -149,8 +149,8 @@ class WindowDC : public ScopedHandle<WindowDCTraits> {
 public:
     WindowDC() = default;
     explicit WindowDC(HWND window, DCArea area = DCArea::Client)
-        : ScopedHandle({window, area == DCArea::WholeWindow ? ::GetWindowDC(window)
-                                                            : ::GetDC(window)}) {}
+        : ScopedHandle(
+              {window, area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)}) {}
     // The context itself.
     HDC Dc() const { return Get().dc; }
 };

@@ -1,10 +1,9 @@
 // Simple MAPI's MAPISendMail, looked up in mapi32.dll at the moment of sending.
 #include "SimpleMail.h"
 
+#include "DynamicCalls.h"
 #include "Handles.h"
 #include "WinApp.h"
-
-#include <mapi.h>
 
 namespace {
 
@@ -37,8 +36,8 @@ MailOutcome SendFileByMail(HWND parent, const char* path, const char* attachment
     const LoadedLibrary mapi(::LoadLibraryA("MAPI32.DLL"));
     if (!mapi.IsValid())
         return {MailResult::NoMailSystem, 0};
-    auto sendMail = reinterpret_cast<LPMAPISENDMAIL>(
-        reinterpret_cast<void*>(::GetProcAddress(mapi.Get(), "MAPISendMail")));
+    const Mapi32Calls calls(mapi.Get());
+    const auto sendMail = calls.MAPISendMail;
     if (!sendMail)
         return {MailResult::NoMailSystem, 0};
 

@@ -1,6 +1,8 @@
 // Files, WOW64 and error texts, asked of the system in one place.
 #include "System.h"
 
+#include "DynamicCalls.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,12 +15,7 @@ namespace {
 
 bool AskWhetherRunningOnWow64() {
     // Looked up, not linked: older Windows has no IsWow64Process.
-    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
-    const HMODULE kernel = ::GetModuleHandleA("kernel32");
-    if (!kernel)
-        return false;
-    const auto isWow64Process = reinterpret_cast<IsWow64ProcessFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+    const auto isWow64Process = Kernel32().IsWow64Process;
     if (!isWow64Process)
         return false;
     BOOL flag = FALSE;
@@ -120,7 +117,8 @@ bool CRegistryChangeWatch::Arm() {
     }
     const DWORD filter =
         REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
-    if (!m_key.IsValid() && ::RegOpenKeyExA(m_root, m_path, 0, m_rights, m_key.Receive()) != ERROR_SUCCESS) {
+    if (!m_key.IsValid() &&
+        ::RegOpenKeyExA(m_root, m_path, 0, m_rights, m_key.Receive()) != ERROR_SUCCESS) {
         m_key.Reset();
         return false;
     }

@@ -1,9 +1,9 @@
 // Views: creation inside a frame, painting through OnDraw, printing one page.
 #include "View.h"
 
-#include "DelayLoad.h"
 #include "DocTemplate.h"
 #include "Document.h"
+#include "DynamicCalls.h"
 #include "FrameworkIds.h"
 #include "Handles.h"
 #include "WinApp.h"
@@ -73,8 +73,7 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info) {
     pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
     pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
     pd.nCopies = 1;
-    static const auto printDialog =
-        DelayLoaded<decltype(&::PrintDlgA)>("comdlg32.dll", "PrintDlgA");
+    const auto printDialog = Comdlg32().PrintDlgA;
     if (!printDialog || !printDialog(&pd))
         return FALSE;
     return pd.hDC != nullptr;

@@ -231,8 +231,8 @@ TEST_F(ViewerEndToEndTest, TheNextSnapshotWrittenWhileTheMessageIsUpIsKept) {
         // As the driver writes a snapshot.
         UniqueHandle file(::CreateFileA(WindowsSnapshotPath().c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
-        ASSERT_TRUE(file.IsValid()) << "the viewer holds the snapshot while its message is up ("
-                                  << ::GetLastError() << ")";
+        ASSERT_TRUE(file.IsValid())
+            << "the viewer holds the snapshot while its message is up (" << ::GetLastError() << ")";
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(file.Get(), next.data(), static_cast<DWORD>(next.size()), &written,
                                 nullptr));

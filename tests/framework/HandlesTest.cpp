@@ -41,8 +41,8 @@ struct RegKeyKind {
     static HKEY Create(int index) {
         const std::string path = "Software\\CompanionHandlesTest\\" + std::to_string(index);
         HKEY key = nullptr;
-        return ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ,
-                                 nullptr, &key, nullptr) == ERROR_SUCCESS
+        return ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_READ, nullptr,
+                                 &key, nullptr) == ERROR_SUCCESS
                    ? key
                    : nullptr;
     }
@@ -146,8 +146,8 @@ using Kinds = ::testing::Types<EventKind, FindKind, RegKeyKind, MenuKind, Accele
 class KindNames {
 public:
     template <class Kind> static std::string GetName(int index) {
-        const char* const names[] = {"KernelEvent",  "FileSearch", "RegistryKey", "Menu",
-                                     "Accelerators", "Brush",      "Bitmap",      "MemoryDC",
+        const char* const names[] = {"KernelEvent",  "FileSearch",  "RegistryKey", "Menu",
+                                     "Accelerators", "Brush",       "Bitmap",      "MemoryDC",
                                      "Library",      "GlobalMemory"};
         return names[index];
     }
@@ -286,8 +286,8 @@ TEST(ScopedHandleKinds, EachKindKnowsItsFailureValues) {
 
 // A window's context goes back to its window once, and a moved owner carries both.
 TEST(ScopedHandleKinds, WindowDCGivesItsContextBackToItsWindowOnce) {
-    const HWND window = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 40, 40, nullptr,
-                                          nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    const HWND window = ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr,
+                                          ::GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     HDC dc = nullptr;
     {

@@ -27,18 +27,18 @@ CSimCaptureFilter::~CSimCaptureFilter() = default;
 
 const QITAB* CSimCaptureFilter::InterfaceTable() const {
     static const QITAB plain[] = {Row<IBaseFilter>(IID_IBaseFilter),
-                                           Row<IBaseFilter>(IID_IPersist),
-                                           Row<IBaseFilter>(IID_IMediaFilter),
-                                           Row<IAMVideoControl>(IID_IAMVideoControl),
-                                           Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
-                                           {nullptr, 0}};
+                                  Row<IBaseFilter>(IID_IPersist),
+                                  Row<IBaseFilter>(IID_IMediaFilter),
+                                  Row<IAMVideoControl>(IID_IAMVideoControl),
+                                  Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
+                                  {nullptr, 0}};
     static const QITAB camera[] = {Row<IBaseFilter>(IID_IBaseFilter),
-                                            Row<IBaseFilter>(IID_IPersist),
-                                            Row<IBaseFilter>(IID_IMediaFilter),
-                                            Row<IAMVideoControl>(IID_IAMVideoControl),
-                                            Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
-                                            Row<ICameraPropertyAccess>(IID_ICameraPropertyAccess),
-                                            {nullptr, 0}};
+                                   Row<IBaseFilter>(IID_IPersist),
+                                   Row<IBaseFilter>(IID_IMediaFilter),
+                                   Row<IAMVideoControl>(IID_IAMVideoControl),
+                                   Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
+                                   Row<ICameraPropertyAccess>(IID_ICameraPropertyAccess),
+                                   {nullptr, 0}};
     return m_bCameraControl ? camera : plain;
 }
 
@@ -93,8 +93,8 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetSyncSource(IReferenceClock** clo
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::EnumPins(IEnumPins** pins) {
     if (!pins)
         return E_POINTER;
-    *pins = new (std::nothrow)
-        CPinEnumerator(FilterPins{CComRef<IBaseFilter>::Share(this), &m_pin}, 0);
+    *pins =
+        new (std::nothrow) CPinEnumerator(FilterPins{CComRef<IBaseFilter>::Share(this), &m_pin}, 0);
     return *pins ? S_OK : E_OUTOFMEMORY;
 }
 

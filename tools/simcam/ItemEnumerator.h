@@ -14,7 +14,8 @@
 //   ULONG Count() const           how many items there are;
 //   bool Make(ULONG, Item&) const the item at an index, the caller's to free (false: none).
 // A copy of the list (a clone's) holds what it needs on its own.
-template <class Interface, class Items> class CItemEnumerator final : public CSimComObject<Interface> {
+template <class Interface, class Items>
+class CItemEnumerator final : public CSimComObject<Interface> {
 public:
     using Item = typename Items::Item;
 

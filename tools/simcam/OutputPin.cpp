@@ -26,9 +26,10 @@ CSimOutputPin::CSimOutputPin(IBaseFilter& owner, const GUID& category, const wch
     : m_owner(owner), m_category(category), m_pszName(name) {}
 
 HRESULT STDMETHODCALLTYPE CSimOutputPin::QueryInterface(REFIID iid, void** object) {
-    static const QITAB table[] = {{&IID_IPin, OFFSETOFCLASS(IPin, CSimOutputPin)},
-                                  {&IID_IKsPropertySet, OFFSETOFCLASS(IKsPropertySet, CSimOutputPin)},
-                                  {nullptr, 0}};
+    static const QITAB table[] = {
+        {&IID_IPin, OFFSETOFCLASS(IPin, CSimOutputPin)},
+        {&IID_IKsPropertySet, OFFSETOFCLASS(IKsPropertySet, CSimOutputPin)},
+        {nullptr, 0}};
     return QISearch(this, table, iid, object);
 }
 

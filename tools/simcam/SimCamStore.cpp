@@ -53,8 +53,8 @@ static HANDLE SharedStateMutex() {
     UniqueHandle created(CreateMutexA(nullptr, FALSE, MUTEX_NAME));
     if (!created.IsValid())
         return nullptr;
-    HANDLE previous = static_cast<HANDLE>(
-        InterlockedCompareExchangePointer(&s_hMutex, created.Get(), nullptr));
+    HANDLE previous =
+        static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hMutex, created.Get(), nullptr));
     // Another thread's came first: ours is closed.
     if (previous)
         return previous;
@@ -160,8 +160,8 @@ static HANDLE RequestLogHandle() {
     if (log != INVALID_HANDLE_VALUE)
         return log;
     UniqueHandle opened(CreateFileA(RequestLogPath().c_str(), FILE_APPEND_DATA,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!opened.IsValid())
         return INVALID_HANDLE_VALUE;
     HANDLE previous = static_cast<HANDLE>(

@@ -10,7 +10,7 @@
 
 UINT SystemDpi() {
     const WindowDC screen(nullptr);
-    const int dpi = screen.Dc() ? ::GetDeviceCaps(screen.Dc(), LOGPIXELSY) : 0;
+    const int dpi = screen.Get() ? ::GetDeviceCaps(screen.Get(), LOGPIXELSY) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : DEFAULT_DPI;
 }
 
@@ -56,17 +56,17 @@ HBITMAP EnlargeBitmap(HBITMAP bitmap, UINT factor) {
         return nullptr;
     const WindowDC screen(nullptr);
     BITMAPINFO sourceInfo = TopDownBitmapInfo32(width, height);
-    if (::GetDIBits(screen.Dc(), bitmap, 0, static_cast<UINT>(height), source.get(), &sourceInfo,
+    if (::GetDIBits(screen.Get(), bitmap, 0, static_cast<UINT>(height), source.get(), &sourceInfo,
                     DIB_RGB_COLORS) != height)
         return nullptr;
     EnlargePixels(source.get(), width, height, factor, target.get());
     // In the screen's format, as the bitmap it replaces: a 32-bit section could be taken for
     // one with an alpha channel.
     UniqueGdiObject<HBITMAP> enlarged(
-        ::CreateCompatibleBitmap(screen.Dc(), targetWidth, targetHeight));
+        ::CreateCompatibleBitmap(screen.Get(), targetWidth, targetHeight));
     BITMAPINFO targetInfo = TopDownBitmapInfo32(targetWidth, targetHeight);
     if (!enlarged.IsValid() ||
-        ::SetDIBits(screen.Dc(), enlarged.Get(), 0, static_cast<UINT>(targetHeight), target.get(),
+        ::SetDIBits(screen.Get(), enlarged.Get(), 0, static_cast<UINT>(targetHeight), target.get(),
                     &targetInfo, DIB_RGB_COLORS) != targetHeight)
         return nullptr;
     return enlarged.Release();

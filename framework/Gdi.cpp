@@ -87,7 +87,7 @@ CPaintDC::~CPaintDC() {
 }
 
 CClientDC::CClientDC(HWND window) : m_context(window) {
-    m_hDC = m_context.Dc();
+    m_hDC = m_context.Get();
     m_bOwned = false;
 }
 

@@ -144,15 +144,20 @@ struct WindowDCTraits {
 // frame included (GetWindowDC).
 enum class DCArea { Client, WholeWindow };
 
-// A window's device context (the screen's for a null window), given back with ReleaseDC.
-class WindowDC : public ScopedHandle<WindowDCTraits> {
+// A window's device context (the screen's for a null window), given back with ReleaseDC: the
+// owner template over the pair, whose Get() is the context itself.
+class WindowDC : private ScopedHandle<WindowDCTraits> {
 public:
     WindowDC() = default;
     explicit WindowDC(HWND window, DCArea area = DCArea::Client)
-        : ScopedHandle(
-              {window, area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)}) {}
-    // The context itself.
-    HDC Dc() const { return Get().dc; }
+        : ScopedHandle({window, area == DCArea::WholeWindow ? ::GetWindowDC(window)
+                                                            : ::GetDC(window)}) {}
+    using ScopedHandle::Close;
+    using ScopedHandle::IsValid;
+    using ScopedHandle::Release;
+    using ScopedHandle::Reset;
+    HDC Get() const { return ScopedHandle::Get().dc; }
+    HWND Window() const { return ScopedHandle::Get().window; }
 };
 
 // A library loaded by this program (LoadLibrary), freed with FreeLibrary.

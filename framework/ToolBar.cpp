@@ -361,13 +361,13 @@ void CToolBar::OnFrameDestroyed() {
 void CToolBar::DrawTrackRect(POINT screenPoint) {
     WindowDC screen(nullptr);
     if (m_bTrackRectShown)
-        ::DrawFocusRect(screen.Dc(), &m_rectTrack);
+        ::DrawFocusRect(screen.Get(), &m_rectTrack);
     RECT window;
     ::GetWindowRect(m_hWnd, &window);
     m_rectTrack = {screenPoint.x - m_ptTrackOffset.x, screenPoint.y - m_ptTrackOffset.y, 0, 0};
     m_rectTrack.right = m_rectTrack.left + (window.right - window.left);
     m_rectTrack.bottom = m_rectTrack.top + (window.bottom - window.top);
-    ::DrawFocusRect(screen.Dc(), &m_rectTrack);
+    ::DrawFocusRect(screen.Get(), &m_rectTrack);
     m_bTrackRectShown = true;
 }
 
@@ -389,7 +389,7 @@ void CToolBar::CancelTrack() {
     m_bTracking = false;
     if (m_bTrackRectShown) {
         WindowDC screen(nullptr);
-        ::DrawFocusRect(screen.Dc(), &m_rectTrack);
+        ::DrawFocusRect(screen.Get(), &m_rectTrack);
         m_bTrackRectShown = false;
     }
     if (::GetCapture() == m_hWnd)
@@ -421,7 +421,7 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCPAINT: {
         const WindowDC windowDC(m_hWnd, DCArea::WholeWindow);
-        const HDC dc = windowDC.Dc();
+        const HDC dc = windowDC.Get();
         if (!dc)
             return 0;
         RECT window;
@@ -508,7 +508,7 @@ LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             m_bTracking = false;
             if (m_bTrackRectShown) {
                 WindowDC screen(nullptr);
-                ::DrawFocusRect(screen.Dc(), &m_rectTrack);
+                ::DrawFocusRect(screen.Get(), &m_rectTrack);
                 m_bTrackRectShown = false;
             }
         }

@@ -103,7 +103,7 @@ bool ShowsColour(HWND window, COLORREF colour) {
     if (!::ClientToScreen(window, &point))
         return false;
     WindowDC screen(nullptr);
-    return ::GetPixel(screen.Dc(), point.x, point.y) == colour;
+    return ::GetPixel(screen.Get(), point.x, point.y) == colour;
 }
 
 // The first string of a file under /proc (a command line's program), or empty.

@@ -105,7 +105,7 @@ TEST(DpiShippedViewerTest, ShowsTheSnapshotOnePicturePixelPerScreenPixel) {
         ::MapWindowPoints(view, nullptr, reinterpret_cast<POINT*>(&client), 2);
         const Screenshot shot = CaptureScreenRect(client);
         const WindowDC screen(nullptr);
-        const int dpi = ::GetDeviceCaps(screen.Dc(), LOGPIXELSX);
+        const int dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSX);
         EXPECT_TRUE(WritePng(ArtifactPath("phovu-dpi" + std::to_string(dpi) + ".png"),
                              CaptureWindowOnScreen(frame)));
         ASSERT_GE(shot.width, width);

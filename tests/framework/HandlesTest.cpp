@@ -293,18 +293,18 @@ TEST(ScopedHandleKinds, WindowDCGivesItsContextBackToItsWindowOnce) {
     {
         WindowDC first(window);
         ASSERT_TRUE(first.IsValid());
-        dc = first.Dc();
+        dc = first.Get();
         WindowDC moved(std::move(first));
         EXPECT_FALSE(first.IsValid());
-        EXPECT_EQ(moved.Dc(), dc);
-        EXPECT_EQ(moved.Get().window, window);
+        EXPECT_EQ(moved.Get(), dc);
+        EXPECT_EQ(moved.Window(), window);
     }
     // Given back already: a second release finds nothing to release.
     EXPECT_EQ(::ReleaseDC(window, dc), 0);
     {
         WindowDC whole(window, DCArea::WholeWindow);
         ASSERT_TRUE(whole.IsValid());
-        const HDC taken = whole.Dc();
+        const HDC taken = whole.Get();
         EXPECT_TRUE(whole.Close());
         EXPECT_EQ(::ReleaseDC(window, taken), 0);
     }

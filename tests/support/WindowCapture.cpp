@@ -71,7 +71,7 @@ Screenshot CaptureClient(HWND window) {
     RECT client;
     ::GetClientRect(window, &client);
     WindowDC dc(window);
-    return CaptureFrom(dc.Dc(), 0, 0, client.right, client.bottom);
+    return CaptureFrom(dc.Get(), 0, 0, client.right, client.bottom);
 }
 
 Screenshot CaptureWindowOnScreen(HWND window) {
@@ -81,13 +81,13 @@ Screenshot CaptureWindowOnScreen(HWND window) {
     RECT rect;
     ::GetWindowRect(window, &rect);
     WindowDC screen(nullptr);
-    return CaptureFrom(screen.Dc(), rect.left, rect.top, rect.right - rect.left,
+    return CaptureFrom(screen.Get(), rect.left, rect.top, rect.right - rect.left,
                        rect.bottom - rect.top);
 }
 
 Screenshot CaptureScreenRect(const RECT& rect) {
     WindowDC screen(nullptr);
-    return CaptureFrom(screen.Dc(), rect.left, rect.top, rect.right - rect.left,
+    return CaptureFrom(screen.Get(), rect.left, rect.top, rect.right - rect.left,
                        rect.bottom - rect.top);
 }
 
@@ -226,7 +226,7 @@ Screenshot BitmapPixels(HBITMAP bitmap) {
     shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
     BITMAPINFO request = TopDownBitmapInfo32(shot.width, shot.height);
     const WindowDC screen(nullptr);
-    ::GetDIBits(screen.Dc(), bitmap, 0, static_cast<UINT>(shot.height), shot.pixels.data(),
+    ::GetDIBits(screen.Get(), bitmap, 0, static_cast<UINT>(shot.height), shot.pixels.data(),
                 &request, DIB_RGB_COLORS);
     for (uint32_t& pixel : shot.pixels)
         pixel &= 0xFFFFFF;

@@ -60,7 +60,7 @@ void CShapedPopup::ShowAt(const char* title, const RECT& screenRect, UINT maskId
         return;
     {
         WindowDC dc(m_hWnd, DCArea::WholeWindow);
-        ApplyMaskRegion(dc.Dc(), maskId);
+        ApplyMaskRegion(dc.Get(), maskId);
     }
     m_nPictureId = static_cast<uint16_t>(pictureId);
     m_nMaskId = maskId;
@@ -73,7 +73,7 @@ void CShapedPopup::ChangePicture(UINT maskId, UINT pictureId) {
         return;
     {
         WindowDC dc(m_hWnd, DCArea::WholeWindow);
-        ApplyMaskRegion(dc.Dc(), maskId);
+        ApplyMaskRegion(dc.Get(), maskId);
     }
     m_nPictureId = static_cast<uint16_t>(pictureId);
     m_nMaskId = maskId;
@@ -94,7 +94,7 @@ void CShapedPopup::OnDpiChanged(UINT dpi, const RECT& suggested) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_nMaskId) {
         WindowDC dc(m_hWnd, DCArea::WholeWindow);
-        ApplyMaskRegion(dc.Dc(), m_nMaskId);
+        ApplyMaskRegion(dc.Get(), m_nMaskId);
     }
     ::InvalidateRect(m_hWnd, nullptr, TRUE);
 }

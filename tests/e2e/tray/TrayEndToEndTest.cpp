@@ -129,7 +129,7 @@ int MatchingPixels(const Screenshot& shot, HMODULE module, UINT bitmapId) {
     BITMAPINFO info = TopDownBitmapInfo32(200, 150);
     std::vector<uint32_t> pixels(200 * 150);
     WindowDC screen(nullptr);
-    if (::GetDIBits(screen.Dc(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) != 150)
+    if (::GetDIBits(screen.Get(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) != 150)
         return -1;
     int matching = 0;
     for (int y = 0; y < 150; ++y)

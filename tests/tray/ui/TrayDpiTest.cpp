@@ -157,9 +157,9 @@ TEST(TrayDpiTest, TheQuickLaunchDialogsControlsLieInsideItAndTheirTextsFit) {
             if (*text) {
                 const WindowDC dc(child);
                 ScopedSelection font(
-                    dc.Dc(), reinterpret_cast<HGDIOBJ>(::SendMessageA(child, WM_GETFONT, 0, 0)));
+                    dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(child, WM_GETFONT, 0, 0)));
                 SIZE extent = {};
-                ::GetTextExtentPoint32A(dc.Dc(), text, static_cast<int>(std::strlen(text)),
+                ::GetTextExtentPoint32A(dc.Get(), text, static_cast<int>(std::strlen(text)),
                                         &extent);
                 EXPECT_LE(extent.cx, rect.right - rect.left);
                 EXPECT_LE(extent.cy, rect.bottom - rect.top);
@@ -220,9 +220,9 @@ void CALLBACK ReadOpenMenu(HWND owner, UINT, UINT_PTR timer, DWORD) {
         char text[128] = {};
         ::GetMenuStringA(g_trackedMenu, position, text, sizeof text, MF_BYPOSITION);
         const bool isDefault = (info.fState & MFS_DEFAULT) != 0;
-        ScopedSelection selected(screen.Dc(), isDefault ? bold.Get() : font.Get());
+        ScopedSelection selected(screen.Get(), isDefault ? bold.Get() : font.Get());
         RECT needed = {0, 0, 0, 0};
-        ::DrawTextA(screen.Dc(), text, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+        ::DrawTextA(screen.Get(), text, -1, &needed, DT_CALCRECT | DT_SINGLELINE);
         const std::string shown = info.hSubMenu ? std::string("> ") + text : std::string(text);
         g_openItems.push_back({shown, isDefault, rect, {needed.right, needed.bottom}});
     }

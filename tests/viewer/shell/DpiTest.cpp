@@ -336,9 +336,9 @@ TEST_F(ViewerDpiTest, TheAboutBoxsControlsLieInsideItAndItsIconIsTheScreensSize)
                 // The whole text fits its control in the dialog's font.
                 const WindowDC dc(child);
                 ScopedSelection font(
-                    dc.Dc(), reinterpret_cast<HGDIOBJ>(::SendMessageA(child, WM_GETFONT, 0, 0)));
+                    dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(child, WM_GETFONT, 0, 0)));
                 SIZE extent = {};
-                ::GetTextExtentPoint32A(dc.Dc(), text, static_cast<int>(strlen(text)), &extent);
+                ::GetTextExtentPoint32A(dc.Get(), text, static_cast<int>(strlen(text)), &extent);
                 EXPECT_LE(extent.cx, rect.right - rect.left) << text;
                 EXPECT_LE(extent.cy, rect.bottom - rect.top) << text;
             }

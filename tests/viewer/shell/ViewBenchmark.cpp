@@ -125,7 +125,7 @@ int main() {
     double slowest = 1e9;
     {
         WindowDC screen(view->m_hWnd);
-        slowest = SetPixelCache(*document, screen.Dc());
+        slowest = SetPixelCache(*document, screen.Get());
     }
     std::printf("cache of %u x %u: pixels shared %.3f ms, SetPixelV per pixel %.1f ms, "
                 "%.0f times faster\n",

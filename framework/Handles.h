@@ -150,8 +150,8 @@ class WindowDC : private ScopedHandle<WindowDCTraits> {
 public:
     WindowDC() = default;
     explicit WindowDC(HWND window, DCArea area = DCArea::Client)
-        : ScopedHandle({window, area == DCArea::WholeWindow ? ::GetWindowDC(window)
-                                                            : ::GetDC(window)}) {}
+        : ScopedHandle(
+              {window, area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)}) {}
     using ScopedHandle::Close;
     using ScopedHandle::IsValid;
     using ScopedHandle::Release;

@@ -3,9 +3,11 @@
 #include "ToolBar.h"
 
 #include "Dpi.h"
+#include "FloatingBarWnd.h"
 #include "FrameWnd.h"
 #include "FrameworkIds.h"
 #include "Handles.h"
+#include "MessageParams.h"
 #include "WinApp.h"
 
 #include <commctrl.h>
@@ -25,57 +27,6 @@ constexpr int BUTTON_PADDING_Y = 6;
 constexpr LRESULT HT_GRIPPER = HTBORDER;
 
 } // namespace
-
-// The small captioned window a floating bar lives in.
-class CFloatingBarWnd : public CWnd {
-public:
-    explicit CFloatingBarWnd(CToolBar* bar) : m_pBar(bar) {}
-
-    BOOL Create(CFrameWnd* owner) {
-        const char* className = AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
-                                                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-        return CreateEx(WS_EX_TOOLWINDOW, className, "", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
-                        0, 0, owner->m_hWnd, nullptr);
-    }
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        switch (message) {
-        case WM_CLOSE:
-            // The close box hides the bar; the View menu brings it back.
-            if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(
-                    CWnd::FromHandlePermanent(::GetWindow(m_hWnd, GW_OWNER))))
-                frame->ShowControlBar(m_pBar, FALSE);
-            return 0;
-        case WM_NCLBUTTONDOWN:
-            if (wParam == HTCAPTION) {
-                m_pBar->BeginTrack(
-                    {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-                return 0;
-            }
-            break;
-        case WM_NCLBUTTONDBLCLK:
-            if (wParam == HTCAPTION) {
-                if (CFrameWnd* frame = dynamic_cast<CFrameWnd*>(
-                        CWnd::FromHandlePermanent(::GetWindow(m_hWnd, GW_OWNER))))
-                    frame->DockControlBar(m_pBar);
-                return 0;
-            }
-            break;
-        case WM_COMMAND:
-        case WM_NOTIFY:
-            // Whatever the bar sends reaches the frame it belongs to.
-            if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER))
-                return ::SendMessageA(owner, message, wParam, lParam);
-            break;
-        default:
-            break;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-
-private:
-    CToolBar* m_pBar;
-};
 
 CToolBar::CToolBar() = default;
 
@@ -358,160 +309,110 @@ void CToolBar::OnFrameDestroyed() {
     m_pFrame = nullptr;
 }
 
-void CToolBar::DrawTrackRect(POINT screenPoint) {
-    WindowDC screen(nullptr);
-    if (m_bTrackRectShown)
-        ::DrawFocusRect(screen.Get(), &m_rectTrack);
+void CToolBar::OnNcCalcSize(RECT& rect) const {
+    const RECT insets = NonClientInsets();
+    rect.left += insets.left;
+    rect.top += insets.top;
+    rect.right = std::max(rect.left, rect.right - insets.right);
+    rect.bottom = std::max(rect.top, rect.bottom - insets.bottom);
+}
+
+void CToolBar::OnNcPaint() const {
+    const WindowDC windowDC(m_hWnd, DCArea::WholeWindow);
+    const HDC dc = windowDC.Get();
+    if (!dc)
+        return;
     RECT window;
     ::GetWindowRect(m_hWnd, &window);
-    m_rectTrack = {screenPoint.x - m_ptTrackOffset.x, screenPoint.y - m_ptTrackOffset.y, 0, 0};
-    m_rectTrack.right = m_rectTrack.left + (window.right - window.left);
-    m_rectTrack.bottom = m_rectTrack.top + (window.bottom - window.top);
-    ::DrawFocusRect(screen.Get(), &m_rectTrack);
-    m_bTrackRectShown = true;
+    ::OffsetRect(&window, -window.left, -window.top);
+    const RECT insets = NonClientInsets();
+    RECT client = {insets.left, insets.top, window.right - insets.right,
+                   window.bottom - insets.bottom};
+    ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
+    ::FillRect(dc, &window, ::GetSysColorBrush(COLOR_BTNFACE));
+    if (!(m_dwStyle & CBRS_GRIPPER) || IsFloating())
+        return;
+    // Two raised ridges, as grippers look.
+    for (int ridge = 0; ridge < 2; ++ridge) {
+        RECT line;
+        if (m_bVertical)
+            line = {BAR_BORDER + 1, BAR_BORDER + 1 + 3 * ridge, window.right - BAR_BORDER - 1,
+                    BAR_BORDER + 4 + 3 * ridge};
+        else
+            line = {BAR_BORDER + 1 + 3 * ridge, BAR_BORDER + 1, BAR_BORDER + 4 + 3 * ridge,
+                    window.bottom - BAR_BORDER - 1};
+        ::DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
+    }
 }
 
-void CToolBar::BeginTrack(POINT screenPoint) {
-    if (!m_pFrame)
+void CToolBar::OnEraseBkgnd(HDC dc) const {
+    RECT client;
+    GetClientRect(&client);
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+}
+
+LRESULT CToolBar::OnNcHitTest(POINT screenPoint) const {
+    const RECT gripper = GetGripperRect();
+    if (::PtInRect(&gripper, screenPoint))
+        return HT_GRIPPER;
+    RECT window;
+    ::GetWindowRect(m_hWnd, &window);
+    RECT client;
+    GetClientRect(&client);
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    if (::PtInRect(&window, screenPoint) && !::PtInRect(&client, screenPoint))
+        return HTBORDER;
+    return HTNOWHERE;
+}
+
+void CToolBar::OnNcLButtonDown(WPARAM hitTest, POINT screenPoint) {
+    if (hitTest == HT_GRIPPER)
+        BeginTrack(screenPoint);
+}
+
+void CToolBar::OnNcLButtonDblClk(WPARAM hitTest) {
+    if (hitTest != HT_GRIPPER || !m_pFrame)
         return;
     RECT window;
-    HWND moved = IsFloating() && m_pFloatWnd ? m_pFloatWnd->m_hWnd : m_hWnd;
-    ::GetWindowRect(moved, &window);
-    m_ptTrackOffset = {screenPoint.x - window.left, screenPoint.y - window.top};
-    m_bTracking = true;
-    m_bTrackRectShown = false;
-    ::SetCapture(m_hWnd);
-}
-
-void CToolBar::CancelTrack() {
-    if (!m_bTracking)
-        return;
-    m_bTracking = false;
-    if (m_bTrackRectShown) {
-        WindowDC screen(nullptr);
-        ::DrawFocusRect(screen.Get(), &m_rectTrack);
-        m_bTrackRectShown = false;
-    }
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-}
-
-void CToolBar::EndTrack(POINT screenPoint) {
-    CFrameWnd* frame = m_pFrame;
-    const POINT offset = m_ptTrackOffset;
-    CancelTrack();
-    if (!frame)
-        return;
-    if (const DWORD side = frame->DockSideAt(this, screenPoint))
-        frame->DockControlBar(this, side);
-    else
-        frame->FloatControlBar(this, {screenPoint.x - offset.x, screenPoint.y - offset.y});
+    ::GetWindowRect(m_hWnd, &window);
+    m_pFrame->FloatControlBar(this, {window.left, window.top + 24});
 }
 
 LRESULT CToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_NCCALCSIZE: {
-        RECT* rect = reinterpret_cast<RECT*>(lParam);
-        const RECT insets = NonClientInsets();
-        rect->left += insets.left;
-        rect->top += insets.top;
-        rect->right = std::max(rect->left, rect->right - insets.right);
-        rect->bottom = std::max(rect->top, rect->bottom - insets.bottom);
+    case WM_NCCALCSIZE:
+        OnNcCalcSize(*reinterpret_cast<RECT*>(lParam));
         return 0;
-    }
-    case WM_NCPAINT: {
-        const WindowDC windowDC(m_hWnd, DCArea::WholeWindow);
-        const HDC dc = windowDC.Get();
-        if (!dc)
-            return 0;
-        RECT window;
-        ::GetWindowRect(m_hWnd, &window);
-        ::OffsetRect(&window, -window.left, -window.top);
-        const RECT insets = NonClientInsets();
-        RECT client = {insets.left, insets.top, window.right - insets.right,
-                       window.bottom - insets.bottom};
-        ::ExcludeClipRect(dc, client.left, client.top, client.right, client.bottom);
-        ::FillRect(dc, &window, ::GetSysColorBrush(COLOR_BTNFACE));
-        if ((m_dwStyle & CBRS_GRIPPER) && !IsFloating()) {
-            // Two raised ridges, as grippers look.
-            for (int ridge = 0; ridge < 2; ++ridge) {
-                RECT line;
-                if (m_bVertical)
-                    line = {BAR_BORDER + 1, BAR_BORDER + 1 + 3 * ridge,
-                            window.right - BAR_BORDER - 1, BAR_BORDER + 4 + 3 * ridge};
-                else
-                    line = {BAR_BORDER + 1 + 3 * ridge, BAR_BORDER + 1, BAR_BORDER + 4 + 3 * ridge,
-                            window.bottom - BAR_BORDER - 1};
-                ::DrawEdge(dc, &line, BDR_RAISEDINNER, BF_RECT);
-            }
-        }
+    case WM_NCPAINT:
+        OnNcPaint();
         return 0;
-    }
-    case WM_ERASEBKGND: {
-        RECT client;
-        GetClientRect(&client);
-        ::FillRect(reinterpret_cast<HDC>(wParam), &client, ::GetSysColorBrush(COLOR_BTNFACE));
+    case WM_ERASEBKGND:
+        OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
         return 1;
-    }
-    case WM_NCHITTEST: {
-        const POINT point = {static_cast<short>(LOWORD(lParam)),
-                             static_cast<short>(HIWORD(lParam))};
-        const RECT gripper = GetGripperRect();
-        if (::PtInRect(&gripper, point))
-            return HT_GRIPPER;
-        RECT window;
-        ::GetWindowRect(m_hWnd, &window);
-        RECT client;
-        GetClientRect(&client);
-        ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        if (::PtInRect(&window, point) && !::PtInRect(&client, point))
-            return HTBORDER;
+    case WM_NCHITTEST:
+        if (const LRESULT hit = OnNcHitTest(PointFromLParam(lParam)))
+            return hit;
         break;
-    }
     case WM_NCLBUTTONDOWN:
-        if (wParam == HT_GRIPPER) {
-            BeginTrack({static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
-            return 0;
-        }
+        OnNcLButtonDown(wParam, PointFromLParam(lParam));
         return 0;
     case WM_NCLBUTTONDBLCLK:
-        if (wParam == HT_GRIPPER && m_pFrame) {
-            RECT window;
-            ::GetWindowRect(m_hWnd, &window);
-            m_pFrame->FloatControlBar(this, {window.left, window.top + 24});
-        }
+        OnNcLButtonDblClk(wParam);
         return 0;
     case WM_MOUSEMOVE:
-        if (m_bTracking) {
-            POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            ::ClientToScreen(m_hWnd, &point);
-            DrawTrackRect(point);
+        if (OnMouseMove(PointFromLParam(lParam)))
             return 0;
-        }
         break;
     case WM_LBUTTONUP:
-        if (m_bTracking) {
-            POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-            ::ClientToScreen(m_hWnd, &point);
-            EndTrack(point);
+        if (OnLButtonUp(PointFromLParam(lParam)))
             return 0;
-        }
         break;
     case WM_KEYDOWN:
-        if (m_bTracking && wParam == VK_ESCAPE) {
-            CancelTrack();
+        if (OnKeyDown(wParam))
             return 0;
-        }
         break;
     case WM_CAPTURECHANGED:
-        if (m_bTracking && reinterpret_cast<HWND>(lParam) != m_hWnd) {
-            m_bTracking = false;
-            if (m_bTrackRectShown) {
-                WindowDC screen(nullptr);
-                ::DrawFocusRect(screen.Get(), &m_rectTrack);
-                m_bTrackRectShown = false;
-            }
-        }
+        OnCaptureChanged(reinterpret_cast<HWND>(lParam));
         break;
     default:
         break;

@@ -65,6 +65,21 @@ private:
     RECT NonClientInsets() const;
     void SetVertical(bool vertical);
     void DrawTrackRect(POINT screenPoint);
+    void EraseTrackRect();
+
+    // The gripper and the border are drawn and hit-tested here; the buttons are the control's.
+    void OnNcCalcSize(RECT& rect) const;
+    void OnNcPaint() const;
+    void OnEraseBkgnd(HDC dc) const;
+    // HTNOWHERE where the control answers (its buttons).
+    LRESULT OnNcHitTest(POINT screenPoint) const;
+    void OnNcLButtonDown(WPARAM hitTest, POINT screenPoint);
+    void OnNcLButtonDblClk(WPARAM hitTest);
+    // While the bar is dragged: true when the drag took the message, else the control gets it.
+    bool OnMouseMove(POINT point);
+    bool OnLButtonUp(POINT point);
+    bool OnKeyDown(WPARAM key);
+    void OnCaptureChanged(HWND capturing);
 
     CFrameWnd* m_pFrame = nullptr;
     std::unique_ptr<CFloatingBarWnd> m_pFloatWnd;

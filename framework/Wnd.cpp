@@ -4,6 +4,7 @@
 #include "FrameWnd.h"
 
 #include "Handles.h"
+#include "MessageParams.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,8 +208,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnDestroy();
         return 0;
     case WM_SIZE:
-        OnSize(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),
-               static_cast<short>(HIWORD(lParam)));
+        // The halves are the client's width and height.
+        OnSize(static_cast<UINT>(wParam), XFromLParam(lParam), YFromLParam(lParam));
         return 0;
     case WM_PAINT:
         OnPaint();

@@ -6,6 +6,7 @@
 #include "framework/Dpi.h"
 #include "framework/Gdi.h"
 #include "framework/Handles.h"
+#include "framework/MessageParams.h"
 #include "framework/WinApp.h"
 
 #include <new>
@@ -139,14 +140,13 @@ LRESULT CShapedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
         return OnEraseBkgnd(reinterpret_cast<HDC>(wParam));
     case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), POINT{static_cast<short>(LOWORD(lParam)),
-                                                       static_cast<short>(HIWORD(lParam))});
+        OnLButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam));
         return 0;
     case WM_DPICHANGED:
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
     case WM_MOVE:
-        OnMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+        OnMove(XFromLParam(lParam), YFromLParam(lParam));
         return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);

@@ -6,14 +6,14 @@
 #include "framework/DynamicCalls.h"
 #include "framework/FileDialog.h"
 #include "framework/System.h"
+#include "framework/View.h"
 #include "framework/WholeFile.h"
 #include "framework/WinApp.h"
 #include "viewer/document/ImageLibrary.h"
+#include "viewer/document/PHOVUDocHost.h"
 #include "viewer/document/SaveAsRules.h"
+#include "viewer/document/SnapshotReadAhead.h"
 #include "viewer/resources/resource.h"
-#include "viewer/shell/MainFrame.h"
-#include "viewer/shell/PHOVUView.h"
-#include "viewer/shell/SnapshotReadAhead.h"
 
 #include <shlobj.h>
 #include <wincodec.h>
@@ -200,10 +200,14 @@ void CPHOVUDoc::KeepReference() {
     m_nRefHeight = m_nHeight;
 }
 
-void CPHOVUDoc::DiscardViewCache() {
+CPHOVUDocHost* CPHOVUDoc::Host() {
     POSITION position = GetFirstViewPosition();
-    if (CPHOVUView* view = dynamic_cast<CPHOVUView*>(GetNextView(position)))
-        view->DiscardCache();
+    return dynamic_cast<CPHOVUDocHost*>(GetNextView(position));
+}
+
+void CPHOVUDoc::DiscardViewCache() {
+    if (CPHOVUDocHost* host = Host())
+        host->DiscardPictureCache();
 }
 
 void CPHOVUDoc::RefreshViews() {
@@ -212,8 +216,8 @@ void CPHOVUDoc::RefreshViews() {
 }
 
 void CPHOVUDoc::FitFrame() {
-    if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
-        frame->FitToPicture(m_nWidth, m_nHeight);
+    if (CPHOVUDocHost* host = Host())
+        host->FitFrameToPicture(m_nWidth, m_nHeight);
 }
 
 void CPHOVUDoc::Turn(PictureTurn turn) {

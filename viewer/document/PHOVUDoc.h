@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+class CPHOVUDocHost;
+
 class CPHOVUDoc : public CDocument {
 public:
     CPHOVUDoc() = default;
@@ -69,6 +71,8 @@ private:
     void Turn(PictureTurn turn);
     // Mirror or flip in place; a message when the picture cannot get pixels of its own.
     void Reorder(bool (*reorder)(PixelBuffer&));
+    // The document's first view, when it answers what the document asks of it.
+    CPHOVUDocHost* Host();
     // The view lets go of the pixels it shares before a command writes new ones, so that the
     // old picture is not held beside the new one and the reference copy.
     void DiscardViewCache();

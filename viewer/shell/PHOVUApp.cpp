@@ -4,11 +4,11 @@
 
 #include "framework/DocTemplate.h"
 #include "viewer/document/PHOVUDoc.h"
+#include "viewer/document/SnapshotReadAhead.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/AboutDlg.h"
 #include "viewer/shell/MainFrame.h"
 #include "viewer/shell/PHOVUView.h"
-#include "viewer/shell/SnapshotReadAhead.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,8 +2,10 @@
 // only the visible part of the cache and copy it to the window in one blit.
 #include "PHOVUView.h"
 
+#include "framework/WinApp.h"
 #include "viewer/document/PHOVUDoc.h"
 #include "viewer/resources/resource.h"
+#include "viewer/shell/MainFrame.h"
 
 #include <algorithm>
 #include <utility>
@@ -114,6 +116,16 @@ void CPHOVUView::DiscardCache() {
     m_pScratchBits = nullptr;
     m_nScratchWidth = 0;
     m_nScratchHeight = 0;
+}
+
+void CPHOVUView::FitFrameToPicture(uint16_t width, uint16_t height) {
+    // The application's main frame, which start-up names before the first picture is opened.
+    if (CMainFrame* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->FitToPicture(width, height);
+}
+
+void CPHOVUView::DiscardPictureCache() {
+    DiscardCache();
 }
 
 void CPHOVUView::BuildCache() {

@@ -4,6 +4,7 @@
 
 #include "framework/Gdi.h"
 #include "framework/ScrollView.h"
+#include "viewer/document/PHOVUDocHost.h"
 #include "viewer/document/PixelBuffer.h"
 #include "viewer/shell/PictureScaler.h"
 #include "viewer/shell/ViewGeometry.h"
@@ -12,7 +13,7 @@
 
 class CPHOVUDoc;
 
-class CPHOVUView : public CScrollView {
+class CPHOVUView : public CScrollView, public CPHOVUDocHost {
 public:
     CPHOVUView() = default;
     ~CPHOVUView() override;
@@ -42,6 +43,10 @@ public:
 
     // The picture changed: the cache is built again before the next drawing.
     void DiscardCache();
+    // What the document asks when its picture changes: the main frame fitted to the picture,
+    // and the cache discarded.
+    void FitFrameToPicture(uint16_t width, uint16_t height) override;
+    void DiscardPictureCache() override;
     // The whole picture at 100 % into the cache: the document's pixels, shared rather than
     // copied, which the document never writes while they are shared (PixelBuffer).
     void BuildCache();

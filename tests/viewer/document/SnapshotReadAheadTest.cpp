@@ -1,6 +1,6 @@
 // The snapshot read ahead during start-up: the document gets from it exactly what its own read
 // would give at the moment it opens the file, and nothing when that file is not the one read.
-#include "viewer/shell/SnapshotReadAhead.h"
+#include "viewer/document/SnapshotReadAhead.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>

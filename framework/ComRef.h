@@ -8,7 +8,18 @@
 template <class T> class CComRef {
 public:
     CComRef() = default;
-    explicit CComRef(T* pointer) : m_pInterface(pointer) {}
+    // Takes over a reference the caller holds (one a call handed over): no AddRef.
+    static CComRef Adopt(T* pointer) {
+        CComRef adopted;
+        adopted.m_pInterface = pointer;
+        return adopted;
+    }
+    // Shares an object the caller does not give up: a reference of its own.
+    static CComRef Share(T* pointer) {
+        if (pointer)
+            pointer->AddRef();
+        return Adopt(pointer);
+    }
     CComRef(const CComRef& other) : m_pInterface(other.m_pInterface) {
         if (m_pInterface)
             m_pInterface->AddRef();

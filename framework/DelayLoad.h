@@ -9,11 +9,16 @@
 // as an imported one would be; null when it cannot be loaded.
 HMODULE DelayLoadedLibrary(const char* dll);
 
-// `name` of the system directory's `dll` as a function of type `Function` (written as
-// decltype(&::Name)); null when either cannot be found.
-template <class Function> Function DelayLoaded(const char* dll, const char* name) {
-    HMODULE module = DelayLoadedLibrary(dll);
+// `name` of `module` as a function of type `Function`; null when either is missing.
+template <class Function> Function FunctionFrom(HMODULE module, const char* name) {
     if (!module)
         return nullptr;
     return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+// `name` of the system directory's `dll` as a function of type `Function` (written as
+// decltype(&::Name)); null when either cannot be found. The programs' own look-ups are listed
+// in DynamicCalls.h.
+template <class Function> Function DelayLoaded(const char* dll, const char* name) {
+    return FunctionFrom<Function>(DelayLoadedLibrary(dll), name);
 }

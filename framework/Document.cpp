@@ -31,7 +31,7 @@ BOOL CDocument::OnNewDocument() {
 BOOL CDocument::OnOpenDocument(const char* path) {
     UniqueHandle file(::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) {
+    if (!file.IsValid()) {
         const DWORD error = ::GetLastError();
         // The file's name, and the system's word for why, in the user's language.
         AfxMessageBox(

@@ -1,26 +1,12 @@
 // Densities from the newest calls the system has, and the system's density before them.
 #include "Dpi.h"
 
+#include "framework/DynamicCalls.h"
 #include "framework/Gdi.h"
 #include "framework/Handles.h"
 
 #include <memory>
 #include <new>
-
-namespace {
-
-using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-using GetSystemMetricsForDpiFunction = int(WINAPI*)(int, UINT);
-using AdjustWindowRectExForDpiFunction = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-
-template <class Function> Function User32Function(const char* name) {
-    HMODULE user32 = ::GetModuleHandleA("user32.dll");
-    return user32
-               ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(user32, name)))
-               : nullptr;
-}
-
-} // namespace
 
 UINT SystemDpi() {
     const WindowDC screen(nullptr);
@@ -29,7 +15,7 @@ UINT SystemDpi() {
 }
 
 UINT DpiOfWindow(HWND window) {
-    static const auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
+    const auto getDpiForWindow = User32().GetDpiForWindow;
     if (getDpiForWindow && window)
         if (const UINT dpi = getDpiForWindow(window))
             return dpi;
@@ -37,8 +23,7 @@ UINT DpiOfWindow(HWND window) {
 }
 
 int SystemMetricForDpi(int index, UINT dpi) {
-    static const auto getSystemMetricsForDpi =
-        User32Function<GetSystemMetricsForDpiFunction>("GetSystemMetricsForDpi");
+    const auto getSystemMetricsForDpi = User32().GetSystemMetricsForDpi;
     if (getSystemMetricsForDpi)
         return getSystemMetricsForDpi(index, dpi);
     // The system's sizes are those of its own density; others in proportion.
@@ -47,8 +32,7 @@ int SystemMetricForDpi(int index, UINT dpi) {
 }
 
 void AdjustWindowRectForDpi(RECT* rect, DWORD style, bool menu, DWORD exStyle, UINT dpi) {
-    static const auto adjustForDpi =
-        User32Function<AdjustWindowRectExForDpiFunction>("AdjustWindowRectExForDpi");
+    const auto adjustForDpi = User32().AdjustWindowRectExForDpi;
     if (adjustForDpi && adjustForDpi(rect, style, menu ? TRUE : FALSE, exStyle, dpi))
         return;
     // Before per-monitor densities every window has the system's.
@@ -81,8 +65,9 @@ HBITMAP EnlargeBitmap(HBITMAP bitmap, UINT factor) {
     UniqueGdiObject<HBITMAP> enlarged(
         ::CreateCompatibleBitmap(screen.Get(), targetWidth, targetHeight));
     BITMAPINFO targetInfo = TopDownBitmapInfo32(targetWidth, targetHeight);
-    if (!enlarged || ::SetDIBits(screen.Get(), enlarged.Get(), 0, static_cast<UINT>(targetHeight),
-                                 target.get(), &targetInfo, DIB_RGB_COLORS) != targetHeight)
+    if (!enlarged.IsValid() ||
+        ::SetDIBits(screen.Get(), enlarged.Get(), 0, static_cast<UINT>(targetHeight), target.get(),
+                    &targetInfo, DIB_RGB_COLORS) != targetHeight)
         return nullptr;
     return enlarged.Release();
 }

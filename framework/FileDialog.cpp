@@ -1,7 +1,7 @@
 // File dialogs with their filter written as one string with bars.
 #include "FileDialog.h"
 
-#include "DelayLoad.h"
+#include "DynamicCalls.h"
 #include "WinApp.h"
 
 #include <cstring>
@@ -34,11 +34,8 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_ofn.hwndOwner)
         if (CWnd* main = AfxGetMainWnd())
             m_ofn.hwndOwner = main->m_hWnd;
-    static const auto getOpenFileName =
-        DelayLoaded<decltype(&::GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
-    static const auto getSaveFileName =
-        DelayLoaded<decltype(&::GetSaveFileNameA)>("comdlg32.dll", "GetSaveFileNameA");
-    const auto showDialog = m_bOpenDialog ? getOpenFileName : getSaveFileName;
+    const auto showDialog =
+        m_bOpenDialog ? Comdlg32().GetOpenFileNameA : Comdlg32().GetSaveFileNameA;
     if (!showDialog)
         return IDCANCEL;
     CModalMoment moment;

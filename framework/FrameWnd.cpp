@@ -16,10 +16,7 @@
 #include <cstring>
 #include <vector>
 
-CFrameWnd::~CFrameWnd() {
-    if (m_hAccelTable)
-        ::DestroyAcceleratorTable(m_hAccelTable);
-}
+CFrameWnd::~CFrameWnd() = default;
 
 BOOL CFrameWnd::PreCreateWindow(CREATESTRUCTA&) {
     return TRUE;
@@ -43,16 +40,19 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     if (!className)
         return FALSE;
     m_hMenuDefault = ::LoadMenuA(instance, MAKEINTRESOURCEA(resourceId));
-    m_hAccelTable = ::LoadAcceleratorsA(instance, MAKEINTRESOURCEA(resourceId));
+    m_accelerators.Reset(::LoadAcceleratorsA(instance, MAKEINTRESOURCEA(resourceId)));
 
-    HMENU menu = m_hMenuDefault;
+    UniqueMenu menu(m_hMenuDefault);
     if (!CreateEx(0, className, m_strTitle, style & ~FWS_ADDTOTITLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                  CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : nullptr, menu, context)) {
+                  CW_USEDEFAULT, CW_USEDEFAULT, parent ? parent->m_hWnd : nullptr, menu.Get(),
+                  context)) {
         // A window that was made and then refused took its menu and this object with it.
-        if (!LastCreationReachedWindow() && menu)
-            ::DestroyMenu(menu);
+        if (LastCreationReachedWindow())
+            menu.Release();
         return FALSE;
     }
+    // The window's now.
+    menu.Release();
     return TRUE;
 }
 
@@ -348,12 +348,12 @@ BOOL CFrameWnd::RouteCommand(UINT id, CCmdUI* pCmdUI) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-    if (!m_hAccelTable || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
+    if (!m_accelerators.IsValid() || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST)
         return FALSE;
     HWND root = ::GetAncestor(msg->hwnd, GA_ROOTOWNER);
     if (msg->hwnd != m_hWnd && root != m_hWnd)
         return FALSE;
-    return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg) != 0;
+    return ::TranslateAcceleratorA(m_hWnd, m_accelerators.Get(), msg) != 0;
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI() {

@@ -3,6 +3,7 @@
 // view -> document -> frame -> application.
 #pragma once
 
+#include "Handles.h"
 #include "String.h"
 #include "Wnd.h"
 
@@ -60,7 +61,7 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    HACCEL m_hAccelTable = nullptr;
+    UniqueAcceleratorTable m_accelerators;
     CString m_strTitle;
     DWORD m_dwFrameStyle = 0;
     DWORD m_dwDockStyle = 0;

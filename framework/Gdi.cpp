@@ -9,10 +9,8 @@ BOOL CGdiObject::Attach(HGDIOBJ object) {
 }
 
 BOOL CGdiObject::DeleteObject() {
-    // The system's answer is kept for callers that ask: the owner alone would drop it.
-    if (!m_object)
-        return FALSE;
-    return ::DeleteObject(m_object.Release());
+    // The system's answer is kept for callers that ask.
+    return m_object.Close();
 }
 
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
@@ -25,7 +23,7 @@ BOOL CBitmap::CreateDIBSection32(int width, int height, uint32_t** bits) {
     void* pixels = nullptr;
     UniqueGdiObject<HBITMAP> bitmap(
         ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-    if (!bitmap || !pixels)
+    if (!bitmap.IsValid() || !pixels)
         return FALSE;
     *bits = static_cast<uint32_t*>(pixels);
     return Attach(bitmap.Release());
@@ -52,7 +50,7 @@ BOOL CDC::DeleteDC() {
         return FALSE;
     HDC dc = std::exchange(m_hDC, nullptr);
     const bool owned = std::exchange(m_bOwned, false);
-    return owned ? ::DeleteDC(dc) : TRUE;
+    return owned ? UniqueMemoryDC(dc).Close() : TRUE;
 }
 
 HGDIOBJ CDC::SelectObject(CGdiObject* object) {
@@ -88,13 +86,12 @@ CPaintDC::~CPaintDC() {
     m_hDC = nullptr;
 }
 
-CClientDC::CClientDC(HWND window) : m_hWndClient(window) {
-    m_hDC = ::GetDC(window);
+CClientDC::CClientDC(HWND window) : m_context(window) {
+    m_hDC = m_context.Get();
     m_bOwned = false;
 }
 
 CClientDC::~CClientDC() {
-    if (m_hDC)
-        ::ReleaseDC(m_hWndClient, m_hDC);
+    // The owner gives the context back after this, as its member.
     m_hDC = nullptr;
 }

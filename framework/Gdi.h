@@ -106,12 +106,12 @@ private:
     HWND m_hWndPaint;
 };
 
-// A window's client context: GetDC and ReleaseDC.
+// A window's client context as a CDC: the WindowDC it holds takes it and gives it back.
 class CClientDC : public CDC {
 public:
     explicit CClientDC(HWND window);
     ~CClientDC() override;
 
 private:
-    HWND m_hWndClient;
+    WindowDC m_context;
 };

@@ -1,5 +1,5 @@
-// Owners of platform objects, so that every path releases what it obtained: kernel handles,
-// registry keys, GDI objects and selections, menus, COM on a thread, task memory, VARIANTs.
+// Owners of platform objects, so that every path releases what it obtained: one owner template
+// (ScopedHandle) with a traits class per kind, and the scoped things that are not handles.
 // (Interface references have their own header, ComRef.h.)
 #pragma once
 
@@ -10,161 +10,204 @@
 
 #include <utility>
 
-// A GDI object (bitmap, brush, pen, font) deleted when its owner goes.
-template <class T> class UniqueGdiObject {
+// Owns one platform object of the kind its traits describe, and gives it back to the system
+// exactly once: when the owner goes, is reset or closed. Moved, never copied. The traits give
+//   Handle                 the type held;
+//   Handle Null()          the value an empty owner holds;
+//   bool IsValid(Handle)   whether a value is an object to give back (some calls fail with
+//                          null, others with INVALID_HANDLE_VALUE: the kind decides);
+//   bool Close(Handle)     gives a valid one back, true when the system agreed.
+template <class Traits> class ScopedHandle {
 public:
-    UniqueGdiObject() = default;
-    explicit UniqueGdiObject(T object) : m_object(object) {}
-    ~UniqueGdiObject() { Reset(); }
-    UniqueGdiObject(UniqueGdiObject&& other) noexcept : m_object(other.Release()) {}
-    UniqueGdiObject& operator=(UniqueGdiObject&& other) noexcept {
+    using Handle = typename Traits::Handle;
+
+    ScopedHandle() = default;
+    explicit ScopedHandle(Handle handle) : m_handle(handle) {}
+    ~ScopedHandle() { Reset(); }
+    ScopedHandle(ScopedHandle&& other) noexcept : m_handle(other.Release()) {}
+    ScopedHandle& operator=(ScopedHandle&& other) noexcept {
         if (this != &other)
             Reset(other.Release());
         return *this;
     }
-    UniqueGdiObject(const UniqueGdiObject&) = delete;
-    UniqueGdiObject& operator=(const UniqueGdiObject&) = delete;
+    ScopedHandle(const ScopedHandle&) = delete;
+    ScopedHandle& operator=(const ScopedHandle&) = delete;
 
-    T Get() const { return m_object; }
-    explicit operator bool() const { return m_object != nullptr; }
-    T Release() { return std::exchange(m_object, nullptr); }
-    void Reset(T object = nullptr) {
-        if (m_object)
-            ::DeleteObject(m_object);
-        m_object = object;
+    Handle Get() const { return m_handle; }
+    bool IsValid() const { return Traits::IsValid(m_handle); }
+    // Gives back the object held, if any, and takes `handle` instead.
+    void Reset(Handle handle = Traits::Null()) {
+        const Handle previous = std::exchange(m_handle, handle);
+        if (Traits::IsValid(previous))
+            Traits::Close(previous);
+    }
+    // Hands the object over, to a caller that gives it back itself; the owner is empty.
+    Handle Release() { return std::exchange(m_handle, Traits::Null()); }
+    // Gives the object back now, with the system's answer (false when there was none): for a
+    // file whose last writes only count when the close succeeds.
+    bool Close() {
+        const Handle previous = Release();
+        return Traits::IsValid(previous) && Traits::Close(previous);
+    }
+    // For the out-parameter of a call that hands an object over; gives back the one held first.
+    Handle* Receive() {
+        Reset();
+        return &m_handle;
     }
 
 private:
-    T m_object = nullptr;
+    Handle m_handle = Traits::Null();
 };
 
-// A memory device context, deleted when its owner goes.
-class UniqueMemoryDC {
-public:
-    UniqueMemoryDC() = default;
-    explicit UniqueMemoryDC(HDC dc) : m_dc(dc) {}
-    ~UniqueMemoryDC() { Reset(); }
-    UniqueMemoryDC(const UniqueMemoryDC&) = delete;
-    UniqueMemoryDC& operator=(const UniqueMemoryDC&) = delete;
-    HDC Get() const { return m_dc; }
-    explicit operator bool() const { return m_dc != nullptr; }
-    void Reset(HDC dc = nullptr) {
-        if (m_dc)
-            ::DeleteDC(m_dc);
-        m_dc = dc;
+// A kernel handle (event, mutex, thread, process, file, mapping), closed with CloseHandle.
+// Calls that fail with null (CreateEvent, OpenProcess) and those that fail with
+// INVALID_HANDLE_VALUE (CreateFile) are both taken: neither value is ever closed.
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle handle) {
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE;
     }
+    static bool Close(Handle handle) { return ::CloseHandle(handle) != FALSE; }
+};
+using UniqueHandle = ScopedHandle<KernelHandleTraits>;
 
-private:
-    HDC m_dc = nullptr;
+// A file search of FindFirstFile, which fails with INVALID_HANDLE_VALUE; ended with FindClose.
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Null() { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle handle) {
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+    }
+    static bool Close(Handle handle) { return ::FindClose(handle) != FALSE; }
+};
+using UniqueFindHandle = ScopedHandle<FindHandleTraits>;
+
+// An open registry key, closed with RegCloseKey.
+struct RegKeyTraits {
+    using Handle = HKEY;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle key) { return key != nullptr; }
+    static bool Close(Handle key) { return ::RegCloseKey(key) == ERROR_SUCCESS; }
+};
+using UniqueRegKey = ScopedHandle<RegKeyTraits>;
+
+// A menu loaded or created but not attached to a window, destroyed with DestroyMenu.
+struct MenuTraits {
+    using Handle = HMENU;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle menu) { return menu != nullptr; }
+    static bool Close(Handle menu) { return ::DestroyMenu(menu) != FALSE; }
+};
+using UniqueMenu = ScopedHandle<MenuTraits>;
+
+// An accelerator table created from entries, destroyed with DestroyAcceleratorTable.
+struct AcceleratorTableTraits {
+    using Handle = HACCEL;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle table) { return table != nullptr; }
+    static bool Close(Handle table) { return ::DestroyAcceleratorTable(table) != FALSE; }
+};
+using UniqueAcceleratorTable = ScopedHandle<AcceleratorTableTraits>;
+
+// A GDI object (bitmap, brush, pen, font, region) of type T, deleted with DeleteObject.
+template <class T> struct GdiObjectTraits {
+    using Handle = T;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle object) { return object != nullptr; }
+    static bool Close(Handle object) { return ::DeleteObject(object) != FALSE; }
+};
+template <class T> using UniqueGdiObject = ScopedHandle<GdiObjectTraits<T>>;
+
+// A memory device context (CreateCompatibleDC), deleted with DeleteDC.
+struct MemoryDCTraits {
+    using Handle = HDC;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle dc) { return dc != nullptr; }
+    static bool Close(Handle dc) { return ::DeleteDC(dc) != FALSE; }
+};
+using UniqueMemoryDC = ScopedHandle<MemoryDCTraits>;
+
+// A window's device context and the window it came from: ReleaseDC needs both.
+struct WindowDCHandle {
+    HWND window;
+    HDC dc;
+};
+struct WindowDCTraits {
+    using Handle = WindowDCHandle;
+    static Handle Null() { return {nullptr, nullptr}; }
+    static bool IsValid(Handle handle) { return handle.dc != nullptr; }
+    static bool Close(Handle handle) { return ::ReleaseDC(handle.window, handle.dc) == 1; }
 };
 
 // Which part of a window a WindowDC draws on: the client area (GetDC) or the whole window,
 // frame included (GetWindowDC).
 enum class DCArea { Client, WholeWindow };
 
-// A window's device context, given back with ReleaseDC.
-class WindowDC {
+// A window's device context (the screen's for a null window), given back with ReleaseDC: the
+// owner template over the pair, whose Get() is the context itself.
+class WindowDC : private ScopedHandle<WindowDCTraits> {
 public:
+    WindowDC() = default;
     explicit WindowDC(HWND window, DCArea area = DCArea::Client)
-        : m_window(window),
-          m_dc(area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)) {}
-    ~WindowDC() {
-        if (m_dc)
-            ::ReleaseDC(m_window, m_dc);
-    }
-    WindowDC(const WindowDC&) = delete;
-    WindowDC& operator=(const WindowDC&) = delete;
-    HDC Get() const { return m_dc; }
-
-private:
-    HWND m_window;
-    HDC m_dc;
+        : ScopedHandle(
+              {window, area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)}) {}
+    using ScopedHandle::Close;
+    using ScopedHandle::IsValid;
+    using ScopedHandle::Release;
+    using ScopedHandle::Reset;
+    HDC Get() const { return ScopedHandle::Get().dc; }
+    HWND Window() const { return ScopedHandle::Get().window; }
 };
+
+// A library loaded by this program (LoadLibrary), freed with FreeLibrary.
+struct LoadedLibraryTraits {
+    using Handle = HMODULE;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle module) { return module != nullptr; }
+    static bool Close(Handle module) { return ::FreeLibrary(module) != FALSE; }
+};
+using LoadedLibrary = ScopedHandle<LoadedLibraryTraits>;
+
+// Memory from the COM task allocator that a call hands over (a display name, an array of
+// page identifiers), freed with CoTaskMemFree.
+template <class T> struct TaskMemoryTraits {
+    using Handle = T*;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle memory) { return memory != nullptr; }
+    static bool Close(Handle memory) {
+        ::CoTaskMemFree(memory);
+        return true;
+    }
+};
+template <class T> using UniqueTaskMemory = ScopedHandle<TaskMemoryTraits<T>>;
+
+// Memory of GlobalAlloc that a call hands over (a print dialog's settings), freed with
+// GlobalFree.
+struct GlobalMemoryTraits {
+    using Handle = HGLOBAL;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle memory) { return memory != nullptr; }
+    static bool Close(Handle memory) { return ::GlobalFree(memory) == nullptr; }
+};
+using UniqueGlobalMemory = ScopedHandle<GlobalMemoryTraits>;
 
 // An object selected into a context for a scope; the previous one goes back at the end.
 class ScopedSelection {
 public:
     ScopedSelection(HDC dc, HGDIOBJ object) : m_dc(dc), m_previous(::SelectObject(dc, object)) {}
     ~ScopedSelection() {
-        if (m_previous && m_previous != HGDI_ERROR)
+        if (IsValid())
             ::SelectObject(m_dc, m_previous);
     }
     ScopedSelection(const ScopedSelection&) = delete;
     ScopedSelection& operator=(const ScopedSelection&) = delete;
+    // Whether the object was selected (and the previous one will go back).
+    bool IsValid() const { return m_previous && m_previous != HGDI_ERROR; }
 
 private:
     HDC m_dc;
     HGDIOBJ m_previous;
-};
-
-// A kernel handle closed when its owner goes.
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : m_handle(handle) {}
-    ~UniqueHandle() { Reset(); }
-    UniqueHandle(UniqueHandle&& other) noexcept
-        : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-    bool Valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
-    void Reset(HANDLE handle = nullptr) {
-        if (Valid())
-            ::CloseHandle(m_handle);
-        m_handle = handle;
-    }
-    // For a file whose last writes only count when the close succeeds.
-    bool Close() {
-        const bool closed = Valid() && ::CloseHandle(m_handle) != FALSE;
-        m_handle = nullptr;
-        return closed;
-    }
-
-private:
-    HANDLE m_handle = nullptr;
-};
-
-// An open registry key closed when its owner goes.
-class UniqueRegKey {
-public:
-    UniqueRegKey() = default;
-    explicit UniqueRegKey(HKEY key) : m_key(key) {}
-    ~UniqueRegKey() { Reset(); }
-    UniqueRegKey(UniqueRegKey&& other) noexcept : m_key(std::exchange(other.m_key, nullptr)) {}
-    UniqueRegKey(const UniqueRegKey&) = delete;
-    UniqueRegKey& operator=(const UniqueRegKey&) = delete;
-    HKEY Get() const { return m_key; }
-    HKEY* Receive() {
-        Reset();
-        return &m_key;
-    }
-    explicit operator bool() const { return m_key != nullptr; }
-    void Reset(HKEY key = nullptr) {
-        if (m_key)
-            ::RegCloseKey(m_key);
-        m_key = key;
-    }
-
-private:
-    HKEY m_key = nullptr;
-};
-
-// A menu loaded or created but not attached to a window.
-class UniqueMenu {
-public:
-    explicit UniqueMenu(HMENU menu = nullptr) : m_menu(menu) {}
-    ~UniqueMenu() {
-        if (m_menu)
-            ::DestroyMenu(m_menu);
-    }
-    UniqueMenu(const UniqueMenu&) = delete;
-    UniqueMenu& operator=(const UniqueMenu&) = delete;
-    HMENU Get() const { return m_menu; }
-    HMENU Release() { return std::exchange(m_menu, nullptr); }
-
-private:
-    HMENU m_menu;
 };
 
 // COM on this thread, as a single-threaded apartment, for the owner's lifetime. A thread where
@@ -181,52 +224,30 @@ public:
         : m_uninitialize(uninitialize),
           m_hResult(initialize && uninitialize ? initialize(nullptr) : CO_E_NOTINITIALIZED) {}
     ~ComApartment() {
-        if (SUCCEEDED(m_hResult))
+        if (IsValid())
             m_uninitialize();
     }
     ComApartment(const ComApartment&) = delete;
     ComApartment& operator=(const ComApartment&) = delete;
     HRESULT Result() const { return m_hResult; }
+    // Whether COM was started (and will be ended) for this owner.
+    bool IsValid() const { return SUCCEEDED(m_hResult); }
 
 private:
     UninitializeFunction m_uninitialize;
     HRESULT m_hResult;
 };
 
-// Memory from the COM task allocator that a call hands over (a display name, an array of
-// page identifiers), freed when its owner goes.
-template <class T> class UniqueTaskMemory {
-public:
-    UniqueTaskMemory() = default;
-    explicit UniqueTaskMemory(T* memory) : m_memory(memory) {}
-    ~UniqueTaskMemory() { Reset(); }
-    UniqueTaskMemory(const UniqueTaskMemory&) = delete;
-    UniqueTaskMemory& operator=(const UniqueTaskMemory&) = delete;
-    T* Get() const { return m_memory; }
-    T** Receive() {
-        Reset();
-        return &m_memory;
-    }
-    // Hands the memory over, to a caller that frees it.
-    T* Release() { return std::exchange(m_memory, nullptr); }
-    void Reset(T* memory = nullptr) {
-        if (m_memory)
-            ::CoTaskMemFree(m_memory);
-        m_memory = memory;
-    }
-
-private:
-    T* m_memory = nullptr;
-};
-
 // A VARIANT cleared (its string or interface released) when its owner goes.
 class ScopedVariant {
 public:
     ScopedVariant() { ::VariantInit(&m_value); }
-    ~ScopedVariant() { ::VariantClear(&m_value); }
+    ~ScopedVariant() { Reset(); }
     ScopedVariant(const ScopedVariant&) = delete;
     ScopedVariant& operator=(const ScopedVariant&) = delete;
     VARIANT* Get() { return &m_value; }
+    // Clears the value held; the variant is empty again.
+    void Reset() { ::VariantClear(&m_value); }
 
 private:
     VARIANT m_value;

@@ -1,27 +1,11 @@
 // Simple MAPI's MAPISendMail, looked up in mapi32.dll at the moment of sending.
 #include "SimpleMail.h"
 
+#include "DynamicCalls.h"
+#include "Handles.h"
 #include "WinApp.h"
 
-#include <mapi.h>
-
 namespace {
-
-// The library is released on every way out.
-class LoadedLibrary {
-public:
-    explicit LoadedLibrary(const char* name) : m_hModule(::LoadLibraryA(name)) {}
-    ~LoadedLibrary() {
-        if (m_hModule)
-            ::FreeLibrary(m_hModule);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-    HMODULE Get() const { return m_hModule; }
-
-private:
-    HMODULE m_hModule;
-};
 
 // Some clients show modeless windows of their own; the owner must not take commands (a second
 // Send Mail, a close) until the client has returned.
@@ -48,11 +32,12 @@ private:
 } // namespace
 
 MailOutcome SendFileByMail(HWND parent, const char* path, const char* attachmentName) {
-    LoadedLibrary mapi("MAPI32.DLL");
-    if (!mapi.Get())
+    // Freed on every way out.
+    const LoadedLibrary mapi(::LoadLibraryA("MAPI32.DLL"));
+    if (!mapi.IsValid())
         return {MailResult::NoMailSystem, 0};
-    auto sendMail = reinterpret_cast<LPMAPISENDMAIL>(
-        reinterpret_cast<void*>(::GetProcAddress(mapi.Get(), "MAPISendMail")));
+    const Mapi32Calls calls(mapi.Get());
+    const auto sendMail = calls.MAPISendMail;
     if (!sendMail)
         return {MailResult::NoMailSystem, 0};
 

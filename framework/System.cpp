@@ -1,6 +1,8 @@
 // Files, WOW64 and error texts, asked of the system in one place.
 #include "System.h"
 
+#include "DynamicCalls.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,12 +15,7 @@ namespace {
 
 bool AskWhetherRunningOnWow64() {
     // Looked up, not linked: older Windows has no IsWow64Process.
-    using IsWow64ProcessFunction = BOOL(WINAPI*)(HANDLE, PBOOL);
-    const HMODULE kernel = ::GetModuleHandleA("kernel32");
-    if (!kernel)
-        return false;
-    const auto isWow64Process = reinterpret_cast<IsWow64ProcessFunction>(
-        reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")));
+    const auto isWow64Process = Kernel32().IsWow64Process;
     if (!isWow64Process)
         return false;
     BOOL flag = FALSE;
@@ -51,7 +48,7 @@ bool ReadRegistryDword(HKEY key, const char* name, uint32_t& value) {
 LONG CRegistryQueryKey::Query(const char* name, DWORD& type, void* data, DWORD& size) {
     CCriticalSectionLock held(m_lock);
     const DWORD capacity = size;
-    if (m_key) {
+    if (m_key.IsValid()) {
         const LONG result = QueryOnce(name, type, data, size, capacity);
         // ERROR_MORE_DATA: the value is there, only larger than asked for.
         if (result == ERROR_SUCCESS || result == ERROR_MORE_DATA)
@@ -107,10 +104,10 @@ bool CRegistryChangeWatch::TakeChange() {
 }
 
 bool CRegistryChangeWatch::Arm() {
-    if (!m_event.Valid()) {
+    if (!m_event.IsValid()) {
         // Auto-reset: the wait thread's wake-up takes the signal.
         m_event.Reset(::CreateEventA(nullptr, FALSE, FALSE, nullptr));
-        if (!m_event.Valid())
+        if (!m_event.IsValid())
             return false;
     }
     if (!m_wait && !::RegisterWaitForSingleObject(&m_wait, m_event.Get(), Signalled, this, INFINITE,
@@ -120,7 +117,8 @@ bool CRegistryChangeWatch::Arm() {
     }
     const DWORD filter =
         REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET | REG_NOTIFY_CHANGE_SECURITY;
-    if (!m_key && ::RegOpenKeyExA(m_root, m_path, 0, m_rights, m_key.Receive()) != ERROR_SUCCESS) {
+    if (!m_key.IsValid() &&
+        ::RegOpenKeyExA(m_root, m_path, 0, m_rights, m_key.Receive()) != ERROR_SUCCESS) {
         m_key.Reset();
         return false;
     }

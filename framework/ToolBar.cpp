@@ -112,13 +112,13 @@ BOOL CToolBar::LoadImagesForDpi(UINT dpi) {
     // Greys, black and white of the pictures follow the system's button colours.
     UniqueGdiObject<HBITMAP> bitmap(
         ::CreateMappedBitmap(instance, static_cast<INT_PTR>(m_nImageResource), 0, nullptr, 0));
-    if (!bitmap)
+    if (!bitmap.IsValid())
         return FALSE;
     // Pixel art drawn for 96 dots per inch, enlarged by whole pixels rather than smoothed.
     const UINT factor = PixelArtFactorForDpi(dpi);
     if (factor > 1)
         bitmap.Reset(EnlargeBitmap(bitmap.Get(), factor));
-    if (!bitmap)
+    if (!bitmap.IsValid())
         return FALSE;
     BITMAP info = {};
     ::GetObjectA(bitmap.Get(), sizeof info, &info);
@@ -130,7 +130,7 @@ BOOL CToolBar::LoadImagesForDpi(UINT dpi) {
     const SIZE button = ButtonSizeForDpi(m_sizeImage, dpi);
     SendMessage(TB_SETBITMAPSIZE, 0, MAKELONG(imageWidth, imageHeight));
     SendMessage(TB_SETBUTTONSIZE, 0, MAKELONG(button.cx, button.cy));
-    if (!m_bitmap) {
+    if (!m_bitmap.IsValid()) {
         TBADDBITMAP addBitmap = {nullptr, reinterpret_cast<UINT_PTR>(bitmap.Get())};
         if (SendMessage(TB_ADDBITMAP, static_cast<WPARAM>(images),
                         reinterpret_cast<LPARAM>(&addBitmap)) < 0)

@@ -1,10 +1,11 @@
 // Views: creation inside a frame, painting through OnDraw, printing one page.
 #include "View.h"
 
-#include "DelayLoad.h"
 #include "DocTemplate.h"
 #include "Document.h"
+#include "DynamicCalls.h"
 #include "FrameworkIds.h"
+#include "Handles.h"
 #include "WinApp.h"
 
 #include <commdlg.h>
@@ -72,8 +73,7 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info) {
     pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIESANDCOLLATE;
     pd.nFromPage = pd.nToPage = pd.nMinPage = pd.nMaxPage = 1;
     pd.nCopies = 1;
-    static const auto printDialog =
-        DelayLoaded<decltype(&::PrintDlgA)>("comdlg32.dll", "PrintDlgA");
+    const auto printDialog = Comdlg32().PrintDlgA;
     if (!printDialog || !printDialog(&pd))
         return FALSE;
     return pd.hDC != nullptr;
@@ -88,10 +88,8 @@ void CView::OnFilePrint() {
     struct DialogMemory {
         PRINTDLGA& pd;
         ~DialogMemory() {
-            if (pd.hDevMode)
-                ::GlobalFree(pd.hDevMode);
-            if (pd.hDevNames)
-                ::GlobalFree(pd.hDevNames);
+            UniqueGlobalMemory(pd.hDevMode).Reset();
+            UniqueGlobalMemory(pd.hDevNames).Reset();
         }
     } memory{info.m_pd};
     if (!prepared)

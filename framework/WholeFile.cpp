@@ -45,8 +45,8 @@ bool IsOurTemporaryName(const wchar_t* name) {
 // leftover: a save under way holds its file open without sharing, and writes it at once.
 void RemoveLeftTemporaries(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
-    HANDLE search = ::FindFirstFileW((folder + L"\\~PHV*.tmp").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const UniqueFindHandle search(::FindFirstFileW((folder + L"\\~PHV*.tmp").c_str(), &found));
+    if (!search.IsValid())
         return;
     FILETIME now;
     ::GetSystemTimeAsFileTime(&now);
@@ -63,8 +63,7 @@ void RemoveLeftTemporaries(const std::wstring& folder) {
         if (written + TEN_MINUTES > nowTicks)
             continue;
         ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    } while (::FindNextFileW(search.Get(), &found));
 }
 
 // A file of our own in the target's folder, so that the rename never crosses a volume.
@@ -79,7 +78,7 @@ DWORD CreateTemporaryBeside(const std::string& path, std::wstring& temporary, Un
         temporary = folder + name;
         file.Reset(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.Valid())
+        if (file.IsValid())
             return ERROR_SUCCESS;
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)

@@ -186,7 +186,7 @@ HKEY CWinApp::GetAppRegistryKey() {
 
 HKEY CWinApp::GetSectionKey(const char* section) {
     UniqueRegKey appKey(GetAppRegistryKey());
-    if (!appKey)
+    if (!appKey.IsValid())
         return nullptr;
     HKEY key = nullptr;
     if (::RegCreateKeyExA(appKey.Get(), section, 0, nullptr, REG_OPTION_NON_VOLATILE,
@@ -197,7 +197,7 @@ HKEY CWinApp::GetSectionKey(const char* section) {
 
 UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue) {
     UniqueRegKey key(GetSectionKey(section));
-    if (!key)
+    if (!key.IsValid())
         return static_cast<UINT>(defaultValue);
     DWORD value = 0;
     DWORD type = 0;
@@ -211,7 +211,7 @@ UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultV
 
 BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value) {
     UniqueRegKey key(GetSectionKey(section));
-    if (!key)
+    if (!key.IsValid())
         return FALSE;
     const DWORD data = static_cast<DWORD>(value);
     return ::RegSetValueExA(key.Get(), entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),

@@ -211,8 +211,8 @@ TEST_F(ViewerEndToEndTest, TheNextSnapshotWrittenWhileTheMessageIsUpIsKept) {
         // As the driver writes a snapshot.
         UniqueHandle file(::CreateFileA(WindowsSnapshotPath().c_str(), GENERIC_WRITE,
                                         FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
-        ASSERT_TRUE(file.Valid()) << "the viewer holds the snapshot while its message is up ("
-                                  << ::GetLastError() << ")";
+        ASSERT_TRUE(file.IsValid())
+            << "the viewer holds the snapshot while its message is up (" << ::GetLastError() << ")";
         DWORD written = 0;
         ASSERT_TRUE(::WriteFile(file.Get(), next.data(), static_cast<DWORD>(next.size()), &written,
                                 nullptr));
@@ -308,7 +308,7 @@ public:
         m_file.Reset(::CreateFileA(WindowsSnapshotPath().c_str(), GENERIC_WRITE, share, nullptr,
                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD done = 0;
-        m_bReady = m_file.Valid() &&
+        m_bReady = m_file.IsValid() &&
                    ::WriteFile(m_file.Get(), m_bytes.data(), static_cast<DWORD>(m_nWritten), &done,
                                nullptr) &&
                    done == m_nWritten;
@@ -413,7 +413,7 @@ TEST_P(ViewerReaderHeldSnapshotTest, IsDeletedOnceTheReaderLetsItGo) {
     UniqueHandle reader(::CreateFileA(WindowsSnapshotPath().c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(reader.Valid());
+    ASSERT_TRUE(reader.IsValid());
     Viewer viewer;
     ASSERT_TRUE(viewer.Started());
     HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);

@@ -840,7 +840,7 @@ TEST_P(InstallerHeldLockTest, StopsSetupAndUninstallerBeforeAnyChange) {
     const HeldLockCase& c = GetParam();
     {
         const UniqueHandle held(::CreateMutexA(nullptr, TRUE, c.lock));
-        ASSERT_TRUE(held.Valid());
+        ASSERT_TRUE(held.IsValid());
         std::unique_ptr<HungTrayWindow> hung;
         if (c.windowThatDoesNotAnswer)
             hung = std::make_unique<HungTrayWindow>();
@@ -854,7 +854,7 @@ TEST_P(InstallerHeldLockTest, StopsSetupAndUninstallerBeforeAnyChange) {
     ASSERT_EQ(RunSetup("/S /LANGUAGE=en"), 0);
     {
         const UniqueHandle held(::CreateMutexA(nullptr, TRUE, c.lock));
-        ASSERT_TRUE(held.Valid());
+        ASSERT_TRUE(held.IsValid());
         std::unique_ptr<HungTrayWindow> hung;
         if (c.windowThatDoesNotAnswer)
             hung = std::make_unique<HungTrayWindow>();

@@ -20,7 +20,7 @@ Screenshot CaptureFrom(HDC source, int x, int y, int width, int height) {
     UniqueGdiObject<HBITMAP> bitmap(
         ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     UniqueMemoryDC memory(::CreateCompatibleDC(source));
-    if (!bitmap || !memory || !bits)
+    if (!bitmap.IsValid() || !memory.IsValid() || !bits)
         return shot;
     {
         ScopedSelection selection(memory.Get(), bitmap.Get());

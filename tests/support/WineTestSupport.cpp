@@ -33,7 +33,7 @@ std::string WindowsTempPath(const std::string& name) {
 }
 
 REGSAM StatusKeyView() {
-    return IsRunningOnWow64() ? KEY_WOW64_64KEY : 0;
+    return StatusKeyView(IsRunningOnWow64());
 }
 
 void DeleteStatusKey() {

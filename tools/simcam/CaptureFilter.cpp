@@ -23,25 +23,22 @@ CSimCaptureFilter::CSimCaptureFilter(bool cameraControl)
       m_pin(*this, cameraControl ? PIN_CATEGORY_STILL : PIN_CATEGORY_CAPTURE,
             cameraControl ? L"Still" : L"Capture") {}
 
-CSimCaptureFilter::~CSimCaptureFilter() {
-    if (m_pClock)
-        m_pClock->Release();
-}
+CSimCaptureFilter::~CSimCaptureFilter() = default;
 
-const InterfaceEntry* CSimCaptureFilter::InterfaceTable() const {
-    static const InterfaceEntry plain[] = {Row<IBaseFilter>(IID_IBaseFilter),
-                                           Row<IBaseFilter>(IID_IPersist),
-                                           Row<IBaseFilter>(IID_IMediaFilter),
-                                           Row<IAMVideoControl>(IID_IAMVideoControl),
-                                           Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
-                                           {nullptr, 0}};
-    static const InterfaceEntry camera[] = {Row<IBaseFilter>(IID_IBaseFilter),
-                                            Row<IBaseFilter>(IID_IPersist),
-                                            Row<IBaseFilter>(IID_IMediaFilter),
-                                            Row<IAMVideoControl>(IID_IAMVideoControl),
-                                            Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
-                                            Row<ICameraPropertyAccess>(IID_ICameraPropertyAccess),
-                                            {nullptr, 0}};
+const QITAB* CSimCaptureFilter::InterfaceTable() const {
+    static const QITAB plain[] = {Row<IBaseFilter>(IID_IBaseFilter),
+                                  Row<IBaseFilter>(IID_IPersist),
+                                  Row<IBaseFilter>(IID_IMediaFilter),
+                                  Row<IAMVideoControl>(IID_IAMVideoControl),
+                                  Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
+                                  {nullptr, 0}};
+    static const QITAB camera[] = {Row<IBaseFilter>(IID_IBaseFilter),
+                                   Row<IBaseFilter>(IID_IPersist),
+                                   Row<IBaseFilter>(IID_IMediaFilter),
+                                   Row<IAMVideoControl>(IID_IAMVideoControl),
+                                   Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
+                                   Row<ICameraPropertyAccess>(IID_ICameraPropertyAccess),
+                                   {nullptr, 0}};
     return m_bCameraControl ? camera : plain;
 }
 
@@ -80,11 +77,7 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetState(DWORD, FILTER_STATE* state
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::SetSyncSource(IReferenceClock* clock) {
     CCriticalSectionLock lock(m_lock);
-    if (clock)
-        clock->AddRef();
-    if (m_pClock)
-        m_pClock->Release();
-    m_pClock = clock;
+    m_clock = CComRef<IReferenceClock>::Share(clock);
     return S_OK;
 }
 
@@ -92,16 +85,16 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetSyncSource(IReferenceClock** clo
     if (!clock)
         return E_POINTER;
     CCriticalSectionLock lock(m_lock);
-    *clock = m_pClock;
-    if (m_pClock)
-        m_pClock->AddRef();
+    // A reference of the caller's own.
+    *clock = CComRef<IReferenceClock>(m_clock).Detach();
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::EnumPins(IEnumPins** pins) {
     if (!pins)
         return E_POINTER;
-    *pins = new (std::nothrow) CPinEnumerator(*this, m_pin, 0);
+    *pins =
+        new (std::nothrow) CPinEnumerator(FilterPins{CComRef<IBaseFilter>::Share(this), &m_pin}, 0);
     return *pins ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -3,6 +3,7 @@
 // device it has a capture pin, video control and no pages, and no camera interface.
 #pragma once
 
+#include "framework/ComRef.h"
 #include "framework/Handles.h"
 #include "tools/simcam/OutputPin.h"
 #include "tools/simcam/SimComObject.h"
@@ -54,7 +55,7 @@ public:
 private:
     ~CSimCaptureFilter();
     // The plain device has no camera interface.
-    const InterfaceEntry* InterfaceTable() const override;
+    const QITAB* InterfaceTable() const override;
     bool IsOurPin(const IPin* pin) const { return pin == static_cast<const IPin*>(&m_pin); }
 
     const bool m_bCameraControl;
@@ -63,7 +64,7 @@ private:
     // Guards what the graph and its threads change: state, clock, graph, name, mode.
     CCriticalSection m_lock;
     FILTER_STATE m_state = State_Stopped;
-    IReferenceClock* m_pClock = nullptr;
+    CComRef<IReferenceClock> m_clock;
     IFilterGraph* m_pGraph = nullptr; // not counted: the graph holds the filter
     WCHAR m_szName[MAX_FILTER_NAME] = {};
     LONG m_nMode = 0;

@@ -6,12 +6,14 @@
 #include "tools/simcam/PropertyPage.h"
 #include "tools/simcam/SimCamClasses.h"
 
+#include "framework/ComRef.h"
+
 #include <new>
 
 CSimClassFactory::CSimClassFactory(REFCLSID clsid) : m_clsid(clsid) {}
 
-const InterfaceEntry* CSimClassFactory::InterfaceTable() const {
-    static const InterfaceEntry table[] = {Row<IClassFactory>(IID_IClassFactory), {nullptr, 0}};
+const QITAB* CSimClassFactory::InterfaceTable() const {
+    static const QITAB table[] = {Row<IClassFactory>(IID_IClassFactory), {nullptr, 0}};
     return table;
 }
 
@@ -36,9 +38,8 @@ HRESULT STDMETHODCALLTYPE CSimClassFactory::CreateInstance(IUnknown* outer, REFI
             new (std::nothrow) CSimCaptureFilter(IsEqualCLSID(m_clsid, CLSID_SimulatedCamera)));
     if (!created)
         return E_OUTOFMEMORY;
-    const HRESULT hr = created->QueryInterface(iid, object);
-    created->Release();
-    return hr;
+    // Its first reference is ours, given up on the way out.
+    return CComRef<IUnknown>::Adopt(created)->QueryInterface(iid, object);
 }
 
 HRESULT STDMETHODCALLTYPE CSimClassFactory::LockServer(BOOL lock) {

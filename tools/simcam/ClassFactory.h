@@ -18,7 +18,7 @@ public:
 
 private:
     ~CSimClassFactory() override = default;
-    const InterfaceEntry* InterfaceTable() const override;
+    const QITAB* InterfaceTable() const override;
 
     const CLSID m_clsid;
 };

@@ -4,6 +4,7 @@
 #include "tools/simcam/SimCamRegistration.h"
 #include "tools/simcam/SimCamStore.h"
 
+#include "framework/ComRef.h"
 #include "framework/Handles.h"
 
 #include <objbase.h>
@@ -40,9 +41,8 @@ extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, 
     CSimClassFactory* factory = new (std::nothrow) CSimClassFactory(clsid);
     if (!factory)
         return E_OUTOFMEMORY;
-    const HRESULT hr = factory->QueryInterface(iid, object);
-    factory->Release();
-    return hr;
+    // Its first reference is ours, given up on the way out.
+    return CComRef<IClassFactory>::Adopt(factory)->QueryInterface(iid, object);
 }
 
 extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {

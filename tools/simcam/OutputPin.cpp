@@ -4,8 +4,9 @@
 
 #include "tools/simcam/MediaTypeEnumerator.h"
 #include "tools/simcam/SimCamStore.h"
-#include "tools/simcam/SimComObject.h"
 #include "tools/simcam/VideoMediaType.h"
+
+#include <shlwapi.h>
 
 #include <cstring>
 #include <cwchar>
@@ -25,11 +26,11 @@ CSimOutputPin::CSimOutputPin(IBaseFilter& owner, const GUID& category, const wch
     : m_owner(owner), m_category(category), m_pszName(name) {}
 
 HRESULT STDMETHODCALLTYPE CSimOutputPin::QueryInterface(REFIID iid, void** object) {
-    static const InterfaceEntry table[] = {
-        InterfaceRow<CSimOutputPin, IPin>(IID_IPin),
-        InterfaceRow<CSimOutputPin, IKsPropertySet>(IID_IKsPropertySet),
+    static const QITAB table[] = {
+        {&IID_IPin, OFFSETOFCLASS(IPin, CSimOutputPin)},
+        {&IID_IKsPropertySet, OFFSETOFCLASS(IKsPropertySet, CSimOutputPin)},
         {nullptr, 0}};
-    return QueryInterfaceFromTable(this, table, iid, object);
+    return QISearch(this, table, iid, object);
 }
 
 ULONG STDMETHODCALLTYPE CSimOutputPin::AddRef() {
@@ -102,8 +103,8 @@ HRESULT STDMETHODCALLTYPE CSimOutputPin::EnumMediaTypes(IEnumMediaTypes** types)
         return E_POINTER;
     SimCamSettings settings;
     LoadSimCamSettings(settings);
-    *types = new (std::nothrow)
-        CMediaTypeEnumerator(*this, settings.sensorWidth, settings.sensorHeight, 0);
+    *types = new (std::nothrow) CMediaTypeEnumerator(
+        PinMediaTypes{CComRef<IPin>::Share(this), settings.sensorWidth, settings.sensorHeight}, 0);
     return *types ? S_OK : E_OUTOFMEMORY;
 }
 

@@ -1,27 +1,21 @@
 // CPinEnumerator: lists a simulated filter's one pin.
 #pragma once
 
-#include "tools/simcam/SimComObject.h"
+#include "tools/simcam/ItemEnumerator.h"
+
+#include "framework/ComRef.h"
 
 #include <dshow.h>
 
-class CPinEnumerator final : public CSimComObject<IEnumPins> {
-public:
-    // Holds a reference on the filter while it exists.
-    CPinEnumerator(IBaseFilter& filter, IPin& pin, ULONG position);
-    CPinEnumerator(const CPinEnumerator&) = delete;
-    CPinEnumerator& operator=(const CPinEnumerator&) = delete;
+// The filter's pins, each handed out with a reference; the list holds the filter meanwhile.
+struct FilterPins {
+    using Item = IPin*;
+    static const IID& Iid() { return IID_IEnumPins; }
+    ULONG Count() const { return 1; }
+    bool Make(ULONG index, IPin*& item) const;
 
-    HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override;
-    HRESULT STDMETHODCALLTYPE Skip(ULONG count) override;
-    HRESULT STDMETHODCALLTYPE Reset() override;
-    HRESULT STDMETHODCALLTYPE Clone(IEnumPins** copy) override;
-
-private:
-    ~CPinEnumerator();
-    const InterfaceEntry* InterfaceTable() const override;
-
-    IBaseFilter& m_filter;
-    IPin& m_pin;
-    LONG m_nPosition;
+    CComRef<IBaseFilter> filter;
+    IPin* pin; // inside the filter
 };
+
+using CPinEnumerator = CItemEnumerator<IEnumPins, FilterPins>;

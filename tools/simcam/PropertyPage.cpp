@@ -58,23 +58,15 @@ bool RegisterPageClass(WNDPROC procedure) {
 CSimCamPropertyPage::~CSimCamPropertyPage() {
     if (m_hWnd)
         DestroyWindow(m_hWnd);
-    if (m_pObject)
-        m_pObject->Release();
-    if (m_pSite)
-        m_pSite->Release();
 }
 
-const InterfaceEntry* CSimCamPropertyPage::InterfaceTable() const {
-    static const InterfaceEntry table[] = {Row<IPropertyPage>(IID_IPropertyPage), {nullptr, 0}};
+const QITAB* CSimCamPropertyPage::InterfaceTable() const {
+    static const QITAB table[] = {Row<IPropertyPage>(IID_IPropertyPage), {nullptr, 0}};
     return table;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCamPropertyPage::SetPageSite(IPropertyPageSite* site) {
-    if (site)
-        site->AddRef();
-    if (m_pSite)
-        m_pSite->Release();
-    m_pSite = site;
+    m_site = CComRef<IPropertyPageSite>::Share(site);
     return S_OK;
 }
 
@@ -140,14 +132,7 @@ HRESULT STDMETHODCALLTYPE CSimCamPropertyPage::GetPageInfo(PROPPAGEINFO* info) {
 HRESULT STDMETHODCALLTYPE CSimCamPropertyPage::SetObjects(ULONG count, IUnknown** objects) {
     if (count > 0 && !objects)
         return E_POINTER;
-    if (m_pObject) {
-        m_pObject->Release();
-        m_pObject = nullptr;
-    }
-    if (count > 0 && objects[0]) {
-        m_pObject = objects[0];
-        m_pObject->AddRef();
-    }
+    m_object = CComRef<IUnknown>::Share(count > 0 ? objects[0] : nullptr);
     return S_OK;
 }
 

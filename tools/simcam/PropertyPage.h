@@ -4,6 +4,8 @@
 
 #include "tools/simcam/SimComObject.h"
 
+#include "framework/ComRef.h"
+
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -27,11 +29,11 @@ public:
 
 private:
     ~CSimCamPropertyPage();
-    const InterfaceEntry* InterfaceTable() const override;
+    const QITAB* InterfaceTable() const override;
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam);
 
-    IPropertyPageSite* m_pSite = nullptr;
-    IUnknown* m_pObject = nullptr;
+    CComRef<IPropertyPageSite> m_site;
+    CComRef<IUnknown> m_object;
     HWND m_hWnd = nullptr;
 };

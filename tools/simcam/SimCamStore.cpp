@@ -25,11 +25,6 @@ bool WriteDword(HKEY key, const char* name, uint32_t value) {
                           sizeof data) == ERROR_SUCCESS;
 }
 
-// The driver writes where the tray program reads: the 64-bit view on 64-bit Windows.
-REGSAM StatusKeyView() {
-    return IsRunningOnWow64() ? KEY_WOW64_64KEY : 0;
-}
-
 // The camera answers a button poll every second: both keys stay open for reading between
 // requests, and are opened anew after a failed read (a key deleted and made again).
 CRegistryQueryKey& SettingsQueryKey() {
@@ -39,7 +34,7 @@ CRegistryQueryKey& SettingsQueryKey() {
 
 CRegistryQueryKey& StatusQueryKey() {
     static CRegistryQueryKey key(HKEY_LOCAL_MACHINE, STATUS_KEY_PATH,
-                                 KEY_QUERY_VALUE | StatusKeyView());
+                                 KEY_QUERY_VALUE | StatusKeyView(IsRunningOnWow64()));
     return key;
 }
 
@@ -55,16 +50,15 @@ static HANDLE SharedStateMutex() {
         static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hMutex, nullptr, nullptr));
     if (mutex)
         return mutex;
-    HANDLE created = CreateMutexA(nullptr, FALSE, MUTEX_NAME);
-    if (!created)
+    UniqueHandle created(CreateMutexA(nullptr, FALSE, MUTEX_NAME));
+    if (!created.IsValid())
         return nullptr;
     HANDLE previous =
-        static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hMutex, created, nullptr));
-    if (previous) {
-        CloseHandle(created);
+        static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hMutex, created.Get(), nullptr));
+    // Another thread's came first: ours is closed.
+    if (previous)
         return previous;
-    }
-    return created;
+    return created.Release();
 }
 
 CSimCamLock::CSimCamLock() {
@@ -140,7 +134,7 @@ uint32_t ReadDriverStatus() {
 
 bool WriteDriverStatus(uint32_t status) {
     UniqueRegKey key;
-    if (!CreateKey(key, STATUS_KEY_PATH, KEY_SET_VALUE | StatusKeyView()))
+    if (!CreateKey(key, STATUS_KEY_PATH, KEY_SET_VALUE | StatusKeyView(IsRunningOnWow64())))
         return false;
     return WriteDword(key.Get(), STATUS_VALUE_CAMERA_STATUS, status);
 }
@@ -165,18 +159,17 @@ static HANDLE RequestLogHandle() {
     HANDLE log = static_cast<HANDLE>(InterlockedCompareExchangePointer(&s_hLog, nullptr, nullptr));
     if (log != INVALID_HANDLE_VALUE)
         return log;
-    HANDLE opened = CreateFileA(RequestLogPath().c_str(), FILE_APPEND_DATA,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE)
-        return opened;
+    UniqueHandle opened(CreateFileA(RequestLogPath().c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!opened.IsValid())
+        return INVALID_HANDLE_VALUE;
     HANDLE previous = static_cast<HANDLE>(
-        InterlockedCompareExchangePointer(&s_hLog, opened, INVALID_HANDLE_VALUE));
-    if (previous != INVALID_HANDLE_VALUE) {
-        CloseHandle(opened);
+        InterlockedCompareExchangePointer(&s_hLog, opened.Get(), INVALID_HANDLE_VALUE));
+    // Another thread's came first: ours is closed.
+    if (previous != INVALID_HANDLE_VALUE)
         return previous;
-    }
-    return opened;
+    return opened.Release();
 }
 
 bool AppendRequestLog(const std::string& line) {
@@ -198,7 +191,7 @@ std::string ReadRequestLog() {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     std::string text;
-    if (!file.Valid())
+    if (!file.IsValid())
         return text;
     char buffer[65536];
     DWORD got = 0;
@@ -228,12 +221,8 @@ std::vector<std::string> ReadRequestLogLines() {
 void ReleaseSimCamStoreHandles() {
     SettingsQueryKey().Close();
     StatusQueryKey().Close();
-    if (s_hLog != INVALID_HANDLE_VALUE)
-        CloseHandle(s_hLog);
-    s_hLog = INVALID_HANDLE_VALUE;
-    if (s_hMutex)
-        CloseHandle(s_hMutex);
-    s_hMutex = nullptr;
+    UniqueHandle(std::exchange(s_hLog, INVALID_HANDLE_VALUE)).Reset();
+    UniqueHandle(std::exchange(s_hMutex, nullptr)).Reset();
 }
 
 void ClearRequestLog() {
@@ -241,6 +230,6 @@ void ClearRequestLog() {
     UniqueHandle file(CreateFileA(RequestLogPath().c_str(), GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Valid())
+    if (file.IsValid())
         SetEndOfFile(file.Get());
 }

@@ -1,34 +1,12 @@
 // IUnknown once for the simulated camera's objects: a table of interfaces per class, answered
-// by one QueryInterface, and one reference count that also keeps the DLL loaded.
+// by the system's QISearch, and one reference count that also keeps the DLL loaded.
 #pragma once
 
 #include "tools/simcam/ModuleState.h"
 
 #include <unknwn.h>
 
-#include <cstddef>
-#include <cstdint>
-
-// One row of a class's interface table: an identifier, and how far from the start of the object
-// the part that serves it lies. A table ends with a row whose identifier is null.
-struct InterfaceEntry {
-    const IID* iid;
-    ptrdiff_t offset;
-};
-
-// The row that answers `iid` with Object's Interface part.
-template <class Object, class Interface> InterfaceEntry InterfaceRow(const IID& iid) {
-    // Where a base lies within an object does not depend on where the object is, so any
-    // address the cast can adjust serves to measure it; no object is touched.
-    constexpr uintptr_t probe = 0x1000;
-    const auto* part = static_cast<const Interface*>(reinterpret_cast<const Object*>(probe));
-    return {&iid, static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(part) - probe)};
-}
-
-// QueryInterface over `table`, offsets from `object`: the first row of `iid` answers, and the
-// first row answers IUnknown too, so that every IUnknown of the object is the same pointer.
-HRESULT QueryInterfaceFromTable(void* object, const InterfaceEntry* table, REFIID iid,
-                                void** result);
+#include <shlwapi.h>
 
 // A COM object of the DLL: starts with one reference, ends itself with its last, and counts
 // among the DLL's live objects meanwhile.
@@ -38,7 +16,9 @@ public:
     CSimComObject& operator=(const CSimComObject&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        return QueryInterfaceFromTable(this, InterfaceTable(), iid, object);
+        // The first row answers IUnknown too, so that every IUnknown of the object is the
+        // same pointer.
+        return QISearch(this, InterfaceTable(), iid, object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override {
         return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
@@ -55,9 +35,10 @@ protected:
     virtual ~CSimComObject() { ModuleObjectDestroyed(); }
 
     // The class's interfaces, in rows made by Row and ended by {nullptr, 0}.
-    virtual const InterfaceEntry* InterfaceTable() const = 0;
-    template <class Interface> static InterfaceEntry Row(const IID& iid) {
-        return InterfaceRow<CSimComObject, Interface>(iid);
+    virtual const QITAB* InterfaceTable() const = 0;
+    // The row that answers `iid` with the object's Interface part.
+    template <class Interface> static QITAB Row(const IID& iid) {
+        return {&iid, OFFSETOFCLASS(Interface, CSimComObject)};
     }
 
 private:

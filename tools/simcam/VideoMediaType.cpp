@@ -1,7 +1,10 @@
 // Building and freeing the pins' media type.
 #include "VideoMediaType.h"
 
+#include "framework/Handles.h"
+
 #include <cstring>
+#include <utility>
 
 bool FillVideoMediaType(AM_MEDIA_TYPE& type, LONG width, LONG height) {
     std::memset(&type, 0, sizeof type);
@@ -28,8 +31,7 @@ bool FillVideoMediaType(AM_MEDIA_TYPE& type, LONG width, LONG height) {
 }
 
 void FreeMediaTypeContents(AM_MEDIA_TYPE& type) {
-    CoTaskMemFree(type.pbFormat);
-    type.pbFormat = nullptr;
+    UniqueTaskMemory<BYTE>(std::exchange(type.pbFormat, nullptr)).Reset();
     type.cbFormat = 0;
     if (type.pUnk) {
         type.pUnk->Release();

@@ -17,8 +17,6 @@ bool ParseQuickLaunchData(const char* data, size_t length, std::string& text) {
 }
 
 uint32_t StatusKeyAccess(StatusKeyUse use, bool runningOnWow64) {
-    uint32_t rights = use == StatusKeyUse::Query ? REGISTRY_QUERY_VALUE : REGISTRY_NOTIFY;
-    if (runningOnWow64)
-        rights |= REGISTRY_WOW64_64KEY;
-    return rights;
+    const uint32_t rights = use == StatusKeyUse::Query ? REGISTRY_QUERY_VALUE : REGISTRY_NOTIFY;
+    return rights | StatusKeyView(runningOnWow64);
 }

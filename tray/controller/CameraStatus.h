@@ -3,6 +3,8 @@
 // tray/device/CameraContract.h.
 #pragma once
 
+#include "tray/device/CameraContract.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,11 +31,6 @@ bool ParseQuickLaunchData(const char* data, size_t length, std::string& text);
 // operation asks only for its own right.
 enum class StatusKeyUse { Query, Watch };
 
-// Registry access masks, with the values the registry defines for them.
-constexpr uint32_t REGISTRY_QUERY_VALUE = 0x0001;
-constexpr uint32_t REGISTRY_NOTIFY = 0x0010;
-constexpr uint32_t REGISTRY_WOW64_64KEY = 0x0100;
-
-// The rights to open the key with; a 32-bit program on 64-bit Windows opens the 64-bit view,
-// where the driver keeps the key.
+// The rights to open the key with, in the driver's view of it (StatusKeyView, with the access
+// masks, in tray/device/CameraContract.h).
 uint32_t StatusKeyAccess(StatusKeyUse use, bool runningOnWow64);

@@ -21,7 +21,7 @@ BOOL CDormakApp::InitInstance() {
     // copy would show a second icon and poll and launch twice, so it ends before touching
     // anything. The mutex goes with the process; one that cannot be made stops nobody.
     UniqueHandle instance(::CreateMutexA(nullptr, FALSE, SINGLE_INSTANCE_MUTEX_NAME));
-    if (instance.Valid() && ::GetLastError() == ERROR_ALREADY_EXISTS)
+    if (instance.IsValid() && ::GetLastError() == ERROR_ALREADY_EXISTS)
         return FALSE;
     AfxEnableControlContainer();
     Enable3dControls();

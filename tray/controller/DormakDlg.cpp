@@ -140,7 +140,7 @@ BOOL CDormakDlg::OnInitDialog() {
     // The thread reads this object and the device object: it is ended before either goes, so
     // it needs a handle that stays valid after it ends (which _beginthread does not give).
     m_hPollStop.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (m_hPollStop.Valid()) {
+    if (m_hPollStop.IsValid()) {
         m_pollContext = {&m_bDeviceConnected, m_hPollStop.Get(),
                          std::make_shared<PollThreadState>()};
         m_hPollThread.Reset(reinterpret_cast<HANDLE>(
@@ -370,7 +370,7 @@ unsigned __stdcall CDormakDlg::SnapButtonPollThread(void* context) {
 }
 
 bool CDormakDlg::StopPollThread() {
-    if (!m_hPollThread.Valid())
+    if (!m_hPollThread.IsValid())
         return true;
     bool inRequest = false;
     if (PollThreadState* state = m_pollContext.state.get()) {

@@ -12,6 +12,12 @@
 
 #include <windows.h>
 
+// The driver contract restates the registry's access rights without its header: each is the
+// system's own.
+static_assert(REGISTRY_QUERY_VALUE == KEY_QUERY_VALUE, "the contract's query right");
+static_assert(REGISTRY_NOTIFY == KEY_NOTIFY, "the contract's watch right");
+static_assert(REGISTRY_WOW64_64KEY == KEY_WOW64_64KEY, "the contract's 64-bit view");
+
 namespace {
 
 // The key for reading stays open between reads: the status tick reads every second. The

@@ -1,6 +1,6 @@
 // What the camera's driver and the tray program agree on: the numbered properties and the
-// request they travel in, the still trigger, the status bits and the registry key the driver
-// keeps them in, and the still resolutions by index. CameraPropertyAccess.h adds the COM
+// request they travel in, the still trigger, the status bits and the registry key (and view)
+// the driver keeps them in, and the still resolutions by index. CameraPropertyAccess.h adds the COM
 // interface the properties go through.
 #pragma once
 
@@ -60,6 +60,19 @@ constexpr char STATUS_VALUE_DEBUG_LEVEL[] = "debug";
 constexpr char STATUS_VALUE_QUICK_LAUNCH[] = "QuickLaunch";
 // The same path under HKEY_CURRENT_USER holds the user's own QuickLaunch.
 constexpr char USER_QUICK_LAUNCH_KEY_PATH[] = "SOFTWARE\\Velmora\\KORVID96\\Current";
+
+// Registry access rights, with the values the registry defines for them (the Windows side ties
+// each to the system's own name).
+constexpr uint32_t REGISTRY_QUERY_VALUE = 0x0001;
+constexpr uint32_t REGISTRY_NOTIFY = 0x0010;
+constexpr uint32_t REGISTRY_WOW64_64KEY = 0x0100;
+
+// The view of the registry the status key is in, as the bits every open of it adds to its
+// rights: the driver keeps the key in the 64-bit view, so a 32-bit program on 64-bit Windows
+// (one running on WOW64) asks for that view; elsewhere there is one view and nothing is added.
+constexpr uint32_t StatusKeyView(bool runningOnWow64) {
+    return runningOnWow64 ? REGISTRY_WOW64_64KEY : 0;
+}
 
 constexpr int RESOLUTION_COUNT = 15;
 

@@ -65,7 +65,7 @@ unsigned __stdcall CDeviceRequests::ThreadMain(void* context) {
         job->work();
         CCriticalSectionLock lock(state->lock);
         state->running.reset();
-        if (job->done.Valid())
+        if (job->done.IsValid())
             ::SetEvent(job->done.Get());
         if (state->queue.empty())
             ::SetEvent(state->idle.Get());
@@ -78,16 +78,16 @@ bool CDeviceRequests::Submit(std::function<void()> work, bool wait) {
         CCriticalSectionLock lock(m_state->lock);
         if (m_state->stopping)
             return false;
-        if (!m_state->thread.Valid() && m_state->work.Valid() && m_state->idle.Valid()) {
+        if (!m_state->thread.IsValid() && m_state->work.IsValid() && m_state->idle.IsValid()) {
             auto* context = new (std::nothrow) std::shared_ptr<State>(m_state);
             if (context) {
                 m_state->thread.Reset(reinterpret_cast<HANDLE>(
                     _beginthreadex(nullptr, 0, ThreadMain, context, 0, nullptr)));
-                if (!m_state->thread.Valid())
+                if (!m_state->thread.IsValid())
                     delete context;
             }
         }
-        if (m_state->thread.Valid()) {
+        if (m_state->thread.IsValid()) {
             const bool overdue = m_state->OverdueLocked();
             if (overdue && m_state->queue.size() >= MAX_QUEUED_WHILE_OVERDUE)
                 return false;
@@ -105,7 +105,7 @@ bool CDeviceRequests::Submit(std::function<void()> work, bool wait) {
         work();
         return true;
     }
-    return job->done.Valid() &&
+    return job->done.IsValid() &&
            ::WaitForSingleObject(job->done.Get(), DEVICE_REQUEST_WAIT_MS) == WAIT_OBJECT_0;
 }
 
@@ -178,7 +178,7 @@ bool CDeviceRequests::Overdue() {
 bool CDeviceRequests::Finish(DWORD timeoutMs) {
     {
         CCriticalSectionLock lock(m_state->lock);
-        if (!m_state->thread.Valid())
+        if (!m_state->thread.IsValid())
             return true;
         if (m_state->OverdueLocked())
             return false;

@@ -114,7 +114,7 @@ void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
     int maskWidth = 0;
     int maskHeight = 0;
     // A mask that cannot be read cuts nothing: the window stays a whole rectangle.
-    if (!mask || !ReadBitmapColours(dc, mask.Get(), colours, maskWidth, maskHeight)) {
+    if (!mask.IsValid() || !ReadBitmapColours(dc, mask.Get(), colours, maskWidth, maskHeight)) {
         colours.clear();
         maskWidth = maskHeight = 0;
     }
@@ -131,7 +131,7 @@ void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
         colours.empty() ? nullptr : colours.data(), maskWidth, maskHeight, width, height);
     // The window owns the region once it has it.
     UniqueGdiObject<HRGN> region(RegionFromRectangles(outline, width, height));
-    if (region && ::SetWindowRgn(m_hWnd, region.Get(), TRUE))
+    if (region.IsValid() && ::SetWindowRgn(m_hWnd, region.Get(), TRUE))
         region.Release();
 }
 
@@ -159,10 +159,10 @@ BOOL CShapedPopup::OnEraseBkgnd(HDC dc) {
     UniqueGdiObject<HBITMAP> picture(
         ::LoadBitmapA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(m_nPictureId)));
     // Whole pixels, as the region was cut: smoothing would blur the digits and their edge.
-    if (picture && m_nPixelFactor > 1)
+    if (picture.IsValid() && m_nPixelFactor > 1)
         picture.Reset(EnlargeBitmap(picture.Get(), m_nPixelFactor));
     UniqueMemoryDC memory(::CreateCompatibleDC(dc));
-    if (picture && memory) {
+    if (picture.IsValid() && memory.IsValid()) {
         ScopedSelection selected(memory.Get(), picture.Get());
         ::BitBlt(dc, 0, 0, window.right - window.left, window.bottom - window.top, memory.Get(), 0,
                  0, SRCCOPY);

@@ -79,13 +79,15 @@ HMENU BuildSnapshotMenu(bool present, CameraAnswers& camera, int selfTimerChecke
 // Inserts a submenu; on failure the submenu is destroyed here, so nothing leaks.
 void InsertSubmenu(HMENU menu, UINT position, HMENU submenu, const char* languagePath,
                    const char* key) {
-    if (!submenu)
+    UniqueMenu owned(submenu);
+    if (!owned.IsValid())
         return;
     char text[TRAY_LANGUAGE_TEXT_SIZE];
     ReadLanguageText(languagePath, key, text);
-    if (!::InsertMenuA(menu, position, MF_BYPOSITION | MF_POPUP | MF_STRING,
-                       reinterpret_cast<UINT_PTR>(submenu), text))
-        ::DestroyMenu(submenu);
+    // Once inserted, it is the menu's.
+    if (::InsertMenuA(menu, position, MF_BYPOSITION | MF_POPUP | MF_STRING,
+                      reinterpret_cast<UINT_PTR>(submenu), text))
+        owned.Release();
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "ImageLibrary.h"
 
 #include "framework/ComRef.h"
-#include "framework/DelayLoad.h"
+#include "framework/DynamicCalls.h"
 #include "framework/Handles.h"
 #include "framework/String.h"
 
@@ -28,33 +28,20 @@ const GUID* ContainerFor(uint32_t imagetype) {
 
 // COM, and WIC through it, is loaded when a picture file is first read or written: the viewer
 // started for a snapshot needs none of it.
-struct ComFunctions {
-    decltype(&::CoInitialize) initialize;
-    decltype(&::CoUninitialize) uninitialize;
-    decltype(&::CoCreateInstance) createInstance;
-    decltype(&::CreateStreamOnHGlobal) createStreamOnHGlobal;
-};
-
-const ComFunctions& Com() {
-    static const ComFunctions functions = {
-        DelayLoaded<decltype(&::CoInitialize)>("ole32.dll", "CoInitialize"),
-        DelayLoaded<decltype(&::CoUninitialize)>("ole32.dll", "CoUninitialize"),
-        DelayLoaded<decltype(&::CoCreateInstance)>("ole32.dll", "CoCreateInstance"),
-        DelayLoaded<decltype(&::CreateStreamOnHGlobal)>("ole32.dll", "CreateStreamOnHGlobal"),
-    };
-    return functions;
+const Ole32Calls& Com() {
+    return Ole32();
 }
 
 // COM for the length of one library call: the viewer may or may not have started it.
 ComApartment LibraryApartment() {
-    return ComApartment(Com().initialize, Com().uninitialize);
+    return ComApartment(Com().CoInitialize, Com().CoUninitialize);
 }
 
 CComRef<IWICImagingFactory> CreateFactory() {
     CComRef<IWICImagingFactory> factory;
-    if (Com().createInstance)
-        Com().createInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                             IID_IWICImagingFactory, factory.ReceiveVoid());
+    if (Com().CoCreateInstance)
+        Com().CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                               IID_IWICImagingFactory, factory.ReceiveVoid());
     return factory;
 }
 
@@ -203,10 +190,10 @@ HRESULT CxImage::Encode(uint32_t imagetype, std::unique_ptr<uint8_t[]>& bytes, s
     if (!m_pPixels || m_nWidth == 0 || m_nHeight == 0)
         return E_INVALIDARG;
     const ComApartment com = LibraryApartment();
-    if (!Com().createStreamOnHGlobal)
+    if (!Com().CreateStreamOnHGlobal)
         return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     CComRef<IStream> memory;
-    HRESULT hr = Com().createStreamOnHGlobal(nullptr, TRUE, memory.Receive());
+    HRESULT hr = Com().CreateStreamOnHGlobal(nullptr, TRUE, memory.Receive());
     if (FAILED(hr))
         return hr;
     if (FAILED(hr = EncodeTo(memory.Get(), imagetype)))

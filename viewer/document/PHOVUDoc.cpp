@@ -3,7 +3,7 @@
 // BMP or JPEG and mailed.
 #include "PHOVUDoc.h"
 
-#include "framework/DelayLoad.h"
+#include "framework/DynamicCalls.h"
 #include "framework/FileDialog.h"
 #include "framework/System.h"
 #include "framework/View.h"
@@ -307,8 +307,7 @@ namespace {
 // of whoever started it (the tray program's, the system's), where pictures do not belong.
 std::string PicturesFolder() {
     // The shell's library is loaded here, at the first Save As, not at every start.
-    const auto folderPath =
-        DelayLoaded<decltype(&::SHGetFolderPathA)>("shell32.dll", "SHGetFolderPathA");
+    const auto folderPath = Shell32().SHGetFolderPathA;
     char pictures[MAX_PATH] = {};
     if (folderPath && SUCCEEDED(folderPath(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr,
                                            SHGFP_TYPE_CURRENT, pictures)))

@@ -96,20 +96,22 @@ void CSnapshotReadAhead::Read() {
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     // The stream reads through a handle of its own, so that this one still holds the file
     // after the stream is closed.
-    HANDLE reading = nullptr;
-    if (!m_file.Valid() || !::GetFileInformationByHandle(m_file.Get(), &m_identity) ||
-        !::DuplicateHandle(::GetCurrentProcess(), m_file.Get(), ::GetCurrentProcess(), &reading, 0,
-                           FALSE, DUPLICATE_SAME_ACCESS)) {
+    UniqueHandle reading;
+    if (!m_file.IsValid() || !::GetFileInformationByHandle(m_file.Get(), &m_identity) ||
+        !::DuplicateHandle(::GetCurrentProcess(), m_file.Get(), ::GetCurrentProcess(),
+                           reading.Receive(), 0, FALSE, DUPLICATE_SAME_ACCESS)) {
         m_file.Reset();
         return;
     }
     const int descriptor =
-        _open_osfhandle(reinterpret_cast<intptr_t>(reading), _O_RDONLY | _O_BINARY);
+        _open_osfhandle(reinterpret_cast<intptr_t>(reading.Get()), _O_RDONLY | _O_BINARY);
     if (descriptor == -1) {
-        ::CloseHandle(reading);
+        reading.Reset();
         m_file.Reset();
         return;
     }
+    // The descriptor closes it from here on.
+    reading.Release();
     std::unique_ptr<FILE, StreamCloser> stream(_fdopen(descriptor, "rb"));
     if (!stream) {
         _close(descriptor);
@@ -129,7 +131,7 @@ bool CSnapshotReadAhead::Take(const char* path, SnapshotLoad& load, PixelBuffer&
     g_pPending = nullptr;
     ahead->Finish();
     UniqueHandle held(std::move(ahead->m_file));
-    if (!held.Valid() || ahead->m_load == SnapshotLoad::NoMemory) {
+    if (!held.IsValid() || ahead->m_load == SnapshotLoad::NoMemory) {
         ahead->m_picture.Release();
         return false;
     }
@@ -138,7 +140,7 @@ bool CSnapshotReadAhead::Take(const char* path, SnapshotLoad& load, PixelBuffer&
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION identity = {};
-    if (!now.Valid() || !::GetFileInformationByHandle(now.Get(), &identity) ||
+    if (!now.IsValid() || !::GetFileInformationByHandle(now.Get(), &identity) ||
         !SameFile(identity, ahead->m_identity)) {
         ahead->m_picture.Release();
         return false;

@@ -61,7 +61,7 @@ WaitResult WaitForSnapshotWriter(const char* path, DWORD waitMs, UniqueHandle& h
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD error = ::GetLastError();
         held.Reset(file);
-        if (held.Valid() || error != ERROR_SHARING_VIOLATION)
+        if (held.IsValid() || error != ERROR_SHARING_VIOLATION)
             return WaitResult::Done;
         if (::GetTickCount() - start >= waitMs)
             return WaitResult::TimedOut;
@@ -105,7 +105,7 @@ bool StillTheSameFile(const char* path, const SnapshotIdentity& identity) {
     UniqueHandle file(::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     SnapshotIdentity now;
-    if (!file.Valid() || !IdentityOf(file.Get(), now))
+    if (!file.IsValid() || !IdentityOf(file.Get(), now))
         return false;
     return now.volume == identity.volume && now.indexHigh == identity.indexHigh &&
            now.indexLow == identity.indexLow && now.sizeHigh == identity.sizeHigh &&
@@ -186,7 +186,7 @@ BOOL CPHOVUApp::InitInstance() {
         // first, so that the driver can write the next snapshot meanwhile. Only the file that
         // was read is deleted afterwards, never one written in its place.
         SnapshotIdentity identity;
-        const bool known = snapshot.Valid() && IdentityOf(snapshot.Get(), identity);
+        const bool known = snapshot.IsValid() && IdentityOf(snapshot.Get(), identity);
         snapshot.Reset();
         // 11.
         OpenDocumentFile(path);

@@ -124,13 +124,12 @@ bool HasTaskbarButton(HWND window) {
 int MatchingPixels(const Screenshot& shot, HMODULE module, UINT bitmapId) {
     UniqueGdiObject<HBITMAP> bitmap(static_cast<HBITMAP>(
         ::LoadImageA(module, MAKEINTRESOURCEA(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    if (!bitmap || shot.width < 200 || shot.height < 150)
+    if (!bitmap.IsValid() || shot.width < 200 || shot.height < 150)
         return -1;
     BITMAPINFO info = TopDownBitmapInfo32(200, 150);
     std::vector<uint32_t> pixels(200 * 150);
     WindowDC screen(nullptr);
-    if (::GetDIBits(screen.Get(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) !=
-        150)
+    if (::GetDIBits(screen.Get(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) != 150)
         return -1;
     int matching = 0;
     for (int y = 0; y < 150; ++y)

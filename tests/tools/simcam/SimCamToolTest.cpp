@@ -210,7 +210,7 @@ TEST_F(SimulatedCameraTest, TheDllsObjectsAnswerTheirInterfacesWithOneIdentity) 
             }
             ASSERT_EQ(hr, S_OK);
             ASSERT_NE(raw, nullptr);
-            const CComRef<IUnknown> answer(static_cast<IUnknown*>(raw));
+            const auto answer = CComRef<IUnknown>::Adopt(static_cast<IUnknown*>(raw));
             CComRef<IUnknown> back;
             ASSERT_EQ(answer->QueryInterface(IID_IUnknown, back.ReceiveVoid()), S_OK);
             EXPECT_EQ(back.Get(), identity.Get());

@@ -101,4 +101,11 @@ TEST(StatusKeyAccess, AsksOnlyForWhatTheOperationNeeds) {
     EXPECT_EQ(StatusKeyAccess(StatusKeyUse::Watch, true), 0x0110u);
 }
 
+// The driver's view of the status key, shared by the tray program and the simulated driver.
+TEST(StatusKeyView, IsTheSixtyFourBitViewOnWow64AndNoViewElsewhere) {
+    static_assert(StatusKeyView(true) == 0x0100u, "KEY_WOW64_64KEY");
+    EXPECT_EQ(StatusKeyView(true), 0x0100u);
+    EXPECT_EQ(StatusKeyView(false), 0u);
+}
+
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(PollThreadTest, ThePollThreadEndsOnTheStopFromEitherWait) {
         CDormakDlg::PollThreadContext context = {&deviceConnected, stop.Get()};
         UniqueHandle thread(reinterpret_cast<HANDLE>(
             _beginthreadex(nullptr, 0, CDormakDlg::SnapButtonPollThread, &context, 0, nullptr)));
-        ASSERT_TRUE(thread.Valid());
+        ASSERT_TRUE(thread.IsValid());
         if (connected == 1) {
             // Two polls: the thread has waited for the next second at least once.
             EXPECT_TRUE(WaitUntil(

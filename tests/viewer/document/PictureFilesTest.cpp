@@ -703,7 +703,7 @@ TEST_F(PictureFilesTest, TheNextSaveRemovesOnlyOurOwnLeftTemporaryFiles) {
             return;
         UniqueHandle file(::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(file.Valid());
+        ASSERT_TRUE(file.IsValid());
         ASSERT_TRUE(::SetFileTime(file.Get(), nullptr, nullptr, &old));
     };
     leave("~PHV0000ABCD.tmp", true);  // a leftover
@@ -716,7 +716,7 @@ TEST_F(PictureFilesTest, TheNextSaveRemovesOnlyOurOwnLeftTemporaryFiles) {
     leave("notes.tmp", true);
     UniqueHandle held(::CreateFileA(InFolder("~PHV0000ABD0.tmp").c_str(), GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(held.Valid());
+    ASSERT_TRUE(held.IsValid());
     DialogScript script({ChooseFile(1, InFolder("new.bmp"))});
     CommandAnswered(ID_IMAGE_SAVE_AS, script);
     EXPECT_EQ(script.Seen().size(), 1u);
@@ -912,7 +912,7 @@ TEST_P(PictureFilesSaveFailureTest, KeepsThePictureAndTheOldFileAndSaysWhy) {
         holder.Reset(::CreateFileA(target.c_str(), GENERIC_READ,
                                    c.obstacle == Obstacle::HeldForReading ? FILE_SHARE_READ : 0,
                                    nullptr, OPEN_EXISTING, 0, nullptr));
-        ASSERT_TRUE(holder.Valid());
+        ASSERT_TRUE(holder.IsValid());
         StartWith(ExactSnapshot(30, 20, PatternPixel));
         break;
     case Obstacle::ReadOnly:
@@ -1126,7 +1126,7 @@ TEST_F(PictureFilesTest, AfterAFailedSaveNothingIsMailed) {
     ASSERT_TRUE(WriteBytes(target, BmpBytes(50, 50, 24, false, RedTopRow)));
     UniqueHandle reader(::CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, 0, nullptr));
-    ASSERT_TRUE(reader.Valid());
+    ASSERT_TRUE(reader.IsValid());
     StartWith(ExactSnapshot(30, 20, PatternPixel));
     DialogScript script({ChooseFile(1, target), Press(IDYES), Press(IDOK)});
     CommandAnswered(ID_IMAGE_SEND_MAIL, script);

@@ -36,7 +36,7 @@ DefaultMailClient::DefaultMailClient(const char* name, const std::string& librar
 }
 
 DefaultMailClient::~DefaultMailClient() {
-    if (!m_hMail)
+    if (!m_hMail.IsValid())
         return;
     if (m_bHadDefault)
         SetString(m_hMail.Get(), nullptr, m_strSavedDefault);

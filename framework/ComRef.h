@@ -39,9 +39,10 @@ public:
         other.m_pInterface = previous;
         return *this;
     }
-    ~CComRef() { Release(); }
+    ~CComRef() { Reset(); }
 
-    void Release() {
+    // Drops the reference held, if any.
+    void Reset() {
         T* pointer = m_pInterface;
         m_pInterface = nullptr;
         if (pointer)
@@ -50,7 +51,7 @@ public:
 
     // For the out-parameter of a call that hands over a reference; drops the one held first.
     T** Receive() {
-        Release();
+        Reset();
         return &m_pInterface;
     }
     void** ReceiveVoid() { return reinterpret_cast<void**>(Receive()); }
@@ -64,12 +65,12 @@ public:
 
     T* Get() const { return m_pInterface; }
     T* operator->() const { return m_pInterface; }
-    explicit operator bool() const { return m_pInterface != nullptr; }
+    bool IsValid() const { return m_pInterface != nullptr; }
 
     // Asks the held object for another interface.
     template <class U> HRESULT QueryInto(REFIID iid, CComRef<U>& result) const {
         if (!m_pInterface) {
-            result.Release();
+            result.Reset();
             return E_POINTER;
         }
         return m_pInterface->QueryInterface(iid, result.ReceiveVoid());

@@ -69,5 +69,5 @@ HBITMAP EnlargeBitmap(HBITMAP bitmap, UINT factor) {
         ::SetDIBits(screen.Get(), enlarged.Get(), 0, static_cast<UINT>(targetHeight), target.get(),
                     &targetInfo, DIB_RGB_COLORS) != targetHeight)
         return nullptr;
-    return enlarged.Release();
+    return enlarged.Detach();
 }

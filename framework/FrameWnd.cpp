@@ -48,11 +48,11 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
                   context)) {
         // A window that was made and then refused took its menu and this object with it.
         if (LastCreationReachedWindow())
-            menu.Release();
+            menu.Detach();
         return FALSE;
     }
     // The window's now.
-    menu.Release();
+    menu.Detach();
     return TRUE;
 }
 

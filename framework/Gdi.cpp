@@ -26,7 +26,7 @@ BOOL CBitmap::CreateDIBSection32(int width, int height, uint32_t** bits) {
     if (!bitmap.IsValid() || !pixels)
         return FALSE;
     *bits = static_cast<uint32_t*>(pixels);
-    return Attach(bitmap.Release());
+    return Attach(bitmap.Detach());
 }
 
 BOOL CDC::Attach(HDC dc) {

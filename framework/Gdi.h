@@ -30,7 +30,7 @@ public:
     CGdiObject& operator=(const CGdiObject&) = delete;
 
     BOOL Attach(HGDIOBJ object);
-    HGDIOBJ Detach() { return m_object.Release(); }
+    HGDIOBJ Detach() { return m_object.Detach(); }
     BOOL DeleteObject();
     HGDIOBJ GetSafeHandle() const { return m_object.Get(); }
 

@@ -24,10 +24,10 @@ public:
     ScopedHandle() = default;
     explicit ScopedHandle(Handle handle) : m_handle(handle) {}
     ~ScopedHandle() { Reset(); }
-    ScopedHandle(ScopedHandle&& other) noexcept : m_handle(other.Release()) {}
+    ScopedHandle(ScopedHandle&& other) noexcept : m_handle(other.Detach()) {}
     ScopedHandle& operator=(ScopedHandle&& other) noexcept {
         if (this != &other)
-            Reset(other.Release());
+            Reset(other.Detach());
         return *this;
     }
     ScopedHandle(const ScopedHandle&) = delete;
@@ -42,11 +42,11 @@ public:
             Traits::Close(previous);
     }
     // Hands the object over, to a caller that gives it back itself; the owner is empty.
-    Handle Release() { return std::exchange(m_handle, Traits::Null()); }
+    Handle Detach() { return std::exchange(m_handle, Traits::Null()); }
     // Gives the object back now, with the system's answer (false when there was none): for a
     // file whose last writes only count when the close succeeds.
     bool Close() {
-        const Handle previous = Release();
+        const Handle previous = Detach();
         return Traits::IsValid(previous) && Traits::Close(previous);
     }
     // For the out-parameter of a call that hands an object over; gives back the one held first.
@@ -153,8 +153,8 @@ public:
         : ScopedHandle(
               {window, area == DCArea::WholeWindow ? ::GetWindowDC(window) : ::GetDC(window)}) {}
     using ScopedHandle::Close;
+    using ScopedHandle::Detach;
     using ScopedHandle::IsValid;
-    using ScopedHandle::Release;
     using ScopedHandle::Reset;
     HDC Get() const { return ScopedHandle::Get().dc; }
     HWND Window() const { return ScopedHandle::Get().window; }

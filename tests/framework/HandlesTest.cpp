@@ -188,11 +188,11 @@ TYPED_TEST(ScopedHandleTest, ResetGivesTheOldObjectBackAndKeepsTheNew) {
     EXPECT_EQ(TestFixture::Traits::closes, 2);
 }
 
-TYPED_TEST(ScopedHandleTest, ReleaseHandsTheObjectOverWithoutGivingItBack) {
+TYPED_TEST(ScopedHandleTest, DetachHandsTheObjectOverWithoutGivingItBack) {
     const auto object = this->m_objects[0];
     {
         typename TestFixture::Owner owner(object);
-        EXPECT_EQ(owner.Release(), object);
+        EXPECT_EQ(owner.Detach(), object);
         EXPECT_FALSE(owner.IsValid());
     }
     EXPECT_EQ(TestFixture::Traits::closes, 0);
@@ -267,7 +267,7 @@ TEST(ScopedHandleKinds, NamedOwnersGiveTheirObjectsBack) {
     ASSERT_NE(memory, nullptr);
     UniqueTaskMemory<void> task(memory);
     EXPECT_TRUE(task.IsValid());
-    EXPECT_EQ(task.Release(), memory);
+    EXPECT_EQ(task.Detach(), memory);
     ::CoTaskMemFree(memory);
 }
 

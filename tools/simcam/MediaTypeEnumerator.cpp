@@ -10,6 +10,6 @@ bool PinMediaTypes::Make(ULONG, AM_MEDIA_TYPE*& item) const {
         static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE))));
     if (!type.IsValid() || !FillVideoMediaType(*type.Get(), width, height))
         return false;
-    item = type.Release();
+    item = type.Detach();
     return true;
 }

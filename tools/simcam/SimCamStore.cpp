@@ -58,7 +58,7 @@ static HANDLE SharedStateMutex() {
     // Another thread's came first: ours is closed.
     if (previous)
         return previous;
-    return created.Release();
+    return created.Detach();
 }
 
 CSimCamLock::CSimCamLock() {
@@ -169,7 +169,7 @@ static HANDLE RequestLogHandle() {
     // Another thread's came first: ours is closed.
     if (previous != INVALID_HANDLE_VALUE)
         return previous;
-    return opened.Release();
+    return opened.Detach();
 }
 
 bool AppendRequestLog(const std::string& line) {

@@ -47,7 +47,7 @@ HRESULT CreateVideoInputEnumerator(CComRef<ICreateDevEnum>& deviceEnumerator,
         return hr;
     hr = deviceEnumerator->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Receive(),
                                                  0);
-    if (hr == S_OK && !monikers)
+    if (hr == S_OK && !monikers.IsValid())
         hr = S_FALSE;
     return hr;
 }
@@ -62,7 +62,7 @@ std::string MonikerDisplayName(IMoniker* moniker) {
 std::string MonikerFriendlyName(IMoniker* moniker) {
     CComRef<IPropertyBag> bag;
     if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid())) ||
-        !bag)
+        !bag.IsValid())
         return std::string();
     ScopedVariant value;
     if (FAILED(bag->Read(L"FriendlyName", value.Get(), nullptr)) || value.Get()->vt != VT_BSTR)
@@ -80,10 +80,10 @@ HRESULT CCaptureDevice::EnumerateDevices(std::vector<std::string>& displayNames,
     if (hr != S_OK)
         return hr;
     CComRef<IMoniker> moniker;
-    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK && moniker) {
+    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK && moniker.IsValid()) {
         displayNames.push_back(MonikerDisplayName(moniker.Get()));
         friendlyNames.push_back(MonikerFriendlyName(moniker.Get()));
-        moniker.Release();
+        moniker.Reset();
     }
     return S_OK;
 }
@@ -115,7 +115,7 @@ HRESULT CCaptureDevice::Open(const std::string& displayName) {
         return hr;
     const CComRef<IBaseFilter> filter = Filter();
     // No device had the name: the graph is never asked to add a null filter.
-    if (!filter)
+    if (!filter.IsValid())
         return VFW_E_NOT_FOUND;
     hr = graph->AddFilter(filter.Get(), CAPTURE_FILTER_GRAPH_NAME);
     if (FAILED(hr))
@@ -136,20 +136,20 @@ HRESULT CCaptureDevice::BindByDisplayName(const std::string& displayName) {
         return S_OK;
     CComRef<IBaseFilter> bound = Filter();
     CComRef<IMoniker> moniker;
-    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK && moniker) {
+    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK && moniker.IsValid()) {
         // Display names are unique, so the walk binds at most one; a second bind would only
         // replace the first.
-        if (!bound && SameDisplayName(MonikerDisplayName(moniker.Get()), displayName)) {
+        if (!bound.IsValid() && SameDisplayName(MonikerDisplayName(moniker.Get()), displayName)) {
             CComRef<IBaseFilter> filter;
             if (SUCCEEDED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
                                                 filter.ReceiveVoid())) &&
-                filter) {
+                filter.IsValid()) {
                 bound = filter;
                 CCriticalSectionLock lock(m_lock);
                 m_pFilter = filter;
             }
         }
-        moniker.Release();
+        moniker.Reset();
     }
     return S_OK;
 }
@@ -163,15 +163,15 @@ void CCaptureDevice::ReleaseObjects() {
         filter = m_pFilter;
         graph = m_pGraph;
         builder = m_pBuilder;
-        m_pFilter.Release();
-        m_pGraph.Release();
-        m_pBuilder.Release();
+        m_pFilter.Reset();
+        m_pGraph.Reset();
+        m_pBuilder.Reset();
     }
     // The last references go outside the lock, as the filter's own code runs then; the filter
     // goes before the graph that holds it. A request still inside the driver keeps its own.
-    filter.Release();
-    graph.Release();
-    builder.Release();
+    filter.Reset();
+    graph.Reset();
+    builder.Reset();
 }
 
 int CCaptureDevice::Close() {
@@ -191,10 +191,10 @@ int CCaptureDevice::SendRequest(bool store, uint32_t id, CameraRequest& request)
     // taken here keeps the filter for the call, and the lock is not held through it, so that
     // a Close on the other thread neither waits for the driver nor pulls the filter away.
     const CComRef<IBaseFilter> filter = Filter();
-    if (!filter)
+    if (!filter.IsValid())
         return -1;
     CComRef<ICameraPropertyAccess> access;
-    if (FAILED(filter.QueryInto(IID_ICameraPropertyAccess, access)) || !access)
+    if (FAILED(filter.QueryInto(IID_ICameraPropertyAccess, access)) || !access.IsValid())
         return -1;
     // The filter's answer is not looked at: having the interface is what counts.
     if (store)
@@ -226,17 +226,17 @@ int CCaptureDevice::TriggerStill() {
         filter = m_pFilter;
         builder = m_pBuilder;
     }
-    if (!filter)
+    if (!filter.IsValid())
         return -1;
     CComRef<IAMVideoControl> control;
-    if (FAILED(filter.QueryInto(IID_IAMVideoControl, control)) || !control)
+    if (FAILED(filter.QueryInto(IID_IAMVideoControl, control)) || !control.IsValid())
         return -1;
-    if (!builder)
+    if (!builder.IsValid())
         return 0;
     CComRef<IPin> pin;
     if (SUCCEEDED(builder->FindPin(filter.Get(), PINDIR_OUTPUT, &PIN_CATEGORY_STILL, nullptr, FALSE,
                                    0, pin.Receive())) &&
-        pin)
+        pin.IsValid())
         control->SetMode(pin.Get(), VIDEO_CONTROL_TRIGGER);
     return 0;
 }
@@ -268,7 +268,7 @@ std::vector<GUID> CreatablePages(const CAUUID& pages) {
         CComRef<IPropertyPage> page;
         if (SUCCEEDED(CoCreateInstance(pages.pElems[i], nullptr, CLSCTX_INPROC_SERVER,
                                        IID_IPropertyPage, page.ReceiveVoid())) &&
-            page)
+            page.IsValid())
             creatable.push_back(pages.pElems[i]);
     }
     return creatable;
@@ -297,10 +297,10 @@ void CCaptureDevice::ShowPropertyPages() {
     // device: the frame works on a reference of its own, and the lock is not held through
     // it, so that the poll thread is not kept waiting while the user looks at the pages.
     const CComRef<IBaseFilter> filter = Filter();
-    if (!filter)
+    if (!filter.IsValid())
         return;
     CComRef<ISpecifyPropertyPages> pageSource;
-    if (FAILED(filter.QueryInto(IID_ISpecifyPropertyPages, pageSource)) || !pageSource)
+    if (FAILED(filter.QueryInto(IID_ISpecifyPropertyPages, pageSource)) || !pageSource.IsValid())
         return;
     CAUUID pages = {0, nullptr};
     const HRESULT listed = pageSource->GetPages(&pages);
@@ -328,5 +328,5 @@ void CCaptureDevice::ShowPropertyPages() {
 
 bool CCaptureDevice::HasFilter() {
     CCriticalSectionLock lock(m_lock);
-    return static_cast<bool>(m_pFilter);
+    return m_pFilter.IsValid();
 }

@@ -132,7 +132,7 @@ void CShapedPopup::ApplyMaskRegion(HDC dc, UINT maskId) {
     // The window owns the region once it has it.
     UniqueGdiObject<HRGN> region(RegionFromRectangles(outline, width, height));
     if (region.IsValid() && ::SetWindowRgn(m_hWnd, region.Get(), TRUE))
-        region.Release();
+        region.Detach();
 }
 
 LRESULT CShapedPopup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -87,7 +87,7 @@ void InsertSubmenu(HMENU menu, UINT position, HMENU submenu, const char* languag
     // Once inserted, it is the menu's.
     if (::InsertMenuA(menu, position, MF_BYPOSITION | MF_POPUP | MF_STRING,
                       reinterpret_cast<UINT_PTR>(submenu), text))
-        owned.Release();
+        owned.Detach();
 }
 
 } // namespace
@@ -118,5 +118,5 @@ HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const cha
             BuildSnapshotMenu(state.present, camera, state.selfTimerChecked, languagePath),
             languagePath, KEY_SNAPONE);
     }
-    return menu.Release();
+    return menu.Detach();
 }

@@ -63,7 +63,7 @@ HRESULT CxImage::Decode(const char* filename, const GUID* container) {
         return E_INVALIDARG;
     const std::wstring path = WideFromAnsi(filename);
     CComRef<IWICImagingFactory> factory = CreateFactory();
-    if (!factory)
+    if (!factory.IsValid())
         return REGDB_E_CLASSNOTREG;
     CComRef<IWICStream> stream;
     CComRef<IWICBitmapDecoder> decoder;
@@ -173,7 +173,7 @@ bool CxImage::Save(const char* filename, uint32_t imagetype) {
         return false;
     const std::wstring path = WideFromAnsi(filename);
     CComRef<IWICImagingFactory> factory = CreateFactory();
-    if (!factory)
+    if (!factory.IsValid())
         return false;
     CComRef<IWICStream> stream;
     if (FAILED(factory->CreateStream(stream.Receive())) ||
@@ -221,7 +221,7 @@ HRESULT CxImage::Encode(uint32_t imagetype, std::unique_ptr<uint8_t[]>& bytes, s
 
 HRESULT CxImage::EncodeTo(IStream* target, uint32_t imagetype) {
     CComRef<IWICImagingFactory> factory = CreateFactory();
-    if (!factory)
+    if (!factory.IsValid())
         return REGDB_E_CLASSNOTREG;
 
     // The picture as 24-bit BGR rows, the form both files are meant to hold.

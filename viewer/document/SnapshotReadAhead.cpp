@@ -111,7 +111,7 @@ void CSnapshotReadAhead::Read() {
         return;
     }
     // The descriptor closes it from here on.
-    reading.Release();
+    reading.Detach();
     std::unique_ptr<FILE, StreamCloser> stream(_fdopen(descriptor, "rb"));
     if (!stream) {
         _close(descriptor);

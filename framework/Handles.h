@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <objbase.h>
 #include <oleauto.h>
 
@@ -109,6 +111,15 @@ struct AcceleratorTableTraits {
     static bool Close(Handle table) { return ::DestroyAcceleratorTable(table) != FALSE; }
 };
 using UniqueAcceleratorTable = ScopedHandle<AcceleratorTableTraits>;
+
+// An image list of the common controls, destroyed with ImageList_Destroy.
+struct ImageListTraits {
+    using Handle = HIMAGELIST;
+    static Handle Null() { return nullptr; }
+    static bool IsValid(Handle list) { return list != nullptr; }
+    static bool Close(Handle list) { return ::ImageList_Destroy(list) != FALSE; }
+};
+using UniqueImageList = ScopedHandle<ImageListTraits>;
 
 // A GDI object (bitmap, brush, pen, font, region) of type T, deleted with DeleteObject.
 template <class T> struct GdiObjectTraits {

@@ -33,8 +33,7 @@ CToolBar::CToolBar() = default;
 CToolBar::~CToolBar() {
     m_pFloatWnd.reset();
     m_bitmap.Reset();
-    if (m_hImageList)
-        ::ImageList_Destroy(m_hImageList);
+    m_imageList.Reset();
 }
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, RECT, UINT id) {
@@ -138,18 +137,13 @@ BOOL CToolBar::LoadImagesForDpi(UINT dpi) {
     } else {
         // The bar's own list keeps the size of its first pictures: a list of the new size
         // replaces it, its button face transparent as the bar's own makes it.
-        HIMAGELIST list =
-            ::ImageList_Create(imageWidth, imageHeight, ILC_COLORDDB | ILC_MASK, images, 0);
-        if (!list)
+        UniqueImageList list(
+            ::ImageList_Create(imageWidth, imageHeight, ILC_COLORDDB | ILC_MASK, images, 0));
+        if (!list.IsValid() ||
+            ::ImageList_AddMasked(list.Get(), bitmap.Get(), ::GetSysColor(COLOR_BTNFACE)) < 0)
             return FALSE;
-        if (::ImageList_AddMasked(list, bitmap.Get(), ::GetSysColor(COLOR_BTNFACE)) < 0) {
-            ::ImageList_Destroy(list);
-            return FALSE;
-        }
-        SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list));
-        if (m_hImageList)
-            ::ImageList_Destroy(m_hImageList);
-        m_hImageList = list;
+        SendMessage(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list.Get()));
+        m_imageList = std::move(list);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
     m_bitmap = std::move(bitmap);

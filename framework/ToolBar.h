@@ -87,7 +87,7 @@ private:
     UINT m_nImageResource = 0;
     SIZE m_sizeImage = {0, 0}; // as the resource gives it, for 96 dots per inch
     int m_nImageCount = 0;
-    HIMAGELIST m_hImageList = nullptr; // pictures for another density than the first
+    UniqueImageList m_imageList; // pictures for another density than the first
     bool m_bVertical = false;
     bool m_bTracking = false;
     bool m_bTrackRectShown = false;

@@ -263,6 +263,13 @@ TEST(ScopedHandleKinds, NamedOwnersGiveTheirObjectsBack) {
     { const UniqueGdiObject<HBRUSH> owner(brush); }
     EXPECT_EQ(::GetObjectType(brush), 0u);
 
+    // An image list cannot be asked after it is gone: the system's own answer to the close
+    // tells that it was destroyed, and then the owner is empty.
+    UniqueImageList list(::ImageList_Create(16, 16, ILC_COLOR32, 1, 0));
+    ASSERT_TRUE(list.IsValid());
+    EXPECT_TRUE(list.Close());
+    EXPECT_FALSE(list.IsValid());
+
     void* const memory = ::CoTaskMemAlloc(32);
     ASSERT_NE(memory, nullptr);
     UniqueTaskMemory<void> task(memory);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CmdTarget.h"
-#include "DocString.h"
+#include "DocTemplateString.h"
 #include "String.h"
 
 class CDocument;

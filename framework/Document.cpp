@@ -1,8 +1,8 @@
 // Documents: opening, titles, and their views.
 #include "Document.h"
 
-#include "DocString.h"
 #include "DocTemplate.h"
+#include "DocTemplateString.h"
 #include "FrameWnd.h"
 #include "FrameworkIds.h"
 #include "Handles.h"

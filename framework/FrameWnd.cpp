@@ -2,9 +2,9 @@
 #include "FrameWnd.h"
 
 #include "DocTemplate.h"
-#include "DockGeometry.h"
 #include "Document.h"
 #include "Dpi.h"
+#include "FrameWndGeometry.h"
 #include "FrameworkIds.h"
 #include "ToolBar.h"
 #include "View.h"

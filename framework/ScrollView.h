@@ -2,7 +2,7 @@
 // text mapping mode (one logical unit is one pixel).
 #pragma once
 
-#include "ScrollGeometry.h"
+#include "ScrollViewGeometry.h"
 #include "View.h"
 
 class CScrollView : public CView {

@@ -6,7 +6,7 @@
 // Usage: startup_benchmark [ROUNDS] [WARM-UP ROUNDS] [PHOVU.EXE...]
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
-#include "viewer/shell/FrameGeometry.h"
+#include "viewer/shell/MainFrameGeometry.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 
 #include <windows.h>

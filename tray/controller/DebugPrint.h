@@ -1,7 +1,7 @@
 // The tray program's diagnostic output: texts sent to the debug monitor's window.
 #pragma once
 
-#include "tray/controller/DebugText.h"
+#include "tray/controller/DebugPrintText.h"
 
 // Title of the debug monitor's top-level window.
 constexpr char DEBUG_MONITOR_TITLE[] = "QLTMsgBox";

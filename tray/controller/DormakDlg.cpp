@@ -1,11 +1,11 @@
 // The controller: start-up order, status tick, device check, launching, commands, countdown.
 #include "DormakDlg.h"
 
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/DebugPrint.h"
 #include "tray/controller/LaunchRules.h"
 #include "tray/controller/QuickLaunchDialog.h"
 #include "tray/controller/StatusRegister.h"
+#include "tray/controller/StatusRegisterRules.h"
 #include "tray/controller/StatusTick.h"
 #include "tray/controller/TrayCommand.h"
 #include "tray/device/CameraContract.h"

@@ -1,8 +1,8 @@
 // The quick launch setting: the stored path in an edit box, a file-open dialog, OK stores.
 #include "QuickLaunchDialog.h"
 
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/StatusRegister.h"
+#include "tray/controller/StatusRegisterRules.h"
 #include "tray/resources/resource.h"
 #include "tray/ui/TrayMenu.h"
 #include "tray/ui/TrayTables.h"

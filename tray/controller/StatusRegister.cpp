@@ -1,8 +1,8 @@
 // Reading and storing the shared registry key, and the status requests to the driver.
 #include "StatusRegister.h"
 
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/DebugPrint.h"
+#include "tray/controller/StatusRegisterRules.h"
 #include "tray/device/CameraContract.h"
 #include "tray/device/CaptureDevice.h"
 #include "tray/device/DeviceRequests.h"

@@ -1,7 +1,7 @@
 // The countdown's popup: its region from the mask, its picture as the background.
 #include "ShapedPopup.h"
 
-#include "tray/ui/MaskRegion.h"
+#include "tray/ui/ShapedPopupMask.h"
 
 #include "framework/Dpi.h"
 #include "framework/Gdi.h"

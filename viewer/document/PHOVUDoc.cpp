@@ -11,7 +11,7 @@
 #include "framework/WinApp.h"
 #include "viewer/document/ImageLibrary.h"
 #include "viewer/document/PHOVUDocHost.h"
-#include "viewer/document/SaveAsRules.h"
+#include "viewer/document/PHOVUDocSaveAs.h"
 #include "viewer/document/SnapshotReadAhead.h"
 #include "viewer/resources/resource.h"
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "framework/Document.h"
-#include "viewer/document/SnapshotPath.h"
+#include "viewer/document/PHOVUDocSaveAs.h"
 #include "viewer/document/PictureTransforms.h"
 #include "viewer/document/PixelBuffer.h"
-#include "viewer/document/SaveAsRules.h"
+#include "viewer/document/SnapshotPath.h"
 
 #include <cstdint>
 #include <string>

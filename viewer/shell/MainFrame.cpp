@@ -5,7 +5,7 @@
 #include "framework/FrameworkIds.h"
 #include "framework/WinApp.h"
 #include "viewer/resources/resource.h"
-#include "viewer/shell/FrameGeometry.h"
+#include "viewer/shell/MainFrameGeometry.h"
 
 #include <commctrl.h>
 

@@ -6,8 +6,8 @@
 #include "framework/ScrollView.h"
 #include "viewer/document/PHOVUDocHost.h"
 #include "viewer/document/PixelBuffer.h"
-#include "viewer/shell/PictureScaler.h"
-#include "viewer/shell/ViewGeometry.h"
+#include "viewer/shell/PHOVUViewGeometry.h"
+#include "viewer/shell/PHOVUViewScaler.h"
 
 #include <cstdint>
 

@@ -5,8 +5,8 @@
 #include "tray/SimulatedCameraFixture.h"
 
 #include "tools/simcam/SimCamStore.h"
-#include "tray/controller/CameraStatus.h"
 #include "tray/controller/StatusRegister.h"
+#include "tray/controller/StatusRegisterRules.h"
 #include "tray/device/CameraContract.h"
 
 #include "framework/System.h"
@@ -76,10 +76,8 @@ struct QuickLaunchStore {
 };
 
 const QuickLaunchStore QUICK_LAUNCH_STORES[] = {
-    {"machine",
-     [](DWORD type, const void* data, DWORD size) {
-         WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, type, data, size);
-     }},
+    {"machine", [](DWORD type, const void* data,
+                   DWORD size) { WriteStatusBytes(STATUS_VALUE_QUICK_LAUNCH, type, data, size); }},
     {"user", WriteUserQuickLaunchBytes},
 };
 
@@ -137,8 +135,8 @@ TEST_F(StatusKeyTest, QuickLaunchIsTheUsersOwnBeforeTheMachineWide) {
         if (c.user)
             WriteUserQuickLaunchBytes(REG_SZ, c.user, static_cast<DWORD>(std::strlen(c.user)));
         std::string text = "left over";
-        EXPECT_EQ(ReadQuickLaunch(text), c.read) << (c.user ? c.user : "-") << " / "
-                                                 << (c.machine ? c.machine : "-");
+        EXPECT_EQ(ReadQuickLaunch(text), c.read)
+            << (c.user ? c.user : "-") << " / " << (c.machine ? c.machine : "-");
         EXPECT_EQ(text, c.text) << (c.user ? c.user : "-") << " / "
                                 << (c.machine ? c.machine : "-");
     }

@@ -3,8 +3,8 @@
 // save dialog (with the question before a file is replaced), the plain save, mail through a
 // Simple MAPI client of our own, and the printed page.
 #include "viewer/document/ImageLibrary.h"
+#include "viewer/document/PHOVUDocSaveAs.h"
 #include "viewer/document/PictureFileBytes.h"
-#include "viewer/document/SaveAsRules.h"
 #include "viewer/shell/DialogScript.h"
 #include "viewer/shell/MailClientKey.h"
 #include "viewer/shell/ViewerFixture.h"

@@ -6,7 +6,7 @@
 #include "framework/Dpi.h"
 #include "support/Artifacts.h"
 #include "viewer/resources/resource.h"
-#include "viewer/shell/FrameGeometry.h"
+#include "viewer/shell/MainFrameGeometry.h"
 
 #include <commctrl.h>
 
@@ -284,7 +284,8 @@ TEST_F(ViewerDpiTest, DockingShowingAndShrinkingByHandKeepEveryToolbarButton) {
         Pump();
     };
     const RECT start = FrameRect();
-    for (const DWORD side : {CBRS_ALIGN_LEFT, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_RIGHT, CBRS_ALIGN_TOP}) {
+    for (const DWORD side :
+         {CBRS_ALIGN_LEFT, CBRS_ALIGN_BOTTOM, CBRS_ALIGN_RIGHT, CBRS_ALIGN_TOP}) {
         const std::string name = "docked on side " + std::to_string(side);
         Frame()->DockControlBar(&Frame()->m_wndToolBar, side);
         Pump();
@@ -368,8 +369,8 @@ TEST_F(ViewerDpiTest, TheFramesIconsAreDrawnForTheScreensSizes) {
         ASSERT_NE(group, nullptr);
         auto* directory =
             static_cast<BYTE*>(::LockResource(::LoadResource(AfxGetInstanceHandle(), group)));
-        const int id = ::LookupIconIdFromDirectoryEx(directory, TRUE, width, width,
-                                                     LR_DEFAULTCOLOR);
+        const int id =
+            ::LookupIconIdFromDirectoryEx(directory, TRUE, width, width, LR_DEFAULTCOLOR);
         HRSRC image = ::FindResourceA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id),
                                       MAKEINTRESOURCEA(3)); // RT_ICON
         ASSERT_NE(image, nullptr);

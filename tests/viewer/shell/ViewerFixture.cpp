@@ -4,7 +4,7 @@
 #include "framework/FrameworkIds.h"
 #include "support/TestFiles.h"
 #include "viewer/document/PixelBuffer.h"
-#include "viewer/shell/FrameGeometry.h"
+#include "viewer/shell/MainFrameGeometry.h"
 
 #include <algorithm>
 

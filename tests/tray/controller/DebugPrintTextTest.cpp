@@ -1,5 +1,5 @@
 // The diagnostic channel without the platform: level test, formatting, safe cutting.
-#include "tray/controller/DebugText.h"
+#include "tray/controller/DebugPrintText.h"
 
 #include <gtest/gtest.h>
 

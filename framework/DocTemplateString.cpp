@@ -1,5 +1,5 @@
 // Splitting framework strings and forming frame titles.
-#include "DocString.h"
+#include "DocTemplateString.h"
 
 namespace {
 

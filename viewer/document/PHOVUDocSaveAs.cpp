@@ -1,5 +1,5 @@
 // The extension rule of Save As.
-#include "SaveAsRules.h"
+#include "PHOVUDocSaveAs.h"
 
 #include <cctype>
 

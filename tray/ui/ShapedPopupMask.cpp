@@ -1,6 +1,6 @@
 // One pass over the mask: per row, the covered columns as runs, equal runs of
 // consecutive rows merged.
-#include "MaskRegion.h"
+#include "ShapedPopupMask.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The main frame's size for a picture.
-#include "viewer/shell/FrameGeometry.h"
+#include "viewer/shell/MainFrameGeometry.h"
 
 #include <gtest/gtest.h>
 

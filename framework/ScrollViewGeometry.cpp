@@ -1,5 +1,5 @@
 // Scroll sizes and positions, kept apart from the window so that they can be checked alone.
-#include "ScrollGeometry.h"
+#include "ScrollViewGeometry.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Scaling the picture onto view units without the platform's stretching modes, which
 // interpolate between neighbours instead of replicating or averaging.
-#include "PictureScaler.h"
+#include "PHOVUViewScaler.h"
 
 #include <algorithm>
 #include <cstring>

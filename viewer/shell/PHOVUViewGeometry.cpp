@@ -1,5 +1,5 @@
 // Zoom transitions and point conversions of the image view.
-#include "ViewGeometry.h"
+#include "PHOVUViewGeometry.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Status arithmetic, the store request, QuickLaunch data and the key's access rights.
-#include "tray/controller/CameraStatus.h"
+#include "tray/controller/StatusRegisterRules.h"
 #include "tray/device/CameraContract.h"
 
 #include <gtest/gtest.h>

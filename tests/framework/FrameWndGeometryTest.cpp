@@ -1,5 +1,5 @@
 // The least client a frame needs for its docked bars.
-#include "framework/DockGeometry.h"
+#include "framework/FrameWndGeometry.h"
 
 #include <gtest/gtest.h>
 

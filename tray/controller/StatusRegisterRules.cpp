@@ -1,5 +1,5 @@
 // Status arithmetic, QuickLaunch data and the key's rights, free of the platform.
-#include "CameraStatus.h"
+#include "StatusRegisterRules.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Scroll steps, bars and limits of the scrolling view.
-#include "framework/ScrollGeometry.h"
+#include "framework/ScrollViewGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The chosen type decides format and extension; the typed name decides nothing.
-#include "viewer/document/SaveAsRules.h"
+#include "viewer/document/PHOVUDocSaveAs.h"
 
 #include <gtest/gtest.h>
 

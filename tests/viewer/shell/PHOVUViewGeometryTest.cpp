@@ -1,5 +1,5 @@
 // The zoom steps and the conversions between picture, view and client points.
-#include "viewer/shell/ViewGeometry.h"
+#include "viewer/shell/PHOVUViewGeometry.h"
 
 #include <gtest/gtest.h>
 

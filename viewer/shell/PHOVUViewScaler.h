@@ -1,7 +1,7 @@
 // The view's own stretching copy: replication when magnifying, a box filter when reducing.
 #pragma once
 
-#include "ViewGeometry.h"
+#include "PHOVUViewGeometry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The view's stretching copy: f x f blocks when magnifying, box means when reducing.
-#include "viewer/shell/PictureScaler.h"
+#include "viewer/shell/PHOVUViewScaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The least client for docked bars, kept apart from the windows so that it can be checked alone.
-#include "DockGeometry.h"
+#include "FrameWndGeometry.h"
 
 #include <algorithm>
 

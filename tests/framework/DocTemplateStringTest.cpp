@@ -1,5 +1,5 @@
 // The template's seven fields, file titles, frame titles and tooltips.
-#include "framework/DocString.h"
+#include "framework/DocTemplateString.h"
 
 #include <gtest/gtest.h>
 

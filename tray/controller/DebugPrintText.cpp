@@ -1,5 +1,5 @@
 // Level test, safe cutting and formatting of diagnostic texts.
-#include "DebugText.h"
+#include "DebugPrintText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The outline from a mask equals the pixel-by-pixel exclusive-or it replaces.
-#include "tray/ui/MaskRegion.h"
+#include "tray/ui/ShapedPopupMask.h"
 
 #include <gtest/gtest.h>
 

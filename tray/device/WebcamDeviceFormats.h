@@ -21,7 +21,8 @@ enum class WebcamSubtype {
 // One format of a capture pin. nStride is the distance in bytes from one row of the frame
 // (of the luma plane, for the planar layouts) to the next; 0 stands for the layout's own:
 // rows padded to four bytes for RGB (a bitmap's rows), none for the others. bBottomUp says
-// the frame's first row is the bottom of the picture (RGB with a positive bitmap height).
+// the frame's first row is the bottom of the picture: RGB with a positive bitmap height (the
+// YUV layouts are top-down whatever the sign of theirs).
 struct WebcamFormat {
     WebcamSubtype subtype = WebcamSubtype::Other;
     uint32_t nWidth = 0;

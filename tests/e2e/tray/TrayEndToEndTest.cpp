@@ -382,14 +382,14 @@ TEST_F(TrayEndToEndTest, UnplugAndPlugSwapTheIconState) {
 TEST_F(TrayEndToEndTest, WithAnyWebcamOnAPlainDeviceAloneGetsThePresentIcon) {
     ASSERT_EQ(SimCam({"unregister"}), 0);
     ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
-    const auto userSwitch = [](int64_t& value) {
+    // The user's own value as the program stored it; -1 for none.
+    const auto userSwitch = [] {
         UniqueRegKey key;
         uint32_t stored = 0;
         const bool read = ::RegOpenKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0,
                                           KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS &&
                           ReadRegistryDword(key.Get(), SETTINGS_VALUE_ANY_WEBCAM, stored);
-        value = read ? stored : -1;
-        return value;
+        return read ? static_cast<int64_t>(stored) : -1;
     };
     {
         UniqueRegKey key;
@@ -412,15 +412,14 @@ TEST_F(TrayEndToEndTest, WithAnyWebcamOnAPlainDeviceAloneGetsThePresentIcon) {
     };
     EXPECT_EQ(iconIds(), std::vector<UINT>{IDR_TRAYMENU_PRESENT});
 
-    int64_t value = 0;
     Command(ID_ANY_WEBCAM);
     ASSERT_TRUE(WaitForLine("100\tplug out or stop", 5000)) << LogText();
-    EXPECT_EQ(userSwitch(value), 0);
+    EXPECT_EQ(userSwitch(), 0);
     EXPECT_EQ(iconIds(), std::vector<UINT>{IDR_TRAYMENU_ABSENT});
     Command(ID_ANY_WEBCAM);
     ASSERT_TRUE(WaitForLine(opened, 5000)) << LogText();
     ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << LogText();
-    EXPECT_EQ(userSwitch(value), 1);
+    EXPECT_EQ(userSwitch(), 1);
     EXPECT_EQ(iconIds(), std::vector<UINT>{IDR_TRAYMENU_PRESENT});
 
     // Taken away, as the system tells every window when a device goes.

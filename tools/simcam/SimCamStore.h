@@ -46,6 +46,11 @@ bool SaveSimCamFaults(const SimCamFaults& faults);
 std::vector<StreamFormat> LoadStreamFormats();
 bool SaveStreamFormats(const std::vector<StreamFormat>& formats);
 
+// Whether the plain device was unplugged (simcam unplug --no-control, or its stream's fault);
+// a stream running then ends as a lost device's does.
+bool IsPlainDeviceUnplugged();
+bool SavePlainDeviceUnplugged(bool unplugged);
+
 // CameraStatus in the tray program's view of the shared key; 0 when missing.
 uint32_t ReadDriverStatus();
 // Creates the key when needed.

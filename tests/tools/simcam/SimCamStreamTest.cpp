@@ -170,6 +170,8 @@ bool ReadCounter(const StreamFormat& format, const CapturedFrame& frame, uint32_
 
 // Mean luma over the bars (below the counter) of a YUY2 frame.
 double MeanBarLuma(const StreamFormat& format, const CapturedFrame& frame) {
+    if (frame.bytes.size() < StreamFrameBytes(format))
+        return -1;
     const int top = FrameCounterBlock(format.width) * 2;
     double sum = 0;
     size_t count = 0;
@@ -179,6 +181,23 @@ double MeanBarLuma(const StreamFormat& format, const CapturedFrame& frame) {
             ++count;
         }
     return count ? sum / count : 0;
+}
+
+// Whether the graph's events bring EC_DEVICE_LOST (a removal) in time.
+bool WaitForDeviceLost(const CaptureGraph& capture, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+        long code = 0;
+        LONG_PTR first = 0;
+        LONG_PTR second = 0;
+        if (capture.events->GetEvent(&code, &first, &second, 100) != S_OK)
+            continue;
+        const bool lost = code == EC_DEVICE_LOST && second == 0;
+        capture.events->FreeEventParams(code, first, second);
+        if (lost)
+            return true;
+    }
+    return false;
 }
 
 size_t ThreadsOfThisProcess() {
@@ -222,7 +241,7 @@ TEST_F(PlainDeviceStreamTest, EveryFormatArrivesAtItsSizeWithARisingFrameCounter
     for (const StreamFormat& format : formats) {
         SCOPED_TRACE(StreamKindName(format.kind));
         CaptureGraph capture;
-        Stream(capture, format, 6);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, format, 6));
         const BITMAPINFOHEADER header = capture.sink->Header();
         EXPECT_EQ(header.biWidth, format.width);
         EXPECT_EQ(header.biHeight, format.height);
@@ -262,7 +281,7 @@ TEST_F(PlainDeviceStreamTest, EveryFormatArrivesAtItsSizeWithARisingFrameCounter
 TEST_F(PlainDeviceStreamTest, TheCountersNumberIsTheTickCountInThirtiethsOfASecond) {
     CaptureGraph capture;
     const uint32_t before = static_cast<uint32_t>(static_cast<uint64_t>(GetTickCount()) * 3 / 100);
-    Stream(capture, {StreamKind::Yuy2, 320, 240}, 2);
+    ASSERT_NO_FATAL_FAILURE(Stream(capture, {StreamKind::Yuy2, 320, 240}, 2));
     const uint32_t after = static_cast<uint32_t>(static_cast<uint64_t>(GetTickCount()) * 3 / 100);
     const std::vector<CapturedFrame> frames = capture.sink->Frames();
     ASSERT_FALSE(frames.empty());
@@ -319,7 +338,7 @@ TEST_F(PlainDeviceStreamTest, SetFormatChangesWhatArrives) {
     const StreamFormat second = {StreamKind::Rgb24, 320, 240};
     for (const StreamFormat& format : {first, second}) {
         CaptureGraph capture;
-        Stream(capture, format, 2);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, format, 2));
         EXPECT_EQ(capture.sink->Header().biWidth, format.width);
         ASSERT_FALSE(capture.sink->Frames().empty());
         EXPECT_EQ(capture.sink->Frames().back().bytes.size(), StreamFrameBytes(format));
@@ -341,13 +360,16 @@ TEST_F(PlainDeviceStreamTest, BrightnessMovesTheLumaAndAutoTakesTheDefault) {
     EXPECT_EQ(byDefault, 0);
     EXPECT_EQ(procAmp->Set(VideoProcAmp_Brightness, maximum + 1, VideoProcAmp_Flags_Manual),
               E_INVALIDARG);
-    ASSERT_EQ(SetStreamFormat(*capture.StreamConfig().Get(), format), S_OK);
+    const CComRef<IAMStreamConfig> config = capture.StreamConfig();
+    ASSERT_TRUE(config.IsValid());
+    ASSERT_EQ(SetStreamFormat(*config.Get(), format), S_OK);
     ASSERT_TRUE(RenderIntoSink(capture));
     const auto lumaWith = [&](long brightness, long setFlags) {
         EXPECT_EQ(procAmp->Set(VideoProcAmp_Brightness, brightness, setFlags), S_OK);
         const size_t seen = capture.sink->FrameCount();
         EXPECT_TRUE(capture.sink->WaitForFrames(seen + 3, 5000));
-        return MeanBarLuma(format, capture.sink->Frames().back());
+        const std::vector<CapturedFrame> frames = capture.sink->Frames();
+        return frames.empty() ? -1.0 : MeanBarLuma(format, frames.back());
     };
     ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
     const double normal = lumaWith(0, VideoProcAmp_Flags_Manual);
@@ -384,7 +406,7 @@ TEST_F(PlainDeviceStreamTest, StopEndsDeliveryTheGraphRunsAgainAndNothingIsLeftB
     const size_t threadsBefore = ThreadsOfThisProcess();
     {
         CaptureGraph capture;
-        Stream(capture, {StreamKind::Rgb24, 320, 240}, 3);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, {StreamKind::Rgb24, 320, 240}, 3));
         const size_t stopped = capture.sink->FrameCount();
         Sleep(300);
         EXPECT_EQ(capture.sink->FrameCount(), stopped);
@@ -454,7 +476,7 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         ASSERT_EQ(SimCam({"fault", "clear"}), 0);
         ASSERT_EQ(SimCam({"fault", "mjpg", "bare"}), 0);
         CaptureGraph capture;
-        Stream(capture, format, 2);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, format, 2));
         const std::vector<CapturedFrame> frames = capture.sink->Frames();
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.back().bytes[0], 0xFF);
@@ -468,24 +490,44 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         ASSERT_TRUE(MakeGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
-        bool lost = false;
-        const DWORD start = GetTickCount();
-        while (!lost && GetTickCount() - start < 5000) {
-            long code = 0;
-            LONG_PTR first = 0, second = 0;
-            if (capture.events->GetEvent(&code, &first, &second, 100) == S_OK) {
-                lost = code == EC_DEVICE_LOST;
-                EXPECT_TRUE(!lost || second == 0);
-                capture.events->FreeEventParams(code, first, second);
-            }
-        }
-        EXPECT_TRUE(lost);
+        EXPECT_TRUE(WaitForDeviceLost(capture, 5000));
         EXPECT_TRUE(WaitUntil(2000, [&] { return capture.sink->EndOfStreamSeen(); }));
         Sleep(200);
         EXPECT_EQ(capture.sink->FrameCount(), 5u);
         EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
         capture.StopAndWait();
     }
+}
+
+// simcam unplug --no-control while a stream runs, or while it sends nothing: the device
+// leaves the list, the graph hears it is lost and no frame comes after; plugged again, it is
+// listed again.
+TEST_F(PlainDeviceStreamTest, UnpluggingThePlainDeviceEndsItsStreamAsALostDevice) {
+    for (const char* fault : {"normal", "none"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(SimCam({"fault", "frames", fault}), 0);
+        CaptureGraph capture;
+        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(RenderIntoSink(capture));
+        ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
+        const bool streaming = std::string(fault) == "normal";
+        EXPECT_EQ(capture.sink->WaitForFrames(2, streaming ? 5000 : 300), streaming);
+        ASSERT_EQ(SimCam({"unplug", "--no-control"}), 0);
+        EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
+        EXPECT_TRUE(WaitForDeviceLost(capture, 3000));
+        EXPECT_TRUE(capture.sink->EndOfStreamSeen());
+        const size_t count = capture.sink->FrameCount();
+        Sleep(300);
+        EXPECT_EQ(capture.sink->FrameCount(), count);
+        std::string status;
+        SimCam({"status"}, &status);
+        EXPECT_NE(status.find("plain device plugged 0"), std::string::npos) << status;
+        capture.StopAndWait();
+        ASSERT_EQ(SimCam({"plug", "--no-control"}), 0);
+        EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
+    }
+    // The Velmora camera stays as it was.
+    EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedCamera));
 }
 
 } // namespace

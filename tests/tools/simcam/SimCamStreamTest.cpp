@@ -4,7 +4,7 @@
 #include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
 
-#include "support/CaptureSink.h"
+#include "support/CaptureGraph.h"
 
 #include "tools/simcam/FrameMaker.h"
 #include "tools/simcam/SimCamClasses.h"
@@ -14,159 +14,11 @@
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
-#include <wincodec.h>
 
 #include <string>
 #include <vector>
 
 namespace {
-
-// The device as the system's enumerator lists it, bound to its filter.
-CComRef<IBaseFilter> BindListedDevice(const wchar_t* friendlyName) {
-    CComRef<ICreateDevEnum> devices;
-    CComRef<IEnumMoniker> monikers;
-    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ICreateDevEnum, devices.ReceiveVoid())) ||
-        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Receive(), 0) !=
-            S_OK)
-        return {};
-    CComRef<IMoniker> moniker;
-    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK) {
-        CComRef<IPropertyBag> bag;
-        ScopedVariant name;
-        if (SUCCEEDED(
-                moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid())) &&
-            SUCCEEDED(bag->Read(L"FriendlyName", name.Get(), nullptr)) &&
-            name.Get()->vt == VT_BSTR && wcscmp(name.Get()->bstrVal, friendlyName) == 0) {
-            CComRef<IBaseFilter> filter;
-            moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid());
-            return filter;
-        }
-        moniker.Reset();
-    }
-    return {};
-}
-
-// A capture graph from the plain device into a sink.
-struct CaptureGraph {
-    CComRef<IGraphBuilder> graph;
-    CComRef<ICaptureGraphBuilder2> builder;
-    CComRef<IBaseFilter> source;
-    CComRef<CCaptureSink> sink;
-    CComRef<IMediaControl> control;
-    CComRef<IMediaEventEx> events;
-
-    CComRef<IAMStreamConfig> StreamConfig() const {
-        CComRef<IAMStreamConfig> config;
-        builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, source.Get(),
-                               IID_IAMStreamConfig, config.ReceiveVoid());
-        return config;
-    }
-    // Stops the graph, waiting for the stop to be done.
-    void StopAndWait() const {
-        control->Stop();
-        OAFilterState state = State_Running;
-        control->GetState(2000, &state);
-    }
-};
-
-// Builds the graph up to the source; `connect` false leaves the sink out.
-::testing::AssertionResult MakeGraph(CaptureGraph& capture) {
-    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                capture.graph.ReceiveVoid())) ||
-        FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ICaptureGraphBuilder2, capture.builder.ReceiveVoid())) ||
-        FAILED(capture.builder->SetFiltergraph(capture.graph.Get())))
-        return ::testing::AssertionFailure() << "no graph";
-    capture.source = BindListedDevice(L"Video Device (simulated)");
-    if (!capture.source.IsValid())
-        return ::testing::AssertionFailure() << "the plain device is not listed";
-    if (FAILED(capture.graph->AddFilter(capture.source.Get(), L"Source")))
-        return ::testing::AssertionFailure() << "AddFilter";
-    capture.graph.QueryInto(IID_IMediaControl, capture.control);
-    capture.graph.QueryInto(IID_IMediaEventEx, capture.events);
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult RenderIntoSink(CaptureGraph& capture) {
-    capture.sink = CCaptureSink::Create();
-    HRESULT hr = capture.graph->AddFilter(capture.sink.Get(), L"Sink");
-    if (SUCCEEDED(hr))
-        hr = capture.builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video,
-                                           capture.source.Get(), nullptr, capture.sink.Get());
-    if (FAILED(hr))
-        return ::testing::AssertionFailure() << "RenderStream 0x" << std::hex << hr;
-    return ::testing::AssertionSuccess();
-}
-
-// The media type of the capability whose format is `format`, set on the pin.
-HRESULT SetStreamFormat(IAMStreamConfig& config, const StreamFormat& format) {
-    int count = 0;
-    int size = 0;
-    if (FAILED(config.GetNumberOfCapabilities(&count, &size)) ||
-        size != sizeof(VIDEO_STREAM_CONFIG_CAPS))
-        return E_FAIL;
-    for (int i = 0; i < count; ++i) {
-        VIDEO_STREAM_CONFIG_CAPS caps = {};
-        AM_MEDIA_TYPE* type = nullptr;
-        if (config.GetStreamCaps(i, &type, reinterpret_cast<BYTE*>(&caps)) != S_OK)
-            return E_FAIL;
-        const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
-        const bool match = info->bmiHeader.biWidth == format.width &&
-                           info->bmiHeader.biHeight == format.height &&
-                           info->bmiHeader.biCompression == StreamCompression(format) &&
-                           caps.InputSize.cx == format.width;
-        HRESULT hr = S_FALSE;
-        if (match)
-            hr = config.SetFormat(type);
-        CoTaskMemFree(type->pbFormat);
-        CoTaskMemFree(type);
-        if (match)
-            return hr;
-    }
-    return E_INVALIDARG;
-}
-
-// An MJPG frame through the image library, read back as a counter.
-bool ReadJpegCounter(const std::vector<uint8_t>& jpeg, uint16_t width, uint16_t height,
-                     uint32_t& counter) {
-    CComRef<IWICImagingFactory> imaging;
-    CComRef<IWICStream> stream;
-    CComRef<IWICBitmapDecoder> decoder;
-    CComRef<IWICBitmapFrameDecode> frame;
-    CComRef<IWICBitmapSource> bgr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, imaging.ReceiveVoid())) ||
-        FAILED(imaging->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(jpeg.data()),
-                                            static_cast<DWORD>(jpeg.size()))) ||
-        FAILED(imaging->CreateDecoderFromStream(
-            stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive())) ||
-        FAILED(decoder->GetFrame(0, frame.Receive())) ||
-        FAILED(WICConvertBitmapSource(GUID_WICPixelFormat24bppBGR, frame.Get(), bgr.Receive())))
-        return false;
-    UINT w = 0;
-    UINT h = 0;
-    bgr->GetSize(&w, &h);
-    if (w != width || h != height)
-        return false;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-    if (FAILED(bgr->CopyPixels(nullptr, w * 3, static_cast<UINT>(pixels.size()), pixels.data())))
-        return false;
-    return ReadFrameCounter(
-        width,
-        [&](int x, int y) {
-            const uint8_t* at = &pixels[(static_cast<size_t>(y) * w + x) * 3];
-            return PixelLuma(MakePixel(at[2], at[1], at[0]));
-        },
-        counter);
-}
-
-bool ReadCounter(const StreamFormat& format, const CapturedFrame& frame, uint32_t& counter) {
-    if (format.kind == StreamKind::Mjpg)
-        return ReadJpegCounter(frame.bytes, format.width, format.height, counter);
-    return ReadFrameCounterFromFrame(format, frame.bytes.data(), frame.bytes.size(), counter);
-}
 
 // Mean luma over the bars (below the counter) of a YUY2 frame.
 double MeanBarLuma(const StreamFormat& format, const CapturedFrame& frame) {
@@ -181,23 +33,6 @@ double MeanBarLuma(const StreamFormat& format, const CapturedFrame& frame) {
             ++count;
         }
     return count ? sum / count : 0;
-}
-
-// Whether the graph's events bring EC_DEVICE_LOST (a removal) in time.
-bool WaitForDeviceLost(const CaptureGraph& capture, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs) {
-        long code = 0;
-        LONG_PTR first = 0;
-        LONG_PTR second = 0;
-        if (capture.events->GetEvent(&code, &first, &second, 100) != S_OK)
-            continue;
-        const bool lost = code == EC_DEVICE_LOST && second == 0;
-        capture.events->FreeEventParams(code, first, second);
-        if (lost)
-            return true;
-    }
-    return false;
 }
 
 size_t ThreadsOfThisProcess() {
@@ -220,7 +55,7 @@ protected:
 
     // Runs a graph in `format` until `frames` have come (or the time is up).
     void Stream(CaptureGraph& capture, const StreamFormat& format, size_t frames) {
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         const CComRef<IAMStreamConfig> config = capture.StreamConfig();
         ASSERT_TRUE(config.IsValid());
         ASSERT_EQ(SetStreamFormat(*config.Get(), format), S_OK);
@@ -293,7 +128,7 @@ TEST_F(PlainDeviceStreamTest, TheCountersNumberIsTheTickCountInThirtiethsOfASeco
 TEST_F(PlainDeviceStreamTest, TheCapabilitiesAndMediaTypesListTheSetFormats) {
     ASSERT_EQ(SimCam({"set", "formats", "mjpg:1280x720,yuy2:160x120"}), 0);
     CaptureGraph capture;
-    ASSERT_TRUE(MakeGraph(capture));
+    ASSERT_TRUE(MakeCaptureGraph(capture));
     const CComRef<IAMStreamConfig> config = capture.StreamConfig();
     ASSERT_TRUE(config.IsValid());
     int count = 0;
@@ -348,7 +183,7 @@ TEST_F(PlainDeviceStreamTest, SetFormatChangesWhatArrives) {
 TEST_F(PlainDeviceStreamTest, BrightnessMovesTheLumaAndAutoTakesTheDefault) {
     const StreamFormat format = {StreamKind::Yuy2, 320, 240};
     CaptureGraph capture;
-    ASSERT_TRUE(MakeGraph(capture));
+    ASSERT_TRUE(MakeCaptureGraph(capture));
     CComRef<IAMVideoProcAmp> procAmp;
     ASSERT_EQ(capture.source.QueryInto(IID_IAMVideoProcAmp, procAmp), S_OK);
     long minimum = 0, maximum = 0, step = 0, byDefault = 0, flags = 0;
@@ -430,7 +265,7 @@ TEST_F(PlainDeviceStreamTest, StopEndsDeliveryTheGraphRunsAgainAndNothingIsLeftB
 
 TEST_F(PlainDeviceStreamTest, ASinkWithoutAnAllocatorGetsTheSystemsMemoryAllocator) {
     CaptureGraph capture;
-    ASSERT_TRUE(MakeGraph(capture));
+    ASSERT_TRUE(MakeCaptureGraph(capture));
     capture.sink = CCaptureSink::Create();
     ASSERT_EQ(capture.graph->AddFilter(capture.sink.Get(), L"Sink"), S_OK);
     CComRef<IPin> output;
@@ -449,7 +284,7 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         SCOPED_TRACE("frames none");
         ASSERT_EQ(SimCam({"fault", "frames", "none"}), 0);
         CaptureGraph capture;
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
         EXPECT_FALSE(capture.sink->WaitForFrames(1, 1000));
@@ -463,7 +298,7 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         ASSERT_EQ(SimCam({"fault", "frames", "normal"}), 0);
         ASSERT_EQ(SimCam({"fault", "frames", "slow", "1500"}), 0);
         CaptureGraph capture;
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         const DWORD start = GetTickCount();
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
@@ -487,7 +322,7 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         ASSERT_EQ(SimCam({"fault", "clear"}), 0);
         ASSERT_EQ(SimCam({"fault", "frames", "unplug", "5"}), 0);
         CaptureGraph capture;
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
         EXPECT_TRUE(WaitForDeviceLost(capture, 5000));
@@ -507,7 +342,7 @@ TEST_F(PlainDeviceStreamTest, UnpluggingThePlainDeviceEndsItsStreamAsALostDevice
         SCOPED_TRACE(fault);
         ASSERT_EQ(SimCam({"fault", "frames", fault}), 0);
         CaptureGraph capture;
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
         const bool streaming = std::string(fault) == "normal";

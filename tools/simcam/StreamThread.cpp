@@ -104,8 +104,9 @@ bool CSimStreamThread::StopAsked(DWORD waitMs) const {
 }
 
 void CSimStreamThread::EndAsLost() {
-    m_deviceLost();
+    // The receiver has had its last frame when the graph hears of the loss.
     m_job.receivePin->EndOfStream();
+    m_deviceLost();
     StopAsked(INFINITE);
 }
 

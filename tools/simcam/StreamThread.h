@@ -55,8 +55,8 @@ private:
     // True when the thread is to end: Stop, or the device unplugged meanwhile (the stream then
     // ended as a lost device's).
     bool WaitWhilePlugged(DWORD waitMs);
-    // The graph hears the device is lost, the receiver that the stream ended; then waits for
-    // Stop.
+    // The receiver hears that the stream ended, the graph that the device is lost; then waits
+    // for Stop.
     void EndAsLost();
 
     CSimPictureControls& m_controls;

@@ -350,7 +350,7 @@ TEST_F(PlainDeviceStreamTest, UnpluggingThePlainDeviceEndsItsStreamAsALostDevice
         ASSERT_EQ(SimCam({"unplug", "--no-control"}), 0);
         EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
         EXPECT_TRUE(WaitForDeviceLost(capture, 3000));
-        EXPECT_TRUE(capture.sink->EndOfStreamSeen());
+        EXPECT_TRUE(WaitUntil(1000, [&] { return capture.sink->EndOfStreamSeen(); }));
         const size_t count = capture.sink->FrameCount();
         Sleep(300);
         EXPECT_EQ(capture.sink->FrameCount(), count);

@@ -4,6 +4,7 @@
 #include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/StreamFormats.h"
 #include "tools/simcam/TestPattern.h"
+#include "tools/simcam/VideoProcAmpValues.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,35 @@ TEST(SimCamFaults, StreamFaultsAreAddedFromWordsAndReadBack) {
         SimCamFaults untouched;
         EXPECT_FALSE(AddSimCamFault(bad, untouched, error)) << bad.size();
         EXPECT_EQ(FormatSimCamFaults(untouched), "");
+    }
+}
+
+TEST(VideoProcAmpValues, SettingsAreReadBackFromTheirTextWithinTheirRanges) {
+    PictureControlSettings settings;
+    EXPECT_EQ(
+        FormatPictureControlSettings(settings),
+        "brightness 0 manual\ncontrast 100 manual\nsaturation 100 manual\nexposure -5 auto\n");
+    settings.value[PICTURE_CONTROL_BRIGHTNESS] = -40;
+    settings.automatic[PICTURE_CONTROL_SATURATION] = true;
+    settings.value[PICTURE_CONTROL_SATURATION] = 30;
+    PictureControlSettings read;
+    ASSERT_TRUE(ParsePictureControlSettings(FormatPictureControlSettings(settings), read));
+    EXPECT_EQ(FormatPictureControlSettings(read), FormatPictureControlSettings(settings));
+    // Left to the camera, saturation takes its default in the picture.
+    const PictureControls effective = EffectivePictureControls(read);
+    EXPECT_EQ(effective.brightness, -40);
+    EXPECT_EQ(effective.saturation, 100);
+    // Lines not given keep their defaults; a bad line refuses the whole text.
+    ASSERT_TRUE(ParsePictureControlSettings("contrast 150 manual\n", read));
+    EXPECT_EQ(read.value[PICTURE_CONTROL_CONTRAST], 150);
+    EXPECT_EQ(read.value[PICTURE_CONTROL_BRIGHTNESS], 0);
+    for (const char* bad : {"brightness 101 manual", "contrast -1 manual", "hue 0 manual",
+                            "brightness 0", "brightness 0 sometimes", "exposure 1 auto",
+                            "brightness 0 manual extra", "brightness x manual"}) {
+        PictureControlSettings untouched;
+        untouched.value[PICTURE_CONTROL_BRIGHTNESS] = 7;
+        EXPECT_FALSE(ParsePictureControlSettings(bad, untouched)) << bad;
+        EXPECT_EQ(untouched.value[PICTURE_CONTROL_BRIGHTNESS], 7) << bad;
     }
 }
 

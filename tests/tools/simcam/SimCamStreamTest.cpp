@@ -235,6 +235,16 @@ TEST_F(PlainDeviceStreamTest, BrightnessMovesTheLumaAndAutoTakesTheDefault) {
     EXPECT_EQ(camera->Set(CameraControl_Exposure, -3, CameraControl_Flags_Manual), S_OK);
     ASSERT_EQ(camera->Get(CameraControl_Exposure, &value, &flags), S_OK);
     EXPECT_EQ(value, -3);
+    // The settings are the device's: another filter of it shows them.
+    ASSERT_EQ(procAmp->Set(VideoProcAmp_Contrast, 140, VideoProcAmp_Flags_Manual), S_OK);
+    const CComRef<IBaseFilter> other = BindListedDevice(L"Video Device (simulated)");
+    ASSERT_TRUE(other.IsValid());
+    ASSERT_NE(other.Get(), capture.source.Get());
+    CComRef<IAMVideoProcAmp> otherProcAmp;
+    ASSERT_EQ(other.QueryInto(IID_IAMVideoProcAmp, otherProcAmp), S_OK);
+    ASSERT_EQ(otherProcAmp->Get(VideoProcAmp_Contrast, &value, &flags), S_OK);
+    EXPECT_EQ(value, 140);
+    EXPECT_EQ(flags, VideoProcAmp_Flags_Manual);
 }
 
 TEST_F(PlainDeviceStreamTest, StopEndsDeliveryTheGraphRunsAgainAndNothingIsLeftBehind) {

@@ -49,7 +49,54 @@ bool DeviceLostAmong(IMediaEvent* events) {
     return lost;
 }
 
+// The filter's output pin of the capture category.
+CComRef<IPin> CapturePin(IBaseFilter* source) {
+    CComRef<IEnumPins> pins;
+    if (FAILED(source->EnumPins(pins.Receive())))
+        return CComRef<IPin>();
+    CComRef<IPin> pin;
+    while (pins->Next(1, pin.Receive(), nullptr) == S_OK) {
+        PIN_DIRECTION direction = PINDIR_INPUT;
+        if (FAILED(pin->QueryDirection(&direction)) || direction != PINDIR_OUTPUT)
+            continue;
+        CComRef<IKsPropertySet> properties;
+        GUID category = GUID_NULL;
+        DWORD returned = 0;
+        if (SUCCEEDED(pin.QueryInto(IID_IKsPropertySet, properties)) &&
+            SUCCEEDED(properties->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0,
+                                      &category, sizeof category, &returned)) &&
+            returned == sizeof category && category == PIN_CATEGORY_CAPTURE)
+            return pin;
+    }
+    return CComRef<IPin>();
+}
+
 } // namespace
+
+bool ListCaptureFormats(IBaseFilter* source, std::vector<CMediaTypeCopy>& formats) {
+    formats.clear();
+    if (!source)
+        return false;
+    CComRef<IPin> pin = CapturePin(source);
+    CComRef<IAMStreamConfig> config;
+    int count = 0, size = 0;
+    if (!pin.IsValid() || FAILED(pin.QueryInto(IID_IAMStreamConfig, config)) ||
+        FAILED(config->GetNumberOfCapabilities(&count, &size)) || count <= 0 || size <= 0)
+        return false;
+    std::vector<BYTE> caps(static_cast<size_t>(size));
+    for (int index = 0; index < count; ++index) {
+        UniqueTaskMemory<AM_MEDIA_TYPE> type;
+        if (config->GetStreamCaps(index, type.Receive(), caps.data()) != S_OK || !type.IsValid())
+            continue;
+        CMediaTypeCopy copy;
+        const bool copied = copy.Assign(*type.Get());
+        UniqueTaskMemory<BYTE> format(type.Get()->pbFormat);
+        CComRef<IUnknown> unknown = CComRef<IUnknown>::Adopt(type.Get()->pUnk);
+        if (copied && IsGrabbableVideoType(copy.Get()))
+            formats.push_back(copy);
+    }
+    return !formats.empty();
+}
 
 GrabResult GrabFrame(IBaseFilter* source, const AM_MEDIA_TYPE* format, const GrabLimits& limits,
                      HANDLE cancel, GrabbedFrame& frame) {

@@ -6,6 +6,8 @@
 
 #include <dshow.h>
 
+#include <vector>
+
 // How long a grab may take: the frames skipped while the camera settles its exposure, the time
 // after which the next frame is taken however few came before it, and the time after which
 // no frame means none will come.
@@ -32,3 +34,7 @@ enum class GrabResult {
 // no window: for a thread of its own, in an apartment of its own.
 GrabResult GrabFrame(IBaseFilter* source, const AM_MEDIA_TYPE* format, const GrabLimits& limits,
                      HANDLE cancel, GrabbedFrame& frame);
+
+// The formats the camera's capture pin lists (IAMStreamConfig), in its order; false when the
+// filter has no capture pin that lists any.
+bool ListCaptureFormats(IBaseFilter* source, std::vector<CMediaTypeCopy>& formats);

@@ -5,6 +5,7 @@
 #include "tools/simcam/ModuleState.h"
 #include "tools/simcam/PropertyPage.h"
 #include "tools/simcam/SimCamClasses.h"
+#include "tools/simcam/StreamFilter.h"
 
 #include "framework/ComRef.h"
 
@@ -33,9 +34,10 @@ HRESULT STDMETHODCALLTYPE CSimClassFactory::CreateInstance(IUnknown* outer, REFI
     IUnknown* created = nullptr;
     if (IsEqualCLSID(m_clsid, CLSID_SimulatedCameraPage))
         created = new (std::nothrow) CSimCamPropertyPage();
+    else if (IsEqualCLSID(m_clsid, CLSID_SimulatedPlainDevice))
+        created = static_cast<IBaseFilter*>(new (std::nothrow) CSimStreamFilter());
     else
-        created = static_cast<IBaseFilter*>(
-            new (std::nothrow) CSimCaptureFilter(IsEqualCLSID(m_clsid, CLSID_SimulatedCamera)));
+        created = static_cast<IBaseFilter*>(new (std::nothrow) CSimCaptureFilter(true));
     if (!created)
         return E_OUTOFMEMORY;
     // Its first reference is ours, given up on the way out.

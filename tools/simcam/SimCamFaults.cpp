@@ -32,11 +32,51 @@ std::string FormatSimCamFaults(const SimCamFaults& faults) {
         text += "pages missing\n";
     else if (faults.pages == SimCamPageFault::MissingAndReal)
         text += "pages mixed\n";
+    if (faults.stream.noFrames)
+        text += "frames none\n";
+    if (faults.stream.firstFrameDelayMs)
+        text += "frames slow " + std::to_string(faults.stream.firstFrameDelayMs) + "\n";
+    if (faults.stream.unplugAfterFrames >= 0)
+        text += "frames unplug " + std::to_string(faults.stream.unplugAfterFrames) + "\n";
+    if (faults.stream.mjpgWithoutTables)
+        text += "mjpg bare\n";
     return text;
 }
 
+namespace {
+
+bool AddStreamFault(const std::vector<std::string>& words, SimCamStreamFault& stream,
+                    std::string& error) {
+    const std::string form = words[0] + " " + (words.size() > 1 ? words[1] : "");
+    uint32_t number = 0;
+    const bool numbered = words.size() == 3 && ParseNumber(words[2], number);
+    if (words.size() == 2 && form == "frames none") {
+        stream.noFrames = true;
+    } else if (words.size() == 2 && form == "frames normal") {
+        const bool bare = stream.mjpgWithoutTables;
+        stream = SimCamStreamFault();
+        stream.mjpgWithoutTables = bare;
+    } else if (form == "frames slow" && numbered && number > 0 &&
+               number <= SIMCAM_FAULT_MAX_DELAY_MS) {
+        stream.firstFrameDelayMs = number;
+    } else if (form == "frames unplug" && numbered && number <= 1000000) {
+        stream.unplugAfterFrames = static_cast<int32_t>(number);
+    } else if (words.size() == 2 && (form == "mjpg bare" || form == "mjpg full")) {
+        stream.mjpgWithoutTables = words[1] == "bare";
+    } else {
+        error = "a stream fault is frames none|normal, frames slow MS, frames unplug N or "
+                "mjpg bare|full";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool AddSimCamFault(const std::vector<std::string>& words, SimCamFaults& faults,
                     std::string& error) {
+    if (!words.empty() && (words[0] == "frames" || words[0] == "mjpg"))
+        return AddStreamFault(words, faults.stream, error);
     if (words.size() == 2 && words[0] == "pages") {
         if (words[1] == "missing")
             faults.pages = SimCamPageFault::Missing;

@@ -144,6 +144,15 @@ HRESULT UnregisterSimulatedDevices() {
     return hr;
 }
 
+HRESULT ListPlainDevice(bool listed) {
+    CSimCamLock lock;
+    if (!IsClassRegistered(CLSID_SimulatedPlainDevice))
+        return REGDB_E_CLASSNOTREG;
+    return listed ? ListInVideoInput(CLSID_SimulatedPlainDevice, SIMCAM_PLAIN_NAME,
+                                     PIN_CATEGORY_CAPTURE)
+                  : UnlistFromVideoInput(CLSID_SimulatedPlainDevice);
+}
+
 HRESULT ListCameraDevice(bool listed) {
     CSimCamLock lock;
     if (!IsClassRegistered(CLSID_SimulatedCamera))

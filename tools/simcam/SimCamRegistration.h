@@ -17,5 +17,8 @@ HRESULT UnregisterSimulatedDevices();
 // object already made goes on existing (and answers nothing while unplugged).
 HRESULT ListCameraDevice(bool listed);
 
+// The plain device enters or leaves the video input devices in the same way.
+HRESULT ListPlainDevice(bool listed);
+
 bool IsClassRegistered(REFCLSID clsid);
 bool IsListedAsVideoInput(REFCLSID clsid);

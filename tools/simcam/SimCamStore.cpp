@@ -12,6 +12,7 @@ constexpr char MUTEX_NAME[] = "SimulatedPcCameraState";
 constexpr char LOG_FILE_NAME[] = "simcam-requests.log";
 constexpr char SETTINGS_VALUE[] = "Settings";
 constexpr char FAULTS_VALUE[] = "Faults";
+constexpr char FORMATS_VALUE[] = "Formats";
 constexpr DWORD FAULTS_MAX_BYTES = 4096;
 
 bool CreateKey(UniqueRegKey& key, const char* path, REGSAM rights) {
@@ -117,6 +118,29 @@ bool SaveSimCamFaults(const SimCamFaults& faults) {
     if (text.size() >= FAULTS_MAX_BYTES)
         return false;
     return RegSetValueExA(key.Get(), FAULTS_VALUE, 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+std::vector<StreamFormat> LoadStreamFormats() {
+    std::vector<StreamFormat> formats = DefaultStreamFormats();
+    char text[FAULTS_MAX_BYTES + 1] = {};
+    DWORD type = 0;
+    DWORD size = FAULTS_MAX_BYTES;
+    std::string unused;
+    if (SettingsQueryKey().Query(FORMATS_VALUE, type, text, size) == ERROR_SUCCESS &&
+        type == REG_SZ && size <= FAULTS_MAX_BYTES)
+        ParseStreamFormats(std::string(text), formats, unused);
+    return formats;
+}
+
+bool SaveStreamFormats(const std::vector<StreamFormat>& formats) {
+    UniqueRegKey key;
+    if (!CreateKey(key, SIMCAM_SETTINGS_KEY, KEY_SET_VALUE))
+        return false;
+    const std::string text = FormatStreamFormats(formats);
+    return text.size() < FAULTS_MAX_BYTES &&
+           RegSetValueExA(key.Get(), FORMATS_VALUE, 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }

@@ -4,6 +4,7 @@
 
 #include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/SimCamSettings.h"
+#include "tools/simcam/StreamFormats.h"
 
 #include <windows.h>
 
@@ -39,6 +40,11 @@ bool DeleteSimCamSettings();
 void LoadSimCamFaults(SimCamFaults& faults);
 // No faults at all removes the value.
 bool SaveSimCamFaults(const SimCamFaults& faults);
+
+// The plain device's formats, a value of their own beside the settings; the default list when
+// it is missing or unreadable.
+std::vector<StreamFormat> LoadStreamFormats();
+bool SaveStreamFormats(const std::vector<StreamFormat>& formats);
 
 // CameraStatus in the tray program's view of the shared key; 0 when missing.
 uint32_t ReadDriverStatus();

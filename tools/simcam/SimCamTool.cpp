@@ -19,8 +19,11 @@ namespace {
 constexpr char USAGE[] =
     "usage: simcam register [--no-control] | unregister | plug | unplug | press\n"
     "       simcam set capability N | set sensor WxH | set layout i420|bgr24|yuy2\n"
+    "       simcam set formats yuy2|rgb24|i420|mjpg:WxH,...\n"
     "       simcam fault hang set|get ID | fault slow set|get ID MS\n"
     "       simcam fault pages missing|mixed|normal | fault clear\n"
+    "       simcam fault frames none|normal | fault frames slow MS | fault frames unplug N\n"
+    "       simcam fault mjpg bare|full\n"
     "       simcam status | log\n";
 
 int Usage(FILE* err) {
@@ -76,7 +79,28 @@ int Press(FILE* err) {
     return SaveSimCamSettings(settings) ? 0 : Failed(err, "press", E_ACCESSDENIED);
 }
 
+bool AnyDeviceRegistered() {
+    return IsClassRegistered(CLSID_SimulatedCamera) ||
+           IsClassRegistered(CLSID_SimulatedPlainDevice);
+}
+
+// The plain device's formats, read by each filter made afterwards.
+int SetFormats(const std::string& value, FILE* err) {
+    CSimCamLock lock;
+    if (!AnyDeviceRegistered())
+        return NotRegistered(err);
+    std::vector<StreamFormat> formats;
+    std::string error;
+    if (!ParseStreamFormats(value, formats, error)) {
+        std::fprintf(err, "simcam: %s\n", error.c_str());
+        return 2;
+    }
+    return SaveStreamFormats(formats) ? 0 : Failed(err, "set", E_ACCESSDENIED);
+}
+
 int SetSetting(const std::string& name, const std::string& value, FILE* err) {
+    if (name == "formats")
+        return SetFormats(value, err);
     CSimCamLock lock;
     if (!IsClassRegistered(CLSID_SimulatedCamera))
         return NotRegistered(err);
@@ -108,7 +132,7 @@ int SetSetting(const std::string& name, const std::string& value, FILE* err) {
 // A request that hangs stays held until its fault is taken away (clear, or slow instead).
 int SetFault(const std::vector<std::string>& words, FILE* err) {
     CSimCamLock lock;
-    if (!IsClassRegistered(CLSID_SimulatedCamera))
+    if (!AnyDeviceRegistered())
         return NotRegistered(err);
     SimCamFaults faults;
     if (words.size() == 1 && words[0] == "clear") {
@@ -127,6 +151,7 @@ int SetFault(const std::vector<std::string>& words, FILE* err) {
 int Status(FILE* out) {
     SimCamSettings settings;
     SimCamFaults faults;
+    std::vector<StreamFormat> formats;
     uint32_t status = 0;
     bool camera = false;
     bool plain = false;
@@ -134,6 +159,7 @@ int Status(FILE* out) {
         CSimCamLock lock;
         LoadSimCamSettings(settings);
         LoadSimCamFaults(faults);
+        formats = LoadStreamFormats();
         status = ReadDriverStatus();
         camera = IsClassRegistered(CLSID_SimulatedCamera);
         plain = IsClassRegistered(CLSID_SimulatedPlainDevice);
@@ -141,6 +167,7 @@ int Status(FILE* out) {
     std::fputs(DescribeSimCam(settings, status, "\n").c_str(), out);
     std::fprintf(out, "camera registered %d\n", camera ? 1 : 0);
     std::fprintf(out, "plain device registered %d\n", plain ? 1 : 0);
+    std::fprintf(out, "formats %s\n", FormatStreamFormats(formats).c_str());
     const std::string faultLines = FormatSimCamFaults(faults);
     for (size_t start = 0; start < faultLines.size();) {
         const size_t end = faultLines.find('\n', start);

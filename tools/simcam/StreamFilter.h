@@ -1,0 +1,77 @@
+// CSimStreamFilter: the simulated plain video device, a live push source. It offers a capture
+// pin that streams its formats, video control (no modes), picture controls and no pages, and
+// no camera interface.
+#pragma once
+
+#include "tools/simcam/SimComObject.h"
+#include "tools/simcam/StreamPin.h"
+#include "tools/simcam/StreamThread.h"
+#include "tools/simcam/VideoProcAmp.h"
+
+#include "framework/ComRef.h"
+#include "framework/Handles.h"
+
+#include <dshow.h>
+
+class CSimStreamFilter final
+    : public CSimComObject<IBaseFilter, IAMVideoControl, ISpecifyPropertyPages> {
+public:
+    // Starts with one reference.
+    CSimStreamFilter();
+    CSimStreamFilter(const CSimStreamFilter&) = delete;
+    CSimStreamFilter& operator=(const CSimStreamFilter&) = delete;
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+
+    // IPersist
+    HRESULT STDMETHODCALLTYPE GetClassID(CLSID* clsid) override;
+    // IMediaFilter
+    HRESULT STDMETHODCALLTYPE Stop() override;
+    HRESULT STDMETHODCALLTYPE Pause() override;
+    HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
+    HRESULT STDMETHODCALLTYPE GetState(DWORD timeout, FILTER_STATE* state) override;
+    HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override;
+    HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock** clock) override;
+    // IBaseFilter
+    HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override;
+    HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR id, IPin** pin) override;
+    HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO* info) override;
+    HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
+    HRESULT STDMETHODCALLTYPE QueryVendorInfo(LPWSTR* info) override;
+
+    // IAMVideoControl: no trigger, no modes.
+    HRESULT STDMETHODCALLTYPE GetCaps(IPin* pin, LONG* flags) override;
+    HRESULT STDMETHODCALLTYPE SetMode(IPin* pin, LONG mode) override;
+    HRESULT STDMETHODCALLTYPE GetMode(IPin* pin, LONG* mode) override;
+    HRESULT STDMETHODCALLTYPE GetCurrentActualFrameRate(IPin* pin, LONGLONG* rate) override;
+    HRESULT STDMETHODCALLTYPE GetMaxAvailableFrameRate(IPin* pin, LONG index, SIZE dimensions,
+                                                       LONGLONG* rate) override;
+    HRESULT STDMETHODCALLTYPE GetFrameRateList(IPin* pin, LONG index, SIZE dimensions, LONG* count,
+                                               LONGLONG** rates) override;
+
+    // ISpecifyPropertyPages: none.
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override;
+
+private:
+    ~CSimStreamFilter() override;
+    const QITAB* InterfaceTable() const override;
+    bool IsOurPin(const IPin* pin) const { return pin == static_cast<const IPin*>(&m_pin); }
+    static bool IsStopped(IBaseFilter& filter);
+    // On the stream thread: the device leaves the list and the graph hears it is lost.
+    void DeviceLost();
+    // Ends the stream thread; the lock must not be held.
+    void EndStreaming();
+
+    CSimPictureControls m_controls;
+    CSimStreamPin m_pin;
+    CSimStreamThread m_thread;
+
+    // Guards what the graph and its threads change: state, clock, graph, name.
+    CCriticalSection m_lock;
+    FILTER_STATE m_state = State_Stopped;
+    CComRef<IReferenceClock> m_clock;
+    IFilterGraph* m_pGraph = nullptr; // not counted: the graph holds the filter
+    WCHAR m_szName[MAX_FILTER_NAME] = {};
+    // One state change at a time, held across the thread's start and end (never by the thread).
+    CCriticalSection m_stateChange;
+};

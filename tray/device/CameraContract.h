@@ -1,7 +1,8 @@
 // What the camera's driver and the tray program agree on: the numbered properties and the
 // request they travel in, the still trigger, the status bits and the registry key (and view)
-// the driver keeps them in, and the still resolutions by index. CameraPropertyAccess.h adds the COM
-// interface the properties go through.
+// the driver keeps them in, the still resolutions by index, and the snapshot file the driver
+// writes (which the tray program writes itself for a camera that has no such driver).
+// CameraPropertyAccess.h adds the COM interface the properties go through.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,25 @@ enum : uint32_t {
     STATUS_SELF_TIMER = 0x10,
 };
 constexpr uint32_t STATUS_ALL_BITS = 0x1F;
+
+// snap.dat in the Windows directory: a 48-byte header, then the payload. Every field is
+// little-endian and unsigned; the stored size is the frame's, the produced size the picture's.
+constexpr char SNAP_FILE_NAME[] = "snap.dat";
+constexpr uint32_t SNAP_FILE_HEADER_BYTES = 48;
+constexpr uint32_t SNAP_FIELD_DATA_SIZE = 0;     // 32-bit: payload length
+constexpr uint32_t SNAP_FIELD_FORMAT = 4;        // 16-bit: layout of the payload
+constexpr uint32_t SNAP_FIELD_STORED_WIDTH = 6;  // 16-bit
+constexpr uint32_t SNAP_FIELD_STORED_HEIGHT = 8; // 16-bit
+constexpr uint32_t SNAP_FIELD_WIDTH = 10;        // 16-bit: the picture to produce
+constexpr uint32_t SNAP_FIELD_HEIGHT = 12;       // 16-bit
+// Bytes 14 to 47 are reserved (written as zero).
+
+// Payload layouts, rows without padding.
+enum : uint16_t {
+    SNAP_LAYOUT_I420 = 0,  // planes Y, Cb, Cr (chroma halved both ways); first row at the top
+    SNAP_LAYOUT_BGR24 = 1, // blue, green, red; first row at the bottom of the picture
+    SNAP_LAYOUT_YUY2 = 2,  // Y0 Cb Y1 Cr per pixel pair; first row at the top
+};
 
 // Under HKEY_LOCAL_MACHINE; the trailing backslash is part of the path handed to the registry.
 constexpr char STATUS_KEY_PATH[] = "SOFTWARE\\Velmora\\KORVID96\\Current\\";

@@ -12,6 +12,9 @@
 ;                        installer asks (or, silent, keeps an earlier choice)
 ;   /TOOLS               also install the simulated camera and the debug monitor (an
 ;                        installation that has them keeps them without it)
+;   /ANYWEBCAM           let Dormak use any webcam when no Velmora camera is there, for every
+;                        user without a choice of their own (kept, as /TOOLS, by a silent
+;                        installation over one that has it)
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -336,6 +339,18 @@ FunctionEnd
   ${EndIf}
 !macroend
 
+; Takes away the machine-wide "any webcam" default, when an installation wrote it.
+!macro REMOVE_ANY_WEBCAM_DEFAULT
+  !insertmacro OWN_VIEW
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AnyWebcam"
+  ${If} $0 == 1
+    !insertmacro SETTINGS_VIEW
+    DeleteRegValue HKLM "${SETTINGS_KEY}" "AnyWebcam"
+    !insertmacro OWN_VIEW
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "AnyWebcam"
+  ${EndIf}
+!macroend
+
 ; result = 1 when the chosen language is Traditional Chinese and the code page for
 ; non-Unicode programs cannot show its Big5 tray menu.
 !macro CODE_PAGE_MISMATCH result
@@ -495,11 +510,36 @@ Section /o "$(TEXT_SECTION_TOOLS)" SecTools
       "$INSTDIR\Tools\simcam.exe" "unplug" "$INSTDIR\Dormak.exe" 0 SW_SHOWMINIMIZED
 SectionEnd
 
-; The optional component that an earlier installation brought and that was unticked now goes
-; as the uninstaller would take it; its Start-menu entries are gone already.
+; The default Dormak takes for every user who has not chosen for themselves: any webcam that
+; Windows lists may be used when no Velmora camera is there (each user can turn it off in the
+; tray menu). A value found there that no installation wrote is the administrator's, and stays.
+Section /o "$(TEXT_SECTION_ANY_WEBCAM)" SecAnyWebcam
+  !insertmacro OWN_VIEW
+  ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "AnyWebcam"
+  !insertmacro SETTINGS_VIEW
+  !insertmacro REG_NAME_LISTED value "${SETTINGS_KEY}" "AnyWebcam" $R0
+  ${If} $R0 == 0
+  ${OrIf} $R1 == 1
+    ClearErrors
+    WriteRegDWORD HKLM "${SETTINGS_KEY}" "AnyWebcam" 1
+    !insertmacro OWN_VIEW
+    ${If} ${Errors}
+      MessageBox MB_ICONSTOP "$(TEXT_SETTINGS_FAILED)" /SD IDOK
+      Abort
+    ${EndIf}
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AnyWebcam" 1
+  ${EndIf}
+  !insertmacro OWN_VIEW
+SectionEnd
+
+; The optional components that an earlier installation brought and that were unticked now go
+; as the uninstaller would take them; the tools' Start-menu entries are gone already.
 Section "-RemoveUntickedTools"
   ${IfNot} ${SectionIsSelected} ${SecTools}
     !insertmacro REMOVE_TOOLS
+  ${EndIf}
+  ${IfNot} ${SectionIsSelected} ${SecAnyWebcam}
+    !insertmacro REMOVE_ANY_WEBCAM_DEFAULT
   ${EndIf}
 SectionEnd
 
@@ -594,11 +634,23 @@ Function .onInit
   ${If} $R1 == 1
     !insertmacro SelectSection ${SecTools}
   ${EndIf}
+  ; The same for the default of any webcam.
+  ClearErrors
+  ${GetOptions} $R0 "/ANYWEBCAM" $R1
+  ${IfNot} ${Errors}
+  ${AndIf} $R1 == ""
+    !insertmacro SelectSection ${SecAnyWebcam}
+  ${EndIf}
+  ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "AnyWebcam"
+  ${If} $R1 == 1
+    !insertmacro SelectSection ${SecAnyWebcam}
+  ${EndIf}
 FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecPrograms} "$(TEXT_SECTION_PROGRAMS_DESCRIPTION)"
   !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "$(TEXT_SECTION_TOOLS_DESCRIPTION)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecAnyWebcam} "$(TEXT_SECTION_ANY_WEBCAM_DESCRIPTION)"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function un.onInit
@@ -665,6 +717,7 @@ Section "Uninstall"
   !insertmacro REMOVE_VALUE_IF_ADDED "AddedDormak" "Dormak"
   !insertmacro REMOVE_VALUE_IF_ADDED "Addeddebug" "debug"
   !insertmacro REMOVE_VALUE_IF_ADDED "AddedQuickLaunch" "QuickLaunch"
+  !insertmacro REMOVE_ANY_WEBCAM_DEFAULT
   !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyCurrent" "SOFTWARE\Velmora\KORVID96\Current"
   !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyKORVID96" "SOFTWARE\Velmora\KORVID96"
   !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyVelmora" "SOFTWARE\Velmora"

@@ -31,6 +31,12 @@ LangString TEXT_SECTION_TOOLS_DESCRIPTION ${LANG_ENGLISH} \
     "For trying the software without the camera, and for reading the tray monitor's diagnostic messages."
 LangString TEXT_SECTION_TOOLS_DESCRIPTION ${LANG_TRADCHINESE} \
     "不接攝影機也能試用本軟體，並可檢視系統匣監視程式的診斷訊息。"
+LangString TEXT_SECTION_ANY_WEBCAM ${LANG_ENGLISH} "Use any webcam"
+LangString TEXT_SECTION_ANY_WEBCAM ${LANG_TRADCHINESE} "使用任何網路攝影機"
+LangString TEXT_SECTION_ANY_WEBCAM_DESCRIPTION ${LANG_ENGLISH} \
+    "Without a Velmora camera, Dormak uses any webcam. Each user can turn this off in its menu."
+LangString TEXT_SECTION_ANY_WEBCAM_DESCRIPTION ${LANG_TRADCHINESE} \
+    "未連接 Velmora 攝影機時，Dormak 改用任何網路攝影機；每位使用者可在選單中關閉。"
 LangString TEXT_RUN_TRAY ${LANG_ENGLISH} "Start Dormak now"
 LangString TEXT_RUN_TRAY ${LANG_TRADCHINESE} "立即啟動 Dormak"
 LangString TEXT_TRAY_DESCRIPTION ${LANG_ENGLISH} "Follows the PC camera from the notification area"

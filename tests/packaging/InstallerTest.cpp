@@ -429,6 +429,34 @@ HTREEITEM OptionalComponent(HWND list) {
     return reinterpret_cast<HTREEITEM>(::SendMessageW(list, TVM_GETNEXTITEM, TVGN_NEXT, first));
 }
 
+// An item's text, asked of the setup program's list through memory in that process.
+std::wstring ItemTextOf(HWND list, HTREEITEM treeItem) {
+    DWORD processId = 0;
+    ::GetWindowThreadProcessId(list, &processId);
+    const UniqueHandle process(
+        ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+    if (!process.IsValid())
+        return L"<no process>";
+    constexpr size_t TEXT_CHARS = 128;
+    const SIZE_T size = sizeof(TVITEMW) + TEXT_CHARS * sizeof(wchar_t);
+    auto* remote = static_cast<BYTE*>(
+        ::VirtualAllocEx(process.Get(), nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!remote)
+        return L"<no memory>";
+    TVITEMW item = {};
+    item.mask = TVIF_TEXT;
+    item.hItem = treeItem;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + sizeof(TVITEMW));
+    item.cchTextMax = TEXT_CHARS;
+    wchar_t text[TEXT_CHARS] = {};
+    if (::WriteProcessMemory(process.Get(), remote, &item, sizeof item, nullptr) &&
+        ::SendMessageW(list, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote)))
+        ::ReadProcessMemory(process.Get(), remote + sizeof(TVITEMW), text,
+                            sizeof text - sizeof(wchar_t), nullptr);
+    ::VirtualFreeEx(process.Get(), remote, 0, MEM_RELEASE);
+    return text;
+}
+
 // The check box the list draws beside an item, as the index of its state image.
 enum class Tick { Unticked = 1, Ticked = 2 };
 
@@ -1100,6 +1128,61 @@ TEST_F(InstallerTest, AnOptionThatOnlyStartsLikeToolsAddsNoTools) {
     EXPECT_FALSE(ValueExists(UNINSTALL_KEY, "Tools"));
     ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
+}
+
+// The option writes Dormak's machine-wide default of "any webcam" (each user's own value
+// overrides it); a silent installation over one that has it keeps it, and the uninstaller
+// takes away what setup wrote. A value setup found there is the administrator's and stays.
+TEST_F(InstallerTest, TheAnyWebcamOptionWritesTheMachineWideDefaultAndUninstallingRemovesIt) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /ANYWEBCAMX"), 0); // whole words only
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "AnyWebcam"));
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /ANYWEBCAM"), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 1);
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 1);
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+    EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
+
+    WriteValue(SETTINGS_KEY, "AnyWebcam", REG_DWORD, DwordBytes(0));
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /ANYWEBCAM"), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 0);
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 0);
+}
+
+// Page by page the option stands on the components page, unticked on a machine that never
+// had it; ticked there, it writes the default.
+TEST_F(InstallerTest, TheAnyWebcamOptionIsOfferedUntickedOnTheComponentsPage) {
+    Process setup;
+    const HWND wizard = StartEnglishWizard(setup);
+    ASSERT_NE(wizard, nullptr);
+    const SetupWizard pages(wizard);
+    ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
+    const HWND list = ComponentList(pages);
+    ASSERT_NE(list, nullptr);
+    const auto option = reinterpret_cast<HTREEITEM>(::SendMessageW(
+        list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(OptionalComponent(list))));
+    ASSERT_NE(option, nullptr);
+    EXPECT_EQ(ItemTextOf(list, option), L"Use any webcam");
+    EXPECT_EQ(TickOf(list, option), Tick::Unticked);
+    ToggleWithSpace(list, option);
+    ASSERT_TRUE(WaitUntil(10000, [&] { return TickOf(list, option) == Tick::Ticked; }));
+    EXPECT_TRUE(WritePng(ArtifactPath("setup_components_any_webcam_en.png"),
+                         CaptureWindowOnScreen(wizard)));
+    ASSERT_TRUE(pages.Advance(L"&Next >"));  // components
+    ASSERT_TRUE(pages.Advance(L"&Install")); // folder
+    const HWND start = AwaitStartOffer(pages);
+    ASSERT_NE(start, nullptr);
+    ::SendMessageW(start, BM_SETCHECK, BST_UNCHECKED, 0);
+    DWORD code = 1;
+    ASSERT_TRUE(PressFinish(setup, pages, code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 1);
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "AnyWebcam"));
 }
 
 struct LanguageChange {

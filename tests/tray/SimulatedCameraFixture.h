@@ -6,6 +6,7 @@
 #include "tools/simcam/SimCamStore.h"
 #include "tray/controller/DormakDlg.h"
 #include "tray/device/CaptureDevice.h"
+#include "tray/device/WebcamDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(SUCCEEDED(m_com.Result()));
         theCaptureDevice.Close();
+        theWebcamDevice.Close();
         SimCam({"unregister"});
         DeleteStatusKey();
         DeleteFileA(SnapshotPath().c_str());
@@ -22,6 +24,7 @@ protected:
 
     void TearDown() override {
         theCaptureDevice.Close();
+        theWebcamDevice.Close();
         SimCam({"unregister"});
         DeleteStatusKey();
         DeleteFileA(SnapshotPath().c_str());

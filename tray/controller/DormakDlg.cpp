@@ -12,6 +12,7 @@
 #include "tray/device/CaptureDevice.h"
 #include "tray/device/DeviceRequests.h"
 #include "tray/device/DisplayName.h"
+#include "tray/device/WebcamDevice.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
 #include "tray/ui/TrayTables.h"
@@ -231,7 +232,9 @@ void CDormakDlg::StatusTick() {
         m_bTickStatusRead = ReadCameraStatusValue(m_nTickStatus);
     const uint32_t status = m_nTickStatus;
     const StatusTickActions actions =
-        DecideStatusTick(m_bDeviceConnected == 1, m_bPrevPresent != 0, status);
+        m_bWebcamConnected == 1
+            ? DecideWebcamTick(m_bPrevPresent != 0)
+            : DecideStatusTick(m_bDeviceConnected == 1, m_bPrevPresent != 0, status);
     m_bPresent = actions.present ? 1 : 0;
     if (actions.iconChange != StatusTickActions::KeepIcon) {
         const bool present = actions.iconChange == StatusTickActions::ShowPresentIcon;
@@ -263,6 +266,7 @@ BOOL CDormakDlg::OnDeviceChange(UINT, DWORD_PTR) {
     std::vector<std::string> displayNames;
     std::vector<std::string> friendlyNames;
     theCaptureDevice.EnumerateDevices(displayNames, friendlyNames);
+    m_nListedDevices = displayNames.size();
     if (IsDisplayNameListed(displayNames, theCaptureDevice.m_strDisplayName)) {
         m_bDeviceConnected = 1;
         return TRUE;
@@ -270,15 +274,20 @@ BOOL CDormakDlg::OnDeviceChange(UINT, DWORD_PTR) {
     m_bDeviceConnected = 0;
     theCaptureDevice.Close();
     for (size_t j = 0; j < displayNames.size(); ++j) {
+        // The webcam in use did not answer when it was opened; it is not bound twice.
+        if (theWebcamDevice.IsOpenAs(displayNames[j]))
+            continue;
         SelectDevice(displayNames[j], j < friendlyNames.size() ? friendlyNames[j] : std::string());
         CameraRequest request;
         if (theDeviceRequests.GetProperty(CAMPROP_SENSOR_PIXELS, request) == 0) {
             DebugPrint(DBG_EVENT, "%s", theCaptureDevice.m_strFriendlyName.c_str());
             m_bDeviceConnected = 1;
+            CloseWebcam();
             return TRUE;
         }
         theCaptureDevice.Close();
     }
+    CheckWebcam(displayNames, friendlyNames);
     return TRUE;
 }
 
@@ -359,12 +368,19 @@ void CDormakDlg::OnTrayCommand(UINT id) {
     case TrayCommand::Exit:
         EndProgram(false);
         break;
+    case TrayCommand::ToggleAnyWebcam:
+        ToggleAnyWebcam();
+        break;
     case TrayCommand::None:
         break;
     }
 }
 
 void CDormakDlg::TakeSnapshot(int index) {
+    if (m_bWebcamConnected == 1) {
+        TakeWebcamSnapshot(index);
+        return;
+    }
     // All three through the request thread, in this order: the clear before the still.
     CameraRequest request = MakeCameraRequest(static_cast<uint32_t>(index));
     theDeviceRequests.SetProperty(CAMPROP_STILL_RESOLUTION, request);

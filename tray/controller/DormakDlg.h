@@ -8,6 +8,8 @@
 #include "framework/Handles.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CSystemTray;
 class CShapedPopup;
@@ -28,6 +30,7 @@ public:
 
     bool IsCameraPresent() const override { return m_bPresent == 1; }
     CameraAnswers& MenuCamera() override { return m_cameraAnswers; }
+    void DescribeWebcam(TrayMenuState& state) override;
 
     // The handlers, public so that the tests can drive them as the messages would.
     void OnTimer(UINT_PTR id);
@@ -42,6 +45,15 @@ public:
     void ShowTrayIcon(bool present);
     void LaunchProgram(const char* path);
     void TakeSnapshot(int index);
+    // When no Velmora camera answered the device check: opens, keeps or closes the generic
+    // webcam as the user's choice of camera says (DeviceChoice.h), and sets
+    // m_bWebcamConnected.
+    void CheckWebcam(const std::vector<std::string>& displayNames,
+                     const std::vector<std::string>& friendlyNames);
+    void CloseWebcam();
+    // The menu's switch: stores the user's new choice and checks the devices again at once.
+    void ToggleAnyWebcam();
+    void TakeWebcamSnapshot(int index);
     void ShowCountdownPicture(UINT bitmapId);
     // Whether the poll thread is inside its request, and whether it is to make no more.
     struct PollThreadState {
@@ -67,6 +79,12 @@ public:
     void EndProgram(bool exitRequest);
 
     unsigned char m_bDeviceConnected = 0;
+    // A generic webcam is open (theWebcamDevice): it counts as present for as long as it is
+    // listed; m_bDeviceConnected stays 0 meanwhile, so nothing of the Velmora camera's
+    // protocol goes to it.
+    unsigned char m_bWebcamConnected = 0;
+    // How many capture devices the last device check listed.
+    size_t m_nListedDevices = 0;
     unsigned char m_bPresent = 0;
     unsigned char m_bPrevPresent = 0;
     unsigned char m_bTrayIconEnabled = 0;

@@ -15,3 +15,13 @@ StatusTickActions DecideStatusTick(bool deviceConnected, bool previouslyPresent,
     actions.snapshotReady = actions.present && (status & STATUS_SNAPSHOT_READY) != 0;
     return actions;
 }
+
+StatusTickActions DecideWebcamTick(bool previouslyPresent) {
+    StatusTickActions actions = {};
+    actions.present = true;
+    actions.iconChange =
+        previouslyPresent ? StatusTickActions::KeepIcon : StatusTickActions::ShowPresentIcon;
+    actions.snapshotButton = false;
+    actions.snapshotReady = false;
+    return actions;
+}

@@ -23,6 +23,8 @@ TrayCommand ClassifyTrayCommand(int id) {
         return {TrayCommand::CaptureFilter, 0};
     case ID_MENU_EXIT:
         return {TrayCommand::Exit, 0};
+    case ID_ANY_WEBCAM:
+        return {TrayCommand::ToggleAnyWebcam, 0};
     default:
         return {TrayCommand::None, 0};
     }

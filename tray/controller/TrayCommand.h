@@ -7,7 +7,16 @@
 #include <cstdint>
 
 struct TrayCommand {
-    enum Kind { None, Effect, Snapshot, ToggleSelfTimer, QuickLaunch, CaptureFilter, Exit };
+    enum Kind {
+        None,
+        Effect,
+        Snapshot,
+        ToggleSelfTimer,
+        QuickLaunch,
+        CaptureFilter,
+        Exit,
+        ToggleAnyWebcam,
+    };
     Kind kind;
     int value; // the effect code for Effect, the resolution index for Snapshot
 };

@@ -36,9 +36,6 @@ CCaptureDevice::~CCaptureDevice() {
     Close();
 }
 
-namespace {
-
-// The category's moniker enumerator; S_FALSE (1) when the category is empty.
 HRESULT CreateVideoInputEnumerator(CComRef<ICreateDevEnum>& deviceEnumerator,
                                    CComRef<IEnumMoniker>& monikers) {
     HRESULT hr = CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
@@ -58,6 +55,8 @@ std::string MonikerDisplayName(IMoniker* moniker) {
         return std::string();
     return AnsiFromWide(wide.Get());
 }
+
+namespace {
 
 std::string MonikerFriendlyName(IMoniker* moniker) {
     CComRef<IPropertyBag> bag;

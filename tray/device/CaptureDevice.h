@@ -71,3 +71,9 @@ private:
 };
 
 extern CCaptureDevice theCaptureDevice;
+
+// The video input category's moniker enumerator; S_FALSE (1) when the category is empty.
+HRESULT CreateVideoInputEnumerator(CComRef<ICreateDevEnum>& deviceEnumerator,
+                                   CComRef<IEnumMoniker>& monikers);
+// A moniker's display name in the ANSI code page; empty when it cannot be read.
+std::string MonikerDisplayName(IMoniker* moniker);

@@ -91,6 +91,8 @@ LRESULT CSystemTray::ShowTrayMenu() {
     state.defaultByPosition = m_bDefaultByPosition;
     state.selfTimerChecked = m_bSelfTimerChecked;
     state.present = host ? host->IsCameraPresent() : false;
+    if (host)
+        host->DescribeWebcam(state);
     char languagePath[LANGUAGE_PATH_BUFFER];
     SystemLanguagePath(languagePath);
     UniqueMenu popup(

@@ -90,6 +90,23 @@ void InsertSubmenu(HMENU menu, UINT position, HMENU submenu, const char* languag
         owned.Detach();
 }
 
+// The switch and a separator, just above Exit, wherever Exit is.
+void InsertAnyWebcamItem(HMENU menu, bool checked, const char* languagePath) {
+    const int count = ::GetMenuItemCount(menu);
+    int exitPosition = -1;
+    for (int i = 0; i < count && exitPosition < 0; ++i)
+        if (::GetMenuItemID(menu, i) == ID_MENU_EXIT)
+            exitPosition = i;
+    if (exitPosition < 0)
+        return;
+    char text[TRAY_LANGUAGE_TEXT_SIZE];
+    ReadLanguageText(languagePath, KEY_ANY_WEBCAM, text);
+    const UINT position = static_cast<UINT>(exitPosition);
+    ::InsertMenuA(menu, position, MF_BYPOSITION | MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED),
+                  ID_ANY_WEBCAM, text);
+    ::InsertMenuA(menu, position + 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+}
+
 } // namespace
 
 HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const char* languagePath,
@@ -108,7 +125,18 @@ HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const cha
     SetItemText(popup, ID_MENU_EXIT, languagePath, KEY_MENU_EXIT);
     ::SetMenuDefaultItem(popup, state.defaultItem, state.defaultByPosition);
 
-    if (state.menuId == IDR_TRAYMENU_PRESENT) {
+    if (state.offerAnyWebcam)
+        InsertAnyWebcamItem(popup, state.anyWebcamChecked, languagePath);
+
+    if (state.menuId == IDR_TRAYMENU_PRESENT && state.genericCamera) {
+        SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
+        ::EnableMenuItem(popup, ID_VIDEO_CAPTURE_FILTER, MF_BYCOMMAND | MF_GRAYED);
+        allEffects = 0;
+        NoCameraAnswers silent;
+        InsertSubmenu(popup, 3,
+                      BuildSnapshotMenu(state.present, silent, state.selfTimerChecked, languagePath),
+                      languagePath, KEY_SNAPONE);
+    } else if (state.menuId == IDR_TRAYMENU_PRESENT) {
         SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
         allEffects = EffectsAllowed(state.present, camera);
         InsertSubmenu(popup, 3, BuildEffectsMenu(allEffects == 1, languagePath), languagePath,

@@ -10,10 +10,15 @@
 
 // The window that owns the tray menu and receives its commands (the controller) answers what
 // the menu needs of the camera.
+struct TrayMenuState;
+
 class CTrayMenuHost {
 public:
     virtual bool IsCameraPresent() const = 0;
     virtual CameraAnswers& MenuCamera() = 0;
+    // Fills in the state of the "any webcam" item and whether the present camera is a
+    // generic one; a host that says nothing offers neither.
+    virtual void DescribeWebcam(TrayMenuState&) {}
 
 protected:
     ~CTrayMenuHost() = default;
@@ -31,6 +36,13 @@ struct TrayMenuState {
     BOOL defaultByPosition = TRUE;
     int selfTimerChecked = 0;
     bool present = false;
+    // The "any webcam" item, just above Exit, and its check mark.
+    bool offerAnyWebcam = false;
+    bool anyWebcamChecked = false;
+    // The present camera is a webcam other than the Velmora camera: menu 130 without the
+    // Velmora camera's own items (effects and frames; the capture filter item greyed), and
+    // nothing is asked of the Velmora camera.
+    bool genericCamera = false;
 };
 
 // The language file's path from the system directory; empty when it does not fit.

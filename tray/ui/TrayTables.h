@@ -10,6 +10,7 @@ enum : int {
     ID_EFFECT_BASE = 32710,          // + k for effect table entry k
     ID_SNAP_RESOLUTION_BASE = 32760, // + k for resolution index k
     ID_SNAPONE_DELAY = 32778,
+    ID_ANY_WEBCAM = 32790, // the "any webcam" switch, checked while on
     ID_TRAY_COMMAND_FIRST = 32700, // the range the controller's command handler takes
     ID_TRAY_COMMAND_LAST = 32799,
 };
@@ -24,6 +25,7 @@ constexpr const char KEY_VIDEO_CAPTURE_FILTER[] = "ID_VIDEO_CAPTURE_FILTER";
 constexpr const char KEY_EFFECT_PAGE_TITLE[] = "IDD_EFFECT_PAGE_TITLE";
 constexpr const char KEY_SNAPONE_DELAY[] = "ID_SNAPONE_DELAY";
 constexpr const char KEY_SNAPONE[] = "ID_SNAPONE";
+constexpr const char KEY_ANY_WEBCAM[] = "ID_ANY_WEBCAM";
 // What the quick launch dialog says when the user's choice could not be stored.
 constexpr const char KEY_QUICKLAUNCH_NOT_STORED[] = "IDS_QUICKLAUNCH_NOT_STORED";
 
@@ -42,6 +44,7 @@ constexpr LANGUAGE_TEXT g_englishTexts[] = {
     {KEY_EFFECT_PAGE_TITLE, "Effects and Frames"},
     {KEY_SNAPONE, "Snapshot"},
     {KEY_SNAPONE_DELAY, "Self-Timer (5 seconds)"},
+    {KEY_ANY_WEBCAM, "Use Any Webcam"},
     {KEY_QUICKLAUNCH_NOT_STORED, "The quick launch program could not be stored."},
     {"IDC_SE_RADIO1", "Normal"},
     {"IDC_SE_RADIO2", "Black and White"},

@@ -4,15 +4,20 @@
 #include "e2e/tray/TrayProcessFixture.h"
 #include "support/Artifacts.h"
 #include "support/ChildProcess.h"
+#include "support/TrayOpenStates.h"
 #include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
 
 #include "tools/simcam/SimCamStore.h"
 #include "tray/device/CameraContract.h"
+#include "tray/device/DeviceChoice.h"
+#include "tray/ui/TrayTables.h"
 
 #include "framework/Gdi.h"
 #include "framework/Handles.h"
+#include "framework/System.h"
 
+#include <dbt.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -129,7 +134,8 @@ int MatchingPixels(const Screenshot& shot, HMODULE module, UINT bitmapId) {
     BITMAPINFO info = TopDownBitmapInfo32(200, 150);
     std::vector<uint32_t> pixels(200 * 150);
     WindowDC screen(nullptr);
-    if (::GetDIBits(screen.Get(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) != 150)
+    if (::GetDIBits(screen.Get(), bitmap.Get(), 0, 150, pixels.data(), &info, DIB_RGB_COLORS) !=
+        150)
         return -1;
     int matching = 0;
     for (int y = 0; y < 150; ++y)
@@ -367,6 +373,62 @@ TEST_F(TrayEndToEndTest, UnplugAndPlugSwapTheIconState) {
     ASSERT_EQ(SimCam({"plug"}), 0);
     ASSERT_TRUE(WaitForLine("100\tPC Camera (simulated)", 5000)) << LogText();
     ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << LogText();
+    EXPECT_TRUE(m_tray.Running());
+}
+
+// A plain webcam alone, with the user's "any webcam" on: the program opens it and shows the
+// present icon; the menu's switch turns it off and on again at once; no longer listed, the
+// absent icon.
+TEST_F(TrayEndToEndTest, WithAnyWebcamOnAPlainDeviceAloneGetsThePresentIcon) {
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
+    // The user's own value as the program stored it; -1 for none.
+    const auto userSwitch = [] {
+        UniqueRegKey key;
+        uint32_t stored = 0;
+        const bool read = ::RegOpenKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0,
+                                          KEY_QUERY_VALUE, key.Receive()) == ERROR_SUCCESS &&
+                          ReadRegistryDword(key.Get(), SETTINGS_VALUE_ANY_WEBCAM, stored);
+        return read ? static_cast<int64_t>(stored) : -1;
+    };
+    {
+        UniqueRegKey key;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, nullptr, 0,
+                                    KEY_SET_VALUE, nullptr, key.Receive(), nullptr),
+                  ERROR_SUCCESS);
+        const DWORD on = 1;
+        ASSERT_EQ(::RegSetValueExA(key.Get(), SETTINGS_VALUE_ANY_WEBCAM, 0, REG_DWORD,
+                                   reinterpret_cast<const BYTE*>(&on), sizeof on),
+                  ERROR_SUCCESS);
+    }
+    const std::string opened = std::string("100\twebcam: ") + "Video Device (simulated)";
+    StartTray(opened);
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << LogText();
+    const auto iconIds = [&] {
+        std::vector<UINT> ids;
+        for (const auto& icon : TrayIconsOf(m_tray.Id()))
+            ids.push_back(icon.second);
+        return ids;
+    };
+    EXPECT_EQ(iconIds(), std::vector<UINT>{IDR_TRAYMENU_PRESENT});
+
+    Command(ID_ANY_WEBCAM);
+    ASSERT_TRUE(WaitForLine("100\tplug out or stop", 5000)) << LogText();
+    EXPECT_EQ(userSwitch(), 0);
+    EXPECT_EQ(iconIds(), std::vector<UINT>{IDR_TRAYMENU_ABSENT});
+    Command(ID_ANY_WEBCAM);
+    ASSERT_TRUE(WaitForLine(opened, 5000)) << LogText();
+    ASSERT_TRUE(WaitForLine("100\tplug in and play!", 5000)) << LogText();
+    EXPECT_EQ(userSwitch(), 1);
+    EXPECT_EQ(iconIds(), std::vector<UINT>{IDR_TRAYMENU_PRESENT});
+
+    // Taken away, as the system tells every window when a device goes.
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutA(Dialog(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_NORMAL, 5000,
+                          &answer);
+    ASSERT_TRUE(WaitForLine("100\tplug out or stop", 5000)) << LogText();
+    EXPECT_EQ(iconIds(), std::vector<UINT>{IDR_TRAYMENU_ABSENT});
     EXPECT_TRUE(m_tray.Running());
 }
 

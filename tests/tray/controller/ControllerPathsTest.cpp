@@ -5,6 +5,7 @@
 #include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
 
+#include "framework/System.h"
 #include "framework/WinApp.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamStore.h"
@@ -13,6 +14,8 @@
 #include "tray/controller/StatusRegister.h"
 #include "tray/controller/TrayCommand.h"
 #include "tray/device/CameraContract.h"
+#include "tray/device/DeviceChoice.h"
+#include "tray/device/WebcamDevice.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
 #include "tray/ui/TrayTables.h"
@@ -78,6 +81,76 @@ void CALLBACK ReadSelfTimerItem(HWND, UINT, UINT_PTR timer, DWORD) {
     ::EndMenu();
 }
 
+// Every item of a tracked tray menu, read while it is shown.
+struct TrackedItem {
+    UINT id;
+    std::string text;
+    bool checked;
+    bool grayed;
+    UINT submenuFirstId; // the first item's id of the item's submenu; 0 without one
+};
+std::vector<TrackedItem> g_trackedItems;
+
+void CALLBACK ReadTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND menuWindow = ::FindWindowA("#32768", nullptr);
+    if (!menuWindow || !::IsWindowVisible(menuWindow))
+        return;
+    ::KillTimer(nullptr, timer);
+    const HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+        char text[64] = {};
+        ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        const HMENU submenu = ::GetSubMenu(menu, i);
+        g_trackedItems.push_back({::GetMenuItemID(menu, i), text, (state & MF_CHECKED) != 0,
+                                  (state & MF_GRAYED) != 0,
+                                  submenu ? ::GetMenuItemID(submenu, 0) : 0u});
+    }
+    ::EndMenu();
+}
+
+const TrackedItem* FindItem(const std::vector<TrackedItem>& items, UINT id) {
+    for (const TrackedItem& item : items)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+bool HasSubmenuStartingWith(const std::vector<TrackedItem>& items, UINT firstId) {
+    for (const TrackedItem& item : items)
+        if (item.submenuFirstId == firstId)
+            return true;
+    return false;
+}
+
+// The user's own "any webcam" value, as the tray program keeps it; -1 when there is none.
+int64_t UserAnyWebcam() {
+    UniqueRegKey key;
+    uint32_t value = 0;
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, KEY_QUERY_VALUE,
+                        key.Receive()) != ERROR_SUCCESS ||
+        !ReadRegistryDword(key.Get(), SETTINGS_VALUE_ANY_WEBCAM, value))
+        return -1;
+    return value;
+}
+
+void WriteUserAnyWebcam(uint32_t value) {
+    UniqueRegKey key;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, nullptr, 0,
+                                KEY_SET_VALUE, nullptr, key.Receive(), nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetValueExA(key.Get(), SETTINGS_VALUE_ANY_WEBCAM, 0, REG_DWORD,
+                               reinterpret_cast<const BYTE*>(&value), sizeof value),
+              ERROR_SUCCESS);
+}
+
+// The images the notification area shows for each state.
+HICON SmallIcon(UINT id) {
+    return static_cast<HICON>(::LoadImageA(AfxGetInstanceHandle(), MAKEINTRESOURCEA(id), IMAGE_ICON,
+                                           ::GetSystemMetrics(SM_CXSMICON),
+                                           ::GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
 class ControllerPathsTest : public SimulatedCameraTest {
 protected:
     void SetUp() override {
@@ -139,6 +212,37 @@ protected:
                        WM_RBUTTONUP);
         ::KillTimer(nullptr, timer);
         return g_selfTimerItem;
+    }
+
+    // Opens the current icon's menu as a right-button release does and reads its items.
+    std::vector<TrackedItem> ShownMenu() {
+        g_trackedItems.clear();
+        CSystemTray* icon = Controller().m_pTrayIcon;
+        if (!icon)
+            return g_trackedItems;
+        ::SetCursorPos(300, 300);
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, ReadTrackedMenu);
+        ::SendMessageA(icon->m_hWnd, Controller().m_nTrayMessage, icon->m_iconData.uID,
+                       WM_RBUTTONUP);
+        ::KillTimer(nullptr, timer);
+        return g_trackedItems;
+    }
+
+    // The icon shown: the present one with menu 130, or the absent one with menu 131.
+    void ExpectIcon(bool present, const char* context) {
+        ASSERT_NE(Controller().m_pTrayIcon, nullptr) << context;
+        EXPECT_EQ(Controller().m_pTrayIcon->m_iconData.uID,
+                  static_cast<UINT>(present ? IDR_TRAYMENU_PRESENT : IDR_TRAYMENU_ABSENT))
+            << context;
+        EXPECT_EQ(Controller().m_pTrayIcon->m_iconData.hIcon,
+                  SmallIcon(present ? IDI_CAMERA_PRESENT : IDI_CAMERA_ABSENT))
+            << context;
+    }
+
+    // Only the plain video device listed.
+    void ListOnlyThePlainDevice() {
+        ASSERT_EQ(SimCam({"unregister"}), 0);
+        ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
     }
 
     std::vector<std::string> StatusStores() {
@@ -322,6 +426,200 @@ TEST_F(ControllerPathsTest, ADeviceListedAgainStaysOpenAndOnlyANewListingReopens
             step.namesSent)
             << "step " << i;
     }
+}
+
+// Any webcam. The Velmora camera is taken whatever the switch says, also over a webcam in use,
+// which then goes; its menu keeps its items and offers no switch.
+TEST_F(ControllerPathsTest, TheCameraIsTakenOverAPlainDeviceWhateverTheSwitchSays) {
+    ASSERT_EQ(SimCam({"register", "--no-control"}), 0); // listed first
+    for (const uint32_t on : {0u, 1u}) {
+        WriteUserAnyWebcam(on);
+        theCaptureDevice.Close();
+        ClearRequestLog();
+        Controller().OnDeviceChange(0, 0);
+        EXPECT_EQ(Controller().m_bDeviceConnected, 1) << on;
+        EXPECT_EQ(Controller().m_bWebcamConnected, 0) << on;
+        EXPECT_FALSE(theWebcamDevice.IsOpen()) << on;
+        EXPECT_EQ(theCaptureDevice.m_strFriendlyName, SIMCAM_CAMERA_NAME) << on;
+        EXPECT_EQ(SimCamLogLines(), std::vector<std::string>{"get 2 0x0 0x0 0x0 0x0"}) << on;
+    }
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(true, "the camera");
+    std::vector<TrackedItem> menu = ShownMenu();
+    ASSERT_EQ(menu.size(), 9u);
+    EXPECT_EQ(FindItem(menu, ID_ANY_WEBCAM), nullptr);
+    EXPECT_TRUE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
+
+    // The camera unplugged: the plain device in its place, present at the next tick.
+    ASSERT_EQ(SimCam({"unplug"}), 0); // the controller hears of it as every window does
+    EXPECT_EQ(Controller().m_bDeviceConnected, 0);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 1);
+    EXPECT_EQ(theWebcamDevice.m_strFriendlyName, SIMCAM_PLAIN_NAME);
+    EXPECT_FALSE(theCaptureDevice.HasFilter());
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(true, "the plain device");
+    menu = ShownMenu();
+    EXPECT_FALSE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
+    ASSERT_NE(FindItem(menu, ID_ANY_WEBCAM), nullptr);
+
+    // Plugged again: the camera is probed and taken, the plain device is let go.
+    ClearRequestLog();
+    ASSERT_EQ(SimCam({"plug"}), 0);
+    EXPECT_EQ(Controller().m_bDeviceConnected, 1);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 0);
+    EXPECT_FALSE(theWebcamDevice.IsOpen());
+    EXPECT_EQ(theCaptureDevice.m_strFriendlyName, SIMCAM_CAMERA_NAME);
+    EXPECT_EQ(CountLinesStartingWith(SimCamLogLines(), "get 2 "), 1u);
+    WriteDriverStatus(STATUS_PRESENT);
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(true, "the camera again");
+    menu = ShownMenu();
+    EXPECT_EQ(menu.size(), 9u);
+    EXPECT_TRUE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
+    theCaptureDevice.Close();
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
+}
+
+// A plain device alone: used when the user's value says so, or, without one, the machine-wide
+// default; otherwise passed over as it always was (probed, let go, the absent icon).
+TEST_F(ControllerPathsTest, APlainDeviceAloneIsUsedAsTheUsersValueOrElseTheDefaultSays) {
+    const struct {
+        int machine; // -1: no value
+        int user;
+        bool used;
+    } cases[] = {
+        {-1, -1, false}, {0, -1, false}, {1, -1, true}, {-1, 1, true},
+        {-1, 0, false},  {1, 0, false},  {0, 1, true},  {-1, -1, false},
+    };
+    Controller().ShowTrayIcon(false); // as the start-up shows it
+    for (const auto& c : cases) {
+        const std::string context =
+            "machine " + std::to_string(c.machine) + ", user " + std::to_string(c.user);
+        DeleteStatusKey(); // both the machine-wide key and the user's
+        WriteStatusDword("Dormak", 1);
+        if (c.machine >= 0)
+            WriteStatusDword(SETTINGS_VALUE_ANY_WEBCAM, static_cast<uint32_t>(c.machine));
+        if (c.user >= 0)
+            WriteUserAnyWebcam(static_cast<uint32_t>(c.user));
+        ListOnlyThePlainDevice();
+        Controller().OnDeviceChange(0, 0);
+        EXPECT_EQ(Controller().m_bDeviceConnected, 0) << context;
+        EXPECT_EQ(Controller().m_bWebcamConnected, c.used ? 1 : 0) << context;
+        EXPECT_EQ(theWebcamDevice.IsOpen(), c.used) << context;
+        EXPECT_FALSE(theCaptureDevice.HasFilter()) << context;
+        EXPECT_TRUE(theCaptureDevice.m_strDisplayName.empty()) << context;
+        // Only a webcam in use holds a filter.
+        EXPECT_EQ(SimCamFilterCanUnloadNow(), c.used ? S_FALSE : S_OK) << context;
+        Controller().OnTimer(IDT_STATUS);
+        ExpectIcon(c.used, context.c_str());
+    }
+}
+
+// A webcam in use is present for as long as it is listed, whatever CameraStatus says; no bit of
+// it is acted on, no request goes to the Velmora camera's road, and a snapshot command takes
+// no picture yet.
+TEST_F(ControllerPathsTest, AWebcamInUseIsPresentWhileListedAndTakesNothingOfTheCamerasRoad) {
+    ListOnlyThePlainDevice();
+    WriteUserAnyWebcam(1);
+    WriteStatusDword("QuickLaunch", 0); // not a path: nothing to start, and no text either
+    m_monitor.m_texts.clear();
+    Controller().OnDeviceChange(0, 0);
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(true, "opened");
+    EXPECT_EQ(LinesStartingWith(m_monitor.m_texts, "100\t"),
+              (std::vector<std::string>{std::string("100\twebcam: ") + SIMCAM_PLAIN_NAME,
+                                        "100\tplug in and play!"}));
+
+    m_monitor.m_texts.clear();
+    WriteDriverStatus(STATUS_BUTTON | STATUS_SNAPSHOT_READY);
+    Controller().OnTimer(IDT_STATUS);
+    Controller().OnTimer(IDT_STATUS);
+    EXPECT_EQ(Controller().m_bPresent, 1);
+    ExpectIcon(true, "with the status bits set");
+    EXPECT_EQ(ReadCameraStatus(), STATUS_BUTTON | STATUS_SNAPSHOT_READY);
+    EXPECT_TRUE(LinesStartingWith(m_monitor.m_texts, "100\t").empty());
+
+    Command(ID_SNAP_RESOLUTION_BASE + 2);
+    EXPECT_FALSE(Exists(SnapshotPath()));
+    EXPECT_EQ(LinesStartingWith(m_monitor.m_texts, "100\t"),
+              std::vector<std::string>{"100\twebcam snapshot 2: not available"});
+    EXPECT_EQ(ReadCameraStatus(), STATUS_BUTTON | STATUS_SNAPSHOT_READY);
+
+    // No longer listed: let go at the device check, the absent icon at the next tick.
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    Controller().OnDeviceChange(0, 0);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 0);
+    EXPECT_FALSE(theWebcamDevice.IsOpen());
+    EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
+    m_monitor.m_texts.clear();
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(false, "unlisted");
+    EXPECT_EQ(LinesStartingWith(m_monitor.m_texts, "100\t"),
+              std::vector<std::string>{"100\tplug out or stop"});
+}
+
+// The menu's switch: offered once a webcam is listed, checked as the switch is, stored as the
+// user's own value and acted on at once; the machine-wide default is never changed by it.
+TEST_F(ControllerPathsTest, TheAnyWebcamItemShowsTheSwitchAndStoresTheUsersChoiceAtOnce) {
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    Controller().ShowTrayIcon(false); // as the start-up shows it
+    Controller().OnDeviceChange(0, 0);
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(false, "no device");
+    std::vector<TrackedItem> menu = ShownMenu();
+    EXPECT_EQ(menu.size(), 5u); // a user without any camera: the menu as it always was
+    EXPECT_EQ(FindItem(menu, ID_ANY_WEBCAM), nullptr);
+
+    ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
+    Controller().OnDeviceChange(0, 0);
+    menu = ShownMenu();
+    const TrackedItem* item = FindItem(menu, ID_ANY_WEBCAM);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text, "Use Any Webcam");
+    EXPECT_FALSE(item->checked);
+
+    Command(ID_ANY_WEBCAM);
+    EXPECT_EQ(UserAnyWebcam(), 1);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 1); // the device check ran at once
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(true, "switched on");
+    menu = ShownMenu();
+    item = FindItem(menu, ID_ANY_WEBCAM);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->checked);
+    EXPECT_FALSE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
+    EXPECT_TRUE(HasSubmenuStartingWith(menu, ID_SNAPONE_DELAY));
+    ASSERT_NE(FindItem(menu, ID_VIDEO_CAPTURE_FILTER), nullptr);
+    EXPECT_TRUE(FindItem(menu, ID_VIDEO_CAPTURE_FILTER)->grayed);
+    ASSERT_NE(FindItem(menu, ID_MENU_EXIT), nullptr);
+
+    Command(ID_ANY_WEBCAM);
+    EXPECT_EQ(UserAnyWebcam(), 0);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 0);
+    EXPECT_FALSE(theWebcamDevice.IsOpen());
+    Controller().OnTimer(IDT_STATUS);
+    ExpectIcon(false, "switched off");
+    menu = ShownMenu();
+    item = FindItem(menu, ID_ANY_WEBCAM);
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->checked);
+
+    // Setup's default on, the user's own value off: off; the user's value removed: on; the
+    // item turns it off for this user alone.
+    WriteStatusDword(SETTINGS_VALUE_ANY_WEBCAM, 1);
+    Controller().OnDeviceChange(0, 0);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 0);
+    ASSERT_EQ(::RegDeleteKeyValueA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH,
+                                   SETTINGS_VALUE_ANY_WEBCAM),
+              ERROR_SUCCESS);
+    Controller().OnDeviceChange(0, 0);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 1);
+    Command(ID_ANY_WEBCAM);
+    EXPECT_EQ(UserAnyWebcam(), 0);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 0);
+    uint32_t machine = 0;
+    ASSERT_TRUE(ReadStatusDword(SETTINGS_VALUE_ANY_WEBCAM, machine));
+    EXPECT_EQ(machine, 1u);
 }
 
 } // namespace

@@ -70,4 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
                  STATUS_PRESENT | STATUS_SNAPSHOT_READY, true, Icon::ShowPresentIcon, false, true}),
     [](const testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
+// A generic webcam is present from the tick after it was opened, whatever CameraStatus says,
+// and no bit of it is acted on.
+TEST(WebcamTickTest, PresentWhileOpenWhateverTheStatusSays) {
+    for (const bool previouslyPresent : {false, true}) {
+        const StatusTickActions actions = DecideWebcamTick(previouslyPresent);
+        EXPECT_TRUE(actions.present);
+        EXPECT_EQ(actions.iconChange, previouslyPresent ? Icon::KeepIcon : Icon::ShowPresentIcon);
+        EXPECT_FALSE(actions.snapshotButton);
+        EXPECT_FALSE(actions.snapshotReady);
+    }
+}
+
 } // namespace

@@ -185,6 +185,70 @@ TEST_F(TrayMenuTest, NoCameraIsAskedWhileAbsent) {
     EXPECT_EQ(m_allEffects, 0);
 }
 
+// The switch sits just above Exit, with a separator between, and carries the check mark the
+// host gives it; a host that offers no switch keeps both menus as they were.
+TEST_F(TrayMenuTest, TheAnyWebcamItemStandsAboveExitWithTheCheckMarkOfTheSwitch) {
+    FakeCamera camera(1, 307200);
+    struct Case {
+        UINT menuId;
+        bool present;
+        bool checked;
+        int count;
+    } cases[] = {
+        {IDR_TRAYMENU_ABSENT, false, false, 7},
+        {IDR_TRAYMENU_ABSENT, false, true, 7},
+        {IDR_TRAYMENU_PRESENT, true, true, 11},
+    };
+    for (const Case& c : cases) {
+        TrayMenuState state;
+        state.menuId = c.menuId;
+        state.present = c.present;
+        state.offerAnyWebcam = true;
+        state.anyWebcamChecked = c.checked;
+        UniqueMenu menu(BuildTrayMenu(state, camera, m_path, m_allEffects));
+        ASSERT_NE(menu.Get(), nullptr);
+        HMENU popup = menu.Get();
+        ASSERT_EQ(::GetMenuItemCount(popup), c.count) << c.menuId;
+        const int item = c.count - 3;
+        EXPECT_EQ(::GetMenuItemID(popup, item), static_cast<UINT>(ID_ANY_WEBCAM)) << c.menuId;
+        EXPECT_EQ(ItemText(popup, item), "Use Any Webcam");
+        const UINT itemState = ::GetMenuState(popup, static_cast<UINT>(item), MF_BYPOSITION);
+        EXPECT_EQ((itemState & MF_CHECKED) != 0, c.checked) << c.menuId;
+        EXPECT_TRUE(IsSeparator(popup, item - 1));
+        EXPECT_TRUE(IsSeparator(popup, item + 1));
+        EXPECT_EQ(::GetMenuItemID(popup, c.count - 1), 32798u);
+    }
+}
+
+// A generic webcam's menu 130: the capture filter item greyed, no effects submenu, the
+// snapshot submenu with its self-timer item, and not one request to the Velmora camera.
+TEST_F(TrayMenuTest, AGenericWebcamHasNoneOfTheVelmoraItemsAndAsksNothing) {
+    FakeCamera camera(1, 307200);
+    TrayMenuState state;
+    state.menuId = IDR_TRAYMENU_PRESENT;
+    state.present = true;
+    state.selfTimerChecked = 1;
+    state.offerAnyWebcam = true;
+    state.anyWebcamChecked = true;
+    state.genericCamera = true;
+    m_allEffects = -1;
+    UniqueMenu menu(BuildTrayMenu(state, camera, m_path, m_allEffects));
+    ASSERT_NE(menu.Get(), nullptr);
+    HMENU popup = menu.Get();
+    const std::vector<int> ids = {32783, 0, 32786, -1, 0, 32785, 0, ID_ANY_WEBCAM, 0, 32798};
+    ASSERT_EQ(::GetMenuItemCount(popup), static_cast<int>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(static_cast<int>(::GetMenuItemID(popup, static_cast<int>(i))), ids[i]) << i;
+    EXPECT_NE(::GetMenuState(popup, ID_VIDEO_CAPTURE_FILTER, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(ItemText(popup, 3), "Snapshot");
+    HMENU snapshot = ::GetSubMenu(popup, 3);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(::GetMenuItemID(snapshot, 0), static_cast<UINT>(ID_SNAPONE_DELAY));
+    EXPECT_NE(::GetMenuState(snapshot, 0, MF_BYPOSITION) & MF_CHECKED, 0u);
+    EXPECT_EQ(camera.m_nReads, 0);
+    EXPECT_EQ(m_allEffects, 0);
+}
+
 TEST_F(TrayMenuTest, ASilentCameraOffersTheFirstEffectAndNoResolution) {
     FakeCamera camera(1, 307200);
     camera.m_bSilent = true;
@@ -218,6 +282,11 @@ std::map<std::string, std::vector<std::string>> ShownTexts(const char* languageP
     EXPECT_EQ(::GetMenuItemID(absent.Get(), 4), 32798u);
     shown[KEY_QUICKLAUNCH].push_back(ItemText(absent.Get(), 2));
     shown[KEY_MENU_EXIT].push_back(ItemText(absent.Get(), 4));
+    state.offerAnyWebcam = true;
+    UniqueMenu offering(BuildTrayMenu(state, camera, languagePath, allEffects));
+    EXPECT_EQ(::GetMenuItemID(offering.Get(), 4), static_cast<UINT>(ID_ANY_WEBCAM));
+    shown[KEY_ANY_WEBCAM].push_back(ItemText(offering.Get(), 4));
+    state.offerAnyWebcam = false;
 
     state.menuId = IDR_TRAYMENU_PRESENT;
     state.present = true;

@@ -7,8 +7,9 @@
 
 namespace {
 
-constexpr uint8_t COUNTER_ONE = 235;
-constexpr uint8_t COUNTER_ZERO = 16;
+// Full white and black: luma 235 and 16.
+constexpr uint8_t COUNTER_ONE = 255;
+constexpr uint8_t COUNTER_ZERO = 0;
 constexpr uint32_t COUNTER_GAP_COLOUR = MakePixel(128, 128, 128);
 
 uint8_t Clamp(int value) {
@@ -75,9 +76,9 @@ bool ReadFrameCounter(uint16_t width, const std::function<int(int x, int y)>& lu
     uint32_t read = 0;
     for (int bit = 0; bit < FRAME_COUNTER_BITS; ++bit) {
         const int luma = lumaAt(bit * block + block / 2, block / 2);
-        if (luma > 90 && luma < 160)
+        if (luma > 95 && luma < 155)
             return false;
-        read = read << 1 | (luma >= 160 ? 1u : 0u);
+        read = read << 1 | (luma >= 155 ? 1u : 0u);
     }
     value = read;
     return true;

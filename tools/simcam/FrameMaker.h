@@ -26,8 +26,8 @@ constexpr int32_t PICTURE_PERCENT_MAX = 200;
 uint32_t ApplyPictureControls(uint32_t pixel, const PictureControls& controls);
 
 // The frame counter: FRAME_COUNTER_BITS blocks from the left edge at the top, most significant
-// bit first, white (235) for a one and black (16) for a zero, each block FrameCounterBlock
-// pixels square: a multiple of 8 (so JPEG's blocks keep it), at most 32.
+// bit first, white (luma 235) for a one and black (luma 16) for a zero, each block
+// FrameCounterBlock pixels square: a multiple of 8 (so JPEG's blocks keep it), at most 32.
 constexpr int FRAME_COUNTER_BITS = 16;
 int FrameCounterBlock(uint16_t width);
 // The number a counter shows: the frame number modulo 2^16.

@@ -125,6 +125,8 @@ HRESULT RegisterPlainDevice(const std::string& dllPath) {
     HRESULT hr = RegisterComClass(CLSID_SimulatedPlainDevice, SIMCAM_PLAIN_NAME, dllPath);
     if (SUCCEEDED(hr))
         hr = ListInVideoInput(CLSID_SimulatedPlainDevice, SIMCAM_PLAIN_NAME, PIN_CATEGORY_CAPTURE);
+    if (SUCCEEDED(hr) && !SavePlainDeviceUnplugged(false))
+        hr = E_ACCESSDENIED;
     return hr;
 }
 
@@ -148,9 +150,12 @@ HRESULT ListPlainDevice(bool listed) {
     CSimCamLock lock;
     if (!IsClassRegistered(CLSID_SimulatedPlainDevice))
         return REGDB_E_CLASSNOTREG;
-    return listed ? ListInVideoInput(CLSID_SimulatedPlainDevice, SIMCAM_PLAIN_NAME,
-                                     PIN_CATEGORY_CAPTURE)
-                  : UnlistFromVideoInput(CLSID_SimulatedPlainDevice);
+    const HRESULT hr = listed ? ListInVideoInput(CLSID_SimulatedPlainDevice, SIMCAM_PLAIN_NAME,
+                                                 PIN_CATEGORY_CAPTURE)
+                              : UnlistFromVideoInput(CLSID_SimulatedPlainDevice);
+    if (FAILED(hr))
+        return hr;
+    return SavePlainDeviceUnplugged(!listed) ? S_OK : E_ACCESSDENIED;
 }
 
 HRESULT ListCameraDevice(bool listed) {

@@ -17,7 +17,8 @@ HRESULT UnregisterSimulatedDevices();
 // object already made goes on existing (and answers nothing while unplugged).
 HRESULT ListCameraDevice(bool listed);
 
-// The plain device enters or leaves the video input devices in the same way.
+// The plain device enters or leaves the video input devices in the same way; a stream it is
+// sending ends when it leaves.
 HRESULT ListPlainDevice(bool listed);
 
 bool IsClassRegistered(REFCLSID clsid);

@@ -13,6 +13,8 @@ constexpr char LOG_FILE_NAME[] = "simcam-requests.log";
 constexpr char SETTINGS_VALUE[] = "Settings";
 constexpr char FAULTS_VALUE[] = "Faults";
 constexpr char FORMATS_VALUE[] = "Formats";
+constexpr char PLAIN_UNPLUGGED_VALUE[] = "PlainUnplugged";
+constexpr char PICTURE_CONTROLS_VALUE[] = "PictureControls";
 constexpr DWORD FAULTS_MAX_BYTES = 4096;
 
 bool CreateKey(UniqueRegKey& key, const char* path, REGSAM rights) {
@@ -143,6 +145,36 @@ bool SaveStreamFormats(const std::vector<StreamFormat>& formats) {
            RegSetValueExA(key.Get(), FORMATS_VALUE, 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+void LoadPictureControlSettings(PictureControlSettings& settings) {
+    settings = PictureControlSettings();
+    char text[FAULTS_MAX_BYTES + 1] = {};
+    DWORD type = 0;
+    DWORD size = FAULTS_MAX_BYTES;
+    if (SettingsQueryKey().Query(PICTURE_CONTROLS_VALUE, type, text, size) == ERROR_SUCCESS &&
+        type == REG_SZ && size <= FAULTS_MAX_BYTES)
+        ParsePictureControlSettings(std::string(text), settings);
+}
+
+bool SavePictureControlSettings(const PictureControlSettings& settings) {
+    UniqueRegKey key;
+    const std::string text = FormatPictureControlSettings(settings);
+    return CreateKey(key, SIMCAM_SETTINGS_KEY, KEY_SET_VALUE) &&
+           RegSetValueExA(key.Get(), PICTURE_CONTROLS_VALUE, 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(text.c_str()),
+                          static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool IsPlainDeviceUnplugged() {
+    uint32_t unplugged = 0;
+    return SettingsQueryKey().QueryDword(PLAIN_UNPLUGGED_VALUE, unplugged) && unplugged != 0;
+}
+
+bool SavePlainDeviceUnplugged(bool unplugged) {
+    UniqueRegKey key;
+    return CreateKey(key, SIMCAM_SETTINGS_KEY, KEY_SET_VALUE) &&
+           WriteDword(key.Get(), PLAIN_UNPLUGGED_VALUE, unplugged ? 1 : 0);
 }
 
 bool DeleteSimCamSettings() {

@@ -5,6 +5,7 @@
 #include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/SimCamSettings.h"
 #include "tools/simcam/StreamFormats.h"
+#include "tools/simcam/VideoProcAmpValues.h"
 
 #include <windows.h>
 
@@ -45,6 +46,16 @@ bool SaveSimCamFaults(const SimCamFaults& faults);
 // it is missing or unreadable.
 std::vector<StreamFormat> LoadStreamFormats();
 bool SaveStreamFormats(const std::vector<StreamFormat>& formats);
+
+// The plain device's picture controls, a value of their own; the defaults when it is missing
+// or unreadable.
+void LoadPictureControlSettings(PictureControlSettings& settings);
+bool SavePictureControlSettings(const PictureControlSettings& settings);
+
+// Whether the plain device was unplugged (simcam unplug --no-control, or its stream's fault);
+// a stream running then ends as a lost device's does.
+bool IsPlainDeviceUnplugged();
+bool SavePlainDeviceUnplugged(bool unplugged);
 
 // CameraStatus in the tray program's view of the shared key; 0 when missing.
 uint32_t ReadDriverStatus();

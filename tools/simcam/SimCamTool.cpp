@@ -18,6 +18,7 @@ namespace {
 
 constexpr char USAGE[] =
     "usage: simcam register [--no-control] | unregister | plug | unplug | press\n"
+    "       simcam plug --no-control | unplug --no-control\n"
     "       simcam set capability N | set sensor WxH | set layout i420|bgr24|yuy2\n"
     "       simcam set formats yuy2|rgb24|i420|mjpg:WxH,...\n"
     "       simcam fault hang set|get ID | fault slow set|get ID MS\n"
@@ -63,6 +64,20 @@ int Plug(bool plugged, FILE* err) {
     const HRESULT hr = ListCameraDevice(plugged);
     if (hr == REGDB_E_CLASSNOTREG)
         return NotRegistered(err);
+    if (FAILED(hr))
+        return Failed(err, plugged ? "plug" : "unplug", hr);
+    BroadcastDeviceChange();
+    return 0;
+}
+
+// The plain device: the same for it, and a stream it sends ends.
+int PlugPlainDevice(bool plugged, FILE* err) {
+    const HRESULT hr = ListPlainDevice(plugged);
+    if (hr == REGDB_E_CLASSNOTREG) {
+        std::fputs("simcam: the plain device is not registered (simcam register --no-control)\n",
+                   err);
+        return 1;
+    }
     if (FAILED(hr))
         return Failed(err, plugged ? "plug" : "unplug", hr);
     BroadcastDeviceChange();
@@ -155,6 +170,7 @@ int Status(FILE* out) {
     uint32_t status = 0;
     bool camera = false;
     bool plain = false;
+    bool plainUnplugged = false;
     {
         CSimCamLock lock;
         LoadSimCamSettings(settings);
@@ -163,10 +179,12 @@ int Status(FILE* out) {
         status = ReadDriverStatus();
         camera = IsClassRegistered(CLSID_SimulatedCamera);
         plain = IsClassRegistered(CLSID_SimulatedPlainDevice);
+        plainUnplugged = IsPlainDeviceUnplugged();
     }
     std::fputs(DescribeSimCam(settings, status, "\n").c_str(), out);
     std::fprintf(out, "camera registered %d\n", camera ? 1 : 0);
     std::fprintf(out, "plain device registered %d\n", plain ? 1 : 0);
+    std::fprintf(out, "plain device plugged %d\n", plain && !plainUnplugged ? 1 : 0);
     std::fprintf(out, "formats %s\n", FormatStreamFormats(formats).c_str());
     const std::string faultLines = FormatSimCamFaults(faults);
     for (size_t start = 0; start < faultLines.size();) {
@@ -205,6 +223,9 @@ int RunSimCam(int argc, const char* const* argv, const std::string& filterDllPat
         return Plug(true, err);
     if (command == "unplug" && argc == 2)
         return Plug(false, err);
+    if ((command == "plug" || command == "unplug") && argc == 3 &&
+        std::strcmp(argv[2], "--no-control") == 0)
+        return PlugPlainDevice(command == "plug", err);
     if (command == "press" && argc == 2)
         return Press(err);
     if (command == "set" && argc == 4)

@@ -203,7 +203,8 @@ HRESULT STDMETHODCALLTYPE CSimStreamFilter::QueryVendorInfo(LPWSTR*) {
 }
 
 void CSimStreamFilter::DeviceLost() {
-    ListPlainDevice(false);
+    if (!IsPlainDeviceUnplugged())
+        ListPlainDevice(false);
     // Every top-level window hears of it, as when a real device goes; posted, so that a window
     // whose thread is waiting for this stream to stop does not hold it up.
     PostMessageA(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);

@@ -2,6 +2,7 @@
 #include "StreamThread.h"
 
 #include "tools/simcam/FrameMaker.h"
+#include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/StreamMediaType.h"
 #include "tools/simcam/VideoProcAmp.h"
 
@@ -13,6 +14,9 @@
 #include <vector>
 
 namespace {
+
+// How often a stream that sends nothing looks whether its device is still there.
+constexpr DWORD UNPLUG_CHECK_MS = 100;
 
 HRESULT WINAPI InitializeFreeThreaded(LPVOID) {
     return CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -99,6 +103,29 @@ bool CSimStreamThread::StopAsked(DWORD waitMs) const {
     return WaitForSingleObject(m_stopEvent.Get(), waitMs) == WAIT_OBJECT_0;
 }
 
+void CSimStreamThread::EndAsLost() {
+    // The receiver has had its last frame when the graph hears of the loss.
+    m_job.receivePin->EndOfStream();
+    m_deviceLost();
+    StopAsked(INFINITE);
+}
+
+bool CSimStreamThread::WaitWhilePlugged(DWORD waitMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (waitMs != INFINITE && elapsed >= waitMs)
+            return false;
+        const DWORD left = waitMs == INFINITE ? INFINITE : waitMs - elapsed;
+        if (StopAsked(left < UNPLUG_CHECK_MS ? left : UNPLUG_CHECK_MS))
+            return true;
+        if (IsPlainDeviceUnplugged()) {
+            EndAsLost();
+            return true;
+        }
+    }
+}
+
 void CSimStreamThread::Run() {
     const ComApartment com(InitializeFreeThreaded, CoUninitialize);
     CComRef<IWICImagingFactory> imaging;
@@ -108,19 +135,18 @@ void CSimStreamThread::Run() {
         return;
     const SimCamStreamFault& faults = m_job.faults;
     if (faults.noFrames) {
-        StopAsked(INFINITE);
+        WaitWhilePlugged(INFINITE);
         return;
     }
-    if (faults.firstFrameDelayMs && StopAsked(faults.firstFrameDelayMs))
+    if (faults.firstFrameDelayMs && WaitWhilePlugged(faults.firstFrameDelayMs))
         return;
     const DWORD firstTick = GetTickCount();
     uint32_t frameNumber = 0;
     for (uint32_t sent = 0;; ++sent) {
-        if (faults.unplugAfterFrames >= 0 &&
-            sent >= static_cast<uint32_t>(faults.unplugAfterFrames)) {
-            m_deviceLost();
-            m_job.receivePin->EndOfStream();
-            StopAsked(INFINITE);
+        if ((faults.unplugAfterFrames >= 0 &&
+             sent >= static_cast<uint32_t>(faults.unplugAfterFrames)) ||
+            IsPlainDeviceUnplugged()) {
+            EndAsLost();
             return;
         }
         frameNumber = NextFrameNumber(frameNumber, sent == 0);

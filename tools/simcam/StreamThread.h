@@ -1,6 +1,7 @@
 // CSimStreamThread: the plain video device's push thread. From Run to Stop it makes a frame
 // every thirtieth of a second, stamps it with the stream time of the graph's clock and hands it
-// to the connected input pin; it carries out the stream's faults.
+// to the connected input pin; it carries out the stream's faults, and ends as a lost device's
+// stream when the device is unplugged.
 #pragma once
 
 #include "tools/simcam/SimCamFaults.h"
@@ -51,6 +52,12 @@ private:
     // False when the stream is to end (a refusal downstream, no buffer).
     bool Deliver(uint32_t frameNumber, bool first, IWICImagingFactory* imaging);
     bool StopAsked(DWORD waitMs) const;
+    // True when the thread is to end: Stop, or the device unplugged meanwhile (the stream then
+    // ended as a lost device's).
+    bool WaitWhilePlugged(DWORD waitMs);
+    // The receiver hears that the stream ended, the graph that the device is lost; then waits
+    // for Stop.
+    void EndAsLost();
 
     CSimPictureControls& m_controls;
     std::function<void()> m_deviceLost;

@@ -1,5 +1,8 @@
-// The plain video device's picture controls: ranges, values and their auto or manual flags.
+// The plain video device's picture controls: ranges, values and their auto or manual flags,
+// read from and written to the simulated camera's store.
 #include "VideoProcAmp.h"
+
+#include "tools/simcam/SimCamStore.h"
 
 #include <iterator>
 
@@ -10,77 +13,82 @@ constexpr long AUTO = 1;   // VideoProcAmp_Flags_Auto, CameraControl_Flags_Auto
 
 } // namespace
 
+const CSimPictureControls::Control CSimPictureControls::PROC_AMP_CONTROLS[3] = {
+    {VideoProcAmp_Brightness, PICTURE_CONTROL_BRIGHTNESS},
+    {VideoProcAmp_Contrast, PICTURE_CONTROL_CONTRAST},
+    {VideoProcAmp_Saturation, PICTURE_CONTROL_SATURATION}};
+const CSimPictureControls::Control CSimPictureControls::CAMERA_CONTROLS[1] = {
+    {CameraControl_Exposure, PICTURE_CONTROL_EXPOSURE}};
+
 CSimPictureControls::CSimPictureControls(IUnknown& owner)
     : m_owner(owner),
-      m_procAmpControls{{VideoProcAmp_Brightness, PICTURE_BRIGHTNESS_MIN, PICTURE_BRIGHTNESS_MAX, 1,
-                         0, 0, MANUAL},
-                        {VideoProcAmp_Contrast, 0, PICTURE_PERCENT_MAX, 1, 100, 100, MANUAL},
-                        {VideoProcAmp_Saturation, 0, PICTURE_PERCENT_MAX, 1, 100, 100, MANUAL}},
-      m_cameraControls{{CameraControl_Exposure, -8, 0, 1, -5, -5, AUTO}},
-      m_procAmp(*this, IID_IAMVideoProcAmp, m_procAmpControls, std::size(m_procAmpControls)),
-      m_cameraControl(*this, IID_IAMCameraControl, m_cameraControls, std::size(m_cameraControls)) {}
+      m_procAmp(*this, IID_IAMVideoProcAmp, PROC_AMP_CONTROLS, std::size(PROC_AMP_CONTROLS)),
+      m_cameraControl(*this, IID_IAMCameraControl, CAMERA_CONTROLS, std::size(CAMERA_CONTROLS)) {}
 
 PictureControls CSimPictureControls::Current() {
-    CCriticalSectionLock lock(m_lock);
-    // A control left to the camera (auto) takes its default.
-    const auto value = [](const Control& control) {
-        return (control.flags & AUTO) ? control.byDefault : control.value;
-    };
-    PictureControls controls;
-    controls.brightness = value(m_procAmpControls[0]);
-    controls.contrast = value(m_procAmpControls[1]);
-    controls.saturation = value(m_procAmpControls[2]);
-    return controls;
+    PictureControlSettings settings;
+    LoadPictureControlSettings(settings);
+    return EffectivePictureControls(settings);
 }
 
-HRESULT CSimPictureControls::Range(Control* controls, size_t count, long property, long* minimum,
-                                   long* maximum, long* step, long* byDefault, long* flags) {
+const CSimPictureControls::Control* CSimPictureControls::Find(const Control* controls, size_t count,
+                                                              long property) {
+    for (size_t i = 0; i < count; ++i)
+        if (controls[i].property == property)
+            return &controls[i];
+    return nullptr;
+}
+
+HRESULT CSimPictureControls::Range(const Control* controls, size_t count, long property,
+                                   long* minimum, long* maximum, long* step, long* byDefault,
+                                   long* flags) {
     if (!minimum || !maximum || !step || !byDefault || !flags)
         return E_POINTER;
-    for (size_t i = 0; i < count; ++i) {
-        if (controls[i].property != property)
-            continue;
-        *minimum = controls[i].minimum;
-        *maximum = controls[i].maximum;
-        *step = controls[i].step;
-        *byDefault = controls[i].byDefault;
-        *flags = AUTO | MANUAL;
-        return S_OK;
-    }
-    return E_PROP_ID_UNSUPPORTED;
+    const Control* control = Find(controls, count, property);
+    if (!control)
+        return E_PROP_ID_UNSUPPORTED;
+    const PictureControlRange& range = PictureControlRangeOf(control->index);
+    *minimum = range.minimum;
+    *maximum = range.maximum;
+    *step = range.step;
+    *byDefault = range.byDefault;
+    *flags = AUTO | MANUAL;
+    return S_OK;
 }
 
-HRESULT CSimPictureControls::Store(Control* controls, size_t count, long property, long value,
+HRESULT CSimPictureControls::Store(const Control* controls, size_t count, long property, long value,
                                    long flags) {
     if (flags != AUTO && flags != MANUAL)
         return E_INVALIDARG;
-    CCriticalSectionLock lock(m_lock);
-    for (size_t i = 0; i < count; ++i) {
-        if (controls[i].property != property)
-            continue;
-        if (flags == MANUAL && (value < controls[i].minimum || value > controls[i].maximum))
-            return E_INVALIDARG;
-        if (flags == MANUAL)
-            controls[i].value = value;
-        controls[i].flags = flags;
-        return S_OK;
-    }
-    return E_PROP_ID_UNSUPPORTED;
+    const Control* control = Find(controls, count, property);
+    if (!control)
+        return E_PROP_ID_UNSUPPORTED;
+    const PictureControlRange& range = PictureControlRangeOf(control->index);
+    if (flags == MANUAL && (value < range.minimum || value > range.maximum))
+        return E_INVALIDARG;
+    CSimCamLock lock;
+    PictureControlSettings settings;
+    LoadPictureControlSettings(settings);
+    if (flags == MANUAL)
+        settings.value[control->index] = static_cast<int32_t>(value);
+    settings.automatic[control->index] = flags == AUTO;
+    return SavePictureControlSettings(settings) ? S_OK : E_FAIL;
 }
 
-HRESULT CSimPictureControls::Read(Control* controls, size_t count, long property, long* value,
+HRESULT CSimPictureControls::Read(const Control* controls, size_t count, long property, long* value,
                                   long* flags) {
     if (!value || !flags)
         return E_POINTER;
-    CCriticalSectionLock lock(m_lock);
-    for (size_t i = 0; i < count; ++i) {
-        if (controls[i].property != property)
-            continue;
-        *value = (controls[i].flags & AUTO) ? controls[i].byDefault : controls[i].value;
-        *flags = controls[i].flags;
-        return S_OK;
-    }
-    return E_PROP_ID_UNSUPPORTED;
+    const Control* control = Find(controls, count, property);
+    if (!control)
+        return E_PROP_ID_UNSUPPORTED;
+    PictureControlSettings settings;
+    LoadPictureControlSettings(settings);
+    // Left to the camera, a control reads as its default.
+    *value = settings.automatic[control->index] ? PictureControlRangeOf(control->index).byDefault
+                                                : settings.value[control->index];
+    *flags = settings.automatic[control->index] ? AUTO : MANUAL;
+    return S_OK;
 }
 
 template <class Interface>
@@ -99,19 +107,19 @@ HRESULT STDMETHODCALLTYPE CSimPictureControls::Part<Interface>::QueryInterface(R
 template <class Interface>
 HRESULT STDMETHODCALLTYPE CSimPictureControls::Part<Interface>::GetRange(
     long property, long* minimum, long* maximum, long* step, long* byDefault, long* flags) {
-    return m_controls.Range(m_pList, m_nCount, property, minimum, maximum, step, byDefault, flags);
+    return Range(m_pList, m_nCount, property, minimum, maximum, step, byDefault, flags);
 }
 
 template <class Interface>
 HRESULT STDMETHODCALLTYPE CSimPictureControls::Part<Interface>::Set(long property, long value,
                                                                     long flags) {
-    return m_controls.Store(m_pList, m_nCount, property, value, flags);
+    return Store(m_pList, m_nCount, property, value, flags);
 }
 
 template <class Interface>
 HRESULT STDMETHODCALLTYPE CSimPictureControls::Part<Interface>::Get(long property, long* value,
                                                                     long* flags) {
-    return m_controls.Read(m_pList, m_nCount, property, value, flags);
+    return Read(m_pList, m_nCount, property, value, flags);
 }
 
 template class CSimPictureControls::Part<IAMVideoProcAmp>;

@@ -1,11 +1,12 @@
 // CSimPictureControls: the plain video device's picture controls, answered through
 // IAMVideoProcAmp (brightness, contrast, saturation) and IAMCameraControl (exposure, a value
-// the picture does not show). Both interfaces live inside the filter and share its count.
+// the picture does not show). As a camera keeps them in the device, they are kept in the
+// simulated camera's store: every filter of the device, in any process, shows the same, and a
+// running stream follows a change at its next frame. Both interfaces live inside the filter
+// and share its count.
 #pragma once
 
-#include "tools/simcam/FrameMaker.h"
-
-#include "framework/Handles.h"
+#include "tools/simcam/VideoProcAmpValues.h"
 
 #include <dshow.h>
 
@@ -18,23 +19,27 @@ public:
     IAMVideoProcAmp* ProcAmp() { return &m_procAmp; }
     IAMCameraControl* CameraControl() { return &m_cameraControl; }
     // What the picture is made with now; from any thread.
-    PictureControls Current();
+    static PictureControls Current();
 
 private:
+    // A property of an interface and the setting it stands for.
     struct Control {
         long property;
-        long minimum, maximum, step, byDefault;
-        long value;
-        long flags;
+        int index;
     };
-    HRESULT Range(Control* controls, size_t count, long property, long* minimum, long* maximum,
-                  long* step, long* byDefault, long* flags);
-    HRESULT Store(Control* controls, size_t count, long property, long value, long flags);
-    HRESULT Read(Control* controls, size_t count, long property, long* value, long* flags);
+    static const Control* Find(const Control* controls, size_t count, long property);
+    static HRESULT Range(const Control* controls, size_t count, long property, long* minimum,
+                         long* maximum, long* step, long* byDefault, long* flags);
+    static HRESULT Store(const Control* controls, size_t count, long property, long value,
+                         long flags);
+    static HRESULT Read(const Control* controls, size_t count, long property, long* value,
+                        long* flags);
+    static const Control PROC_AMP_CONTROLS[3];
+    static const Control CAMERA_CONTROLS[1];
 
     template <class Interface> class Part : public Interface {
     public:
-        Part(CSimPictureControls& controls, REFIID iid, Control* list, size_t count)
+        Part(CSimPictureControls& controls, REFIID iid, const Control* list, size_t count)
             : m_controls(controls), m_iid(iid), m_pList(list), m_nCount(count) {}
         HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
         ULONG STDMETHODCALLTYPE AddRef() override { return m_controls.m_owner.AddRef(); }
@@ -47,14 +52,11 @@ private:
     private:
         CSimPictureControls& m_controls;
         const IID& m_iid;
-        Control* m_pList;
+        const Control* m_pList;
         size_t m_nCount;
     };
 
     IUnknown& m_owner;
-    CCriticalSection m_lock;
-    Control m_procAmpControls[3];
-    Control m_cameraControls[1];
     Part<IAMVideoProcAmp> m_procAmp;
     Part<IAMCameraControl> m_cameraControl;
 };

@@ -4,7 +4,7 @@
 #include "support/WineTestSupport.h"
 #include "tray/SimulatedCameraFixture.h"
 
-#include "support/CaptureSink.h"
+#include "support/CaptureGraph.h"
 
 #include "tools/simcam/FrameMaker.h"
 #include "tools/simcam/SimCamClasses.h"
@@ -14,162 +14,16 @@
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
-#include <wincodec.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-// The device as the system's enumerator lists it, bound to its filter.
-CComRef<IBaseFilter> BindListedDevice(const wchar_t* friendlyName) {
-    CComRef<ICreateDevEnum> devices;
-    CComRef<IEnumMoniker> monikers;
-    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ICreateDevEnum, devices.ReceiveVoid())) ||
-        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Receive(), 0) !=
-            S_OK)
-        return {};
-    CComRef<IMoniker> moniker;
-    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK) {
-        CComRef<IPropertyBag> bag;
-        ScopedVariant name;
-        if (SUCCEEDED(
-                moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid())) &&
-            SUCCEEDED(bag->Read(L"FriendlyName", name.Get(), nullptr)) &&
-            name.Get()->vt == VT_BSTR && wcscmp(name.Get()->bstrVal, friendlyName) == 0) {
-            CComRef<IBaseFilter> filter;
-            moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid());
-            return filter;
-        }
-        moniker.Reset();
-    }
-    return {};
-}
-
-// A capture graph from the plain device into a sink.
-struct CaptureGraph {
-    CComRef<IGraphBuilder> graph;
-    CComRef<ICaptureGraphBuilder2> builder;
-    CComRef<IBaseFilter> source;
-    CComRef<CCaptureSink> sink;
-    CComRef<IMediaControl> control;
-    CComRef<IMediaEventEx> events;
-
-    CComRef<IAMStreamConfig> StreamConfig() const {
-        CComRef<IAMStreamConfig> config;
-        builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, source.Get(),
-                               IID_IAMStreamConfig, config.ReceiveVoid());
-        return config;
-    }
-    // Stops the graph, waiting for the stop to be done.
-    void StopAndWait() const {
-        control->Stop();
-        OAFilterState state = State_Running;
-        control->GetState(2000, &state);
-    }
-};
-
-// Builds the graph up to the source; `connect` false leaves the sink out.
-::testing::AssertionResult MakeGraph(CaptureGraph& capture) {
-    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                capture.graph.ReceiveVoid())) ||
-        FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ICaptureGraphBuilder2, capture.builder.ReceiveVoid())) ||
-        FAILED(capture.builder->SetFiltergraph(capture.graph.Get())))
-        return ::testing::AssertionFailure() << "no graph";
-    capture.source = BindListedDevice(L"Video Device (simulated)");
-    if (!capture.source.IsValid())
-        return ::testing::AssertionFailure() << "the plain device is not listed";
-    if (FAILED(capture.graph->AddFilter(capture.source.Get(), L"Source")))
-        return ::testing::AssertionFailure() << "AddFilter";
-    capture.graph.QueryInto(IID_IMediaControl, capture.control);
-    capture.graph.QueryInto(IID_IMediaEventEx, capture.events);
-    return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult RenderIntoSink(CaptureGraph& capture) {
-    capture.sink = CCaptureSink::Create();
-    HRESULT hr = capture.graph->AddFilter(capture.sink.Get(), L"Sink");
-    if (SUCCEEDED(hr))
-        hr = capture.builder->RenderStream(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video,
-                                           capture.source.Get(), nullptr, capture.sink.Get());
-    if (FAILED(hr))
-        return ::testing::AssertionFailure() << "RenderStream 0x" << std::hex << hr;
-    return ::testing::AssertionSuccess();
-}
-
-// The media type of the capability whose format is `format`, set on the pin.
-HRESULT SetStreamFormat(IAMStreamConfig& config, const StreamFormat& format) {
-    int count = 0;
-    int size = 0;
-    if (FAILED(config.GetNumberOfCapabilities(&count, &size)) ||
-        size != sizeof(VIDEO_STREAM_CONFIG_CAPS))
-        return E_FAIL;
-    for (int i = 0; i < count; ++i) {
-        VIDEO_STREAM_CONFIG_CAPS caps = {};
-        AM_MEDIA_TYPE* type = nullptr;
-        if (config.GetStreamCaps(i, &type, reinterpret_cast<BYTE*>(&caps)) != S_OK)
-            return E_FAIL;
-        const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type->pbFormat);
-        const bool match = info->bmiHeader.biWidth == format.width &&
-                           info->bmiHeader.biHeight == format.height &&
-                           info->bmiHeader.biCompression == StreamCompression(format) &&
-                           caps.InputSize.cx == format.width;
-        HRESULT hr = S_FALSE;
-        if (match)
-            hr = config.SetFormat(type);
-        CoTaskMemFree(type->pbFormat);
-        CoTaskMemFree(type);
-        if (match)
-            return hr;
-    }
-    return E_INVALIDARG;
-}
-
-// An MJPG frame through the image library, read back as a counter.
-bool ReadJpegCounter(const std::vector<uint8_t>& jpeg, uint16_t width, uint16_t height,
-                     uint32_t& counter) {
-    CComRef<IWICImagingFactory> imaging;
-    CComRef<IWICStream> stream;
-    CComRef<IWICBitmapDecoder> decoder;
-    CComRef<IWICBitmapFrameDecode> frame;
-    CComRef<IWICBitmapSource> bgr;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, imaging.ReceiveVoid())) ||
-        FAILED(imaging->CreateStream(stream.Receive())) ||
-        FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(jpeg.data()),
-                                            static_cast<DWORD>(jpeg.size()))) ||
-        FAILED(imaging->CreateDecoderFromStream(
-            stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder.Receive())) ||
-        FAILED(decoder->GetFrame(0, frame.Receive())) ||
-        FAILED(WICConvertBitmapSource(GUID_WICPixelFormat24bppBGR, frame.Get(), bgr.Receive())))
-        return false;
-    UINT w = 0;
-    UINT h = 0;
-    bgr->GetSize(&w, &h);
-    if (w != width || h != height)
-        return false;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 3);
-    if (FAILED(bgr->CopyPixels(nullptr, w * 3, static_cast<UINT>(pixels.size()), pixels.data())))
-        return false;
-    return ReadFrameCounter(
-        width,
-        [&](int x, int y) {
-            const uint8_t* at = &pixels[(static_cast<size_t>(y) * w + x) * 3];
-            return PixelLuma(MakePixel(at[2], at[1], at[0]));
-        },
-        counter);
-}
-
-bool ReadCounter(const StreamFormat& format, const CapturedFrame& frame, uint32_t& counter) {
-    if (format.kind == StreamKind::Mjpg)
-        return ReadJpegCounter(frame.bytes, format.width, format.height, counter);
-    return ReadFrameCounterFromFrame(format, frame.bytes.data(), frame.bytes.size(), counter);
-}
-
 // Mean luma over the bars (below the counter) of a YUY2 frame.
 double MeanBarLuma(const StreamFormat& format, const CapturedFrame& frame) {
+    if (frame.bytes.size() < StreamFrameBytes(format))
+        return -1;
     const int top = FrameCounterBlock(format.width) * 2;
     double sum = 0;
     size_t count = 0;
@@ -201,7 +55,7 @@ protected:
 
     // Runs a graph in `format` until `frames` have come (or the time is up).
     void Stream(CaptureGraph& capture, const StreamFormat& format, size_t frames) {
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         const CComRef<IAMStreamConfig> config = capture.StreamConfig();
         ASSERT_TRUE(config.IsValid());
         ASSERT_EQ(SetStreamFormat(*config.Get(), format), S_OK);
@@ -222,7 +76,7 @@ TEST_F(PlainDeviceStreamTest, EveryFormatArrivesAtItsSizeWithARisingFrameCounter
     for (const StreamFormat& format : formats) {
         SCOPED_TRACE(StreamKindName(format.kind));
         CaptureGraph capture;
-        Stream(capture, format, 6);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, format, 6));
         const BITMAPINFOHEADER header = capture.sink->Header();
         EXPECT_EQ(header.biWidth, format.width);
         EXPECT_EQ(header.biHeight, format.height);
@@ -262,7 +116,7 @@ TEST_F(PlainDeviceStreamTest, EveryFormatArrivesAtItsSizeWithARisingFrameCounter
 TEST_F(PlainDeviceStreamTest, TheCountersNumberIsTheTickCountInThirtiethsOfASecond) {
     CaptureGraph capture;
     const uint32_t before = static_cast<uint32_t>(static_cast<uint64_t>(GetTickCount()) * 3 / 100);
-    Stream(capture, {StreamKind::Yuy2, 320, 240}, 2);
+    ASSERT_NO_FATAL_FAILURE(Stream(capture, {StreamKind::Yuy2, 320, 240}, 2));
     const uint32_t after = static_cast<uint32_t>(static_cast<uint64_t>(GetTickCount()) * 3 / 100);
     const std::vector<CapturedFrame> frames = capture.sink->Frames();
     ASSERT_FALSE(frames.empty());
@@ -274,7 +128,7 @@ TEST_F(PlainDeviceStreamTest, TheCountersNumberIsTheTickCountInThirtiethsOfASeco
 TEST_F(PlainDeviceStreamTest, TheCapabilitiesAndMediaTypesListTheSetFormats) {
     ASSERT_EQ(SimCam({"set", "formats", "mjpg:1280x720,yuy2:160x120"}), 0);
     CaptureGraph capture;
-    ASSERT_TRUE(MakeGraph(capture));
+    ASSERT_TRUE(MakeCaptureGraph(capture));
     const CComRef<IAMStreamConfig> config = capture.StreamConfig();
     ASSERT_TRUE(config.IsValid());
     int count = 0;
@@ -319,7 +173,7 @@ TEST_F(PlainDeviceStreamTest, SetFormatChangesWhatArrives) {
     const StreamFormat second = {StreamKind::Rgb24, 320, 240};
     for (const StreamFormat& format : {first, second}) {
         CaptureGraph capture;
-        Stream(capture, format, 2);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, format, 2));
         EXPECT_EQ(capture.sink->Header().biWidth, format.width);
         ASSERT_FALSE(capture.sink->Frames().empty());
         EXPECT_EQ(capture.sink->Frames().back().bytes.size(), StreamFrameBytes(format));
@@ -329,7 +183,7 @@ TEST_F(PlainDeviceStreamTest, SetFormatChangesWhatArrives) {
 TEST_F(PlainDeviceStreamTest, BrightnessMovesTheLumaAndAutoTakesTheDefault) {
     const StreamFormat format = {StreamKind::Yuy2, 320, 240};
     CaptureGraph capture;
-    ASSERT_TRUE(MakeGraph(capture));
+    ASSERT_TRUE(MakeCaptureGraph(capture));
     CComRef<IAMVideoProcAmp> procAmp;
     ASSERT_EQ(capture.source.QueryInto(IID_IAMVideoProcAmp, procAmp), S_OK);
     long minimum = 0, maximum = 0, step = 0, byDefault = 0, flags = 0;
@@ -341,13 +195,16 @@ TEST_F(PlainDeviceStreamTest, BrightnessMovesTheLumaAndAutoTakesTheDefault) {
     EXPECT_EQ(byDefault, 0);
     EXPECT_EQ(procAmp->Set(VideoProcAmp_Brightness, maximum + 1, VideoProcAmp_Flags_Manual),
               E_INVALIDARG);
-    ASSERT_EQ(SetStreamFormat(*capture.StreamConfig().Get(), format), S_OK);
+    const CComRef<IAMStreamConfig> config = capture.StreamConfig();
+    ASSERT_TRUE(config.IsValid());
+    ASSERT_EQ(SetStreamFormat(*config.Get(), format), S_OK);
     ASSERT_TRUE(RenderIntoSink(capture));
     const auto lumaWith = [&](long brightness, long setFlags) {
         EXPECT_EQ(procAmp->Set(VideoProcAmp_Brightness, brightness, setFlags), S_OK);
         const size_t seen = capture.sink->FrameCount();
         EXPECT_TRUE(capture.sink->WaitForFrames(seen + 3, 5000));
-        return MeanBarLuma(format, capture.sink->Frames().back());
+        const std::vector<CapturedFrame> frames = capture.sink->Frames();
+        return frames.empty() ? -1.0 : MeanBarLuma(format, frames.back());
     };
     ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
     const double normal = lumaWith(0, VideoProcAmp_Flags_Manual);
@@ -378,13 +235,23 @@ TEST_F(PlainDeviceStreamTest, BrightnessMovesTheLumaAndAutoTakesTheDefault) {
     EXPECT_EQ(camera->Set(CameraControl_Exposure, -3, CameraControl_Flags_Manual), S_OK);
     ASSERT_EQ(camera->Get(CameraControl_Exposure, &value, &flags), S_OK);
     EXPECT_EQ(value, -3);
+    // The settings are the device's: another filter of it shows them.
+    ASSERT_EQ(procAmp->Set(VideoProcAmp_Contrast, 140, VideoProcAmp_Flags_Manual), S_OK);
+    const CComRef<IBaseFilter> other = BindListedDevice(L"Video Device (simulated)");
+    ASSERT_TRUE(other.IsValid());
+    ASSERT_NE(other.Get(), capture.source.Get());
+    CComRef<IAMVideoProcAmp> otherProcAmp;
+    ASSERT_EQ(other.QueryInto(IID_IAMVideoProcAmp, otherProcAmp), S_OK);
+    ASSERT_EQ(otherProcAmp->Get(VideoProcAmp_Contrast, &value, &flags), S_OK);
+    EXPECT_EQ(value, 140);
+    EXPECT_EQ(flags, VideoProcAmp_Flags_Manual);
 }
 
 TEST_F(PlainDeviceStreamTest, StopEndsDeliveryTheGraphRunsAgainAndNothingIsLeftBehind) {
     const size_t threadsBefore = ThreadsOfThisProcess();
     {
         CaptureGraph capture;
-        Stream(capture, {StreamKind::Rgb24, 320, 240}, 3);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, {StreamKind::Rgb24, 320, 240}, 3));
         const size_t stopped = capture.sink->FrameCount();
         Sleep(300);
         EXPECT_EQ(capture.sink->FrameCount(), stopped);
@@ -408,7 +275,7 @@ TEST_F(PlainDeviceStreamTest, StopEndsDeliveryTheGraphRunsAgainAndNothingIsLeftB
 
 TEST_F(PlainDeviceStreamTest, ASinkWithoutAnAllocatorGetsTheSystemsMemoryAllocator) {
     CaptureGraph capture;
-    ASSERT_TRUE(MakeGraph(capture));
+    ASSERT_TRUE(MakeCaptureGraph(capture));
     capture.sink = CCaptureSink::Create();
     ASSERT_EQ(capture.graph->AddFilter(capture.sink.Get(), L"Sink"), S_OK);
     CComRef<IPin> output;
@@ -427,7 +294,7 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         SCOPED_TRACE("frames none");
         ASSERT_EQ(SimCam({"fault", "frames", "none"}), 0);
         CaptureGraph capture;
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
         EXPECT_FALSE(capture.sink->WaitForFrames(1, 1000));
@@ -441,7 +308,7 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         ASSERT_EQ(SimCam({"fault", "frames", "normal"}), 0);
         ASSERT_EQ(SimCam({"fault", "frames", "slow", "1500"}), 0);
         CaptureGraph capture;
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         const DWORD start = GetTickCount();
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
@@ -454,7 +321,7 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         ASSERT_EQ(SimCam({"fault", "clear"}), 0);
         ASSERT_EQ(SimCam({"fault", "mjpg", "bare"}), 0);
         CaptureGraph capture;
-        Stream(capture, format, 2);
+        ASSERT_NO_FATAL_FAILURE(Stream(capture, format, 2));
         const std::vector<CapturedFrame> frames = capture.sink->Frames();
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.back().bytes[0], 0xFF);
@@ -465,27 +332,47 @@ TEST_F(PlainDeviceStreamTest, TheStreamFaultsDoWhatTheySay) {
         ASSERT_EQ(SimCam({"fault", "clear"}), 0);
         ASSERT_EQ(SimCam({"fault", "frames", "unplug", "5"}), 0);
         CaptureGraph capture;
-        ASSERT_TRUE(MakeGraph(capture));
+        ASSERT_TRUE(MakeCaptureGraph(capture));
         ASSERT_TRUE(RenderIntoSink(capture));
         ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
-        bool lost = false;
-        const DWORD start = GetTickCount();
-        while (!lost && GetTickCount() - start < 5000) {
-            long code = 0;
-            LONG_PTR first = 0, second = 0;
-            if (capture.events->GetEvent(&code, &first, &second, 100) == S_OK) {
-                lost = code == EC_DEVICE_LOST;
-                EXPECT_TRUE(!lost || second == 0);
-                capture.events->FreeEventParams(code, first, second);
-            }
-        }
-        EXPECT_TRUE(lost);
+        EXPECT_TRUE(WaitForDeviceLost(capture, 5000));
         EXPECT_TRUE(WaitUntil(2000, [&] { return capture.sink->EndOfStreamSeen(); }));
         Sleep(200);
         EXPECT_EQ(capture.sink->FrameCount(), 5u);
         EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
         capture.StopAndWait();
     }
+}
+
+// simcam unplug --no-control while a stream runs, or while it sends nothing: the device
+// leaves the list, the graph hears it is lost and no frame comes after; plugged again, it is
+// listed again.
+TEST_F(PlainDeviceStreamTest, UnpluggingThePlainDeviceEndsItsStreamAsALostDevice) {
+    for (const char* fault : {"normal", "none"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(SimCam({"fault", "frames", fault}), 0);
+        CaptureGraph capture;
+        ASSERT_TRUE(MakeCaptureGraph(capture));
+        ASSERT_TRUE(RenderIntoSink(capture));
+        ASSERT_TRUE(SUCCEEDED(capture.control->Run()));
+        const bool streaming = std::string(fault) == "normal";
+        EXPECT_EQ(capture.sink->WaitForFrames(2, streaming ? 5000 : 300), streaming);
+        ASSERT_EQ(SimCam({"unplug", "--no-control"}), 0);
+        EXPECT_FALSE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
+        EXPECT_TRUE(WaitForDeviceLost(capture, 3000));
+        EXPECT_TRUE(WaitUntil(1000, [&] { return capture.sink->EndOfStreamSeen(); }));
+        const size_t count = capture.sink->FrameCount();
+        Sleep(300);
+        EXPECT_EQ(capture.sink->FrameCount(), count);
+        std::string status;
+        SimCam({"status"}, &status);
+        EXPECT_NE(status.find("plain device plugged 0"), std::string::npos) << status;
+        capture.StopAndWait();
+        ASSERT_EQ(SimCam({"plug", "--no-control"}), 0);
+        EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedPlainDevice));
+    }
+    // The Velmora camera stays as it was.
+    EXPECT_TRUE(IsListedAsVideoInput(CLSID_SimulatedCamera));
 }
 
 } // namespace

@@ -64,7 +64,8 @@ bool CounterShownBy(HWND viewer, uint16_t pictureWidth, uint32_t& counter) {
     const HWND view = ViewOf(viewer);
     if (!view)
         return false;
-    const Screenshot shot = CaptureClient(view);
+    // From the screen: the view belongs to another process.
+    const Screenshot shot = CaptureWindowOnScreen(view);
     if (shot.width < FRAME_COUNTER_BITS * FrameCounterBlock(pictureWidth))
         return false;
     return ReadFrameCounter(

@@ -152,6 +152,9 @@ LRESULT CDormakDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING:
         OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
         return Default();
+    case WM_WEBCAM_SNAPSHOT_DONE:
+        OnWebcamSnapshotDone(static_cast<WebcamSnapshotResult>(wParam));
+        return 0;
     case WM_COPYDATA:
         return OnCopyData(reinterpret_cast<HWND>(wParam),
                           reinterpret_cast<const COPYDATASTRUCT*>(lParam));
@@ -430,6 +433,8 @@ void CDormakDlg::EndProgram(bool exitRequest) {
         CDeviceRequests::CNoWaiting noWaiting(theDeviceRequests);
         ClearCameraStatus(STATUS_EXIT);
     }
+    // A snapshot being taken from a webcam ends without its message, unwaited for.
+    m_webcamSnapshot.Cancel(0);
     if (m_pTrayIcon)
         m_pTrayIcon->Uninstall();
     // The end may come while a menu or a frame runs its own loop, which the end of this

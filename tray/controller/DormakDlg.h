@@ -6,6 +6,7 @@
 
 #include "framework/Dialog.h"
 #include "framework/Handles.h"
+#include "tray/device/WebcamSnapshot.h"
 
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ public:
     // The menu's switch: stores the user's new choice and checks the devices again at once.
     void ToggleAnyWebcam();
     void TakeWebcamSnapshot(int index);
+    // A webcam snapshot's thread is done: the viewer on success, else the reason in a box.
+    void OnWebcamSnapshotDone(WebcamSnapshotResult result);
     void ShowCountdownPicture(UINT bitmapId);
     // Whether the poll thread is inside its request, and whether it is to make no more.
     struct PollThreadState {
@@ -119,7 +122,12 @@ private:
     PollThreadContext m_pollContext = {};
     UniqueHandle m_hPollStop;
     UniqueHandle m_hPollThread;
+    // One webcam snapshot at a time, on a thread of its own.
+    CWebcamSnapshot m_webcamSnapshot;
 };
+
+// Posted by a webcam snapshot's thread when it is done; wParam says how it went.
+constexpr UINT WM_WEBCAM_SNAPSHOT_DONE = WM_APP + 0x31;
 
 constexpr UINT_PTR IDT_STATUS = 103;
 constexpr UINT STATUS_PERIOD_MS = 1000;

@@ -3,9 +3,15 @@
 #include "DormakDlg.h"
 
 #include "tray/controller/DebugPrint.h"
+#include "tray/controller/LaunchRules.h"
 #include "tray/controller/WebcamSettings.h"
+#include "tray/device/CameraContract.h"
 #include "tray/device/DeviceChoice.h"
 #include "tray/device/WebcamDevice.h"
+
+#include "framework/WinApp.h"
+
+#include <cstring>
 
 void CDormakDlg::CheckWebcam(const std::vector<std::string>& displayNames,
                              const std::vector<std::string>& friendlyNames) {
@@ -54,11 +60,54 @@ void CDormakDlg::DescribeWebcam(TrayMenuState& state) {
     state.offerAnyWebcam =
         state.genericCamera || (m_bDeviceConnected == 0 && (m_nListedDevices > 0 || anyWebcam));
     state.anyWebcamChecked = anyWebcam;
+    if (state.genericCamera)
+        state.webcamSizes = theWebcamDevice.SnapshotSizes();
 }
 
 void CDormakDlg::TakeWebcamSnapshot(int index) {
-    // The still is not taken from a generic webcam's stream here: the command reaches nothing
-    // of the Velmora camera (no property 12, no status clear, no still trigger) and writes no
-    // file.
-    DebugPrint(DBG_EVENT, "webcam snapshot %d: not available", index);
+    uint32_t width = 0, height = 0;
+    if (index < 0 || !theWebcamDevice.SnapshotSize(static_cast<size_t>(index), width, height)) {
+        DebugPrint(DBG_EVENT, "webcam snapshot %d: no such size", index);
+        return;
+    }
+    // One at a time: a command while a snapshot is being taken is that snapshot's.
+    if (m_webcamSnapshot.IsBusy()) {
+        DebugPrint(DBG_EVENT, "webcam snapshot %d: one is being taken", index);
+        return;
+    }
+    char directory[MAX_PATH] = {};
+    const UINT length = ::GetWindowsDirectoryA(directory, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return;
+    const std::string path = std::string(directory) + "\\" + SNAP_FILE_NAME;
+    if (m_webcamSnapshot.Start(theWebcamDevice.Filter(), width, height, path, m_hWnd,
+                               WM_WEBCAM_SNAPSHOT_DONE))
+        DebugPrint(DBG_EVENT, "webcam snapshot %ux%u", width, height);
+}
+
+void CDormakDlg::OnWebcamSnapshotDone(WebcamSnapshotResult result) {
+    if (result == WebcamSnapshotResult::Written) {
+        // As when the Velmora camera tells that its snapshot is ready.
+        char launch[MAX_PATH] = {};
+        std::strncpy(launch, VIEWER_PROGRAM_NAME, sizeof launch - 1);
+        LaunchProgram(launch);
+        DebugPrint(DBG_EVENT, "%s", VIEWER_PROGRAM_NAME);
+        return;
+    }
+    DebugPrint(DBG_EVENT, "webcam snapshot failed: %u", static_cast<unsigned>(result));
+    if (result == WebcamSnapshotResult::Cancelled)
+        return;
+    // A camera that went away is found gone at once, not at the next device notice.
+    if (result == WebcamSnapshotResult::DeviceLost)
+        OnDeviceChange(0, 0);
+    char languagePath[LANGUAGE_PATH_BUFFER];
+    SystemLanguagePath(languagePath);
+    char message[TRAY_LANGUAGE_TEXT_SIZE];
+    ReadLanguageText(languagePath,
+                     result == WebcamSnapshotResult::NotWritten ? KEY_WEBCAM_NOT_SAVED
+                                                                : KEY_WEBCAM_NO_PICTURE,
+                     message);
+    CWinApp* app = AfxGetApp();
+    CModalMoment moment;
+    ::MessageBoxA(m_hWnd, message, app ? app->m_pszAppName : nullptr, MB_OK | MB_ICONWARNING);
 }

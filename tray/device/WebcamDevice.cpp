@@ -3,6 +3,8 @@
 
 #include "tray/device/CaptureDevice.h"
 #include "tray/device/DisplayName.h"
+#include "tray/device/FrameGrab.h"
+#include "tray/device/WebcamSnapshot.h"
 
 CWebcamDevice theWebcamDevice;
 
@@ -33,9 +35,16 @@ HRESULT CWebcamDevice::Open(const std::string& displayName, const std::string& f
     }
     if (!bound.IsValid())
         return VFW_E_NOT_FOUND;
+    // The sizes a snapshot can be taken at, asked of the camera once.
+    std::vector<CMediaTypeCopy> types;
+    ListCaptureFormats(bound.Get(), types);
+    std::vector<WebcamFormat> formats = DescribeCaptureFormats(types);
+    std::vector<WebcamMenuEntry> sizes = ListWebcamMenuEntries(formats);
     {
         CCriticalSectionLock lock(m_lock);
         m_pFilter = bound;
+        m_formats = std::move(formats);
+        m_sizes = std::move(sizes);
     }
     m_strDisplayName = displayName;
     m_strFriendlyName = friendlyName;
@@ -48,6 +57,8 @@ void CWebcamDevice::Close() {
         CCriticalSectionLock lock(m_lock);
         filter = m_pFilter;
         m_pFilter.Reset();
+        m_formats.clear();
+        m_sizes.clear();
     }
     // The last reference goes outside the lock, as the filter's own code runs then.
     filter.Reset();
@@ -67,4 +78,21 @@ bool CWebcamDevice::IsOpenAs(const std::string& displayName) {
 CComRef<IBaseFilter> CWebcamDevice::Filter() {
     CCriticalSectionLock lock(m_lock);
     return m_pFilter;
+}
+
+std::vector<std::string> CWebcamDevice::SnapshotSizes() {
+    CCriticalSectionLock lock(m_lock);
+    std::vector<std::string> names;
+    for (const WebcamMenuEntry& entry : m_sizes)
+        names.push_back(entry.strName);
+    return names;
+}
+
+bool CWebcamDevice::SnapshotSize(size_t index, uint32_t& width, uint32_t& height) {
+    CCriticalSectionLock lock(m_lock);
+    if (index >= m_sizes.size() || m_sizes[index].nFormatIndex >= m_formats.size())
+        return false;
+    width = m_formats[m_sizes[index].nFormatIndex].nWidth;
+    height = m_formats[m_sizes[index].nFormatIndex].nHeight;
+    return true;
 }

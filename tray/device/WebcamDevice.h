@@ -8,7 +8,10 @@
 
 #include <dshow.h>
 
+#include "tray/device/WebcamDeviceFormats.h"
+
 #include <string>
+#include <vector>
 
 class CWebcamDevice {
 public:
@@ -30,11 +33,18 @@ public:
     // The bound filter, with a reference of the caller's own; none while closed.
     CComRef<IBaseFilter> Filter();
 
+    // The snapshot submenu's sizes ("WxH"), read from the camera's formats when it was opened.
+    std::vector<std::string> SnapshotSizes();
+    // The size of entry `index` of that list; false past its end.
+    bool SnapshotSize(size_t index, uint32_t& width, uint32_t& height);
+
     std::string m_strDisplayName;
     std::string m_strFriendlyName;
 
 private:
     CComRef<IBaseFilter> m_pFilter;
+    std::vector<WebcamFormat> m_formats;
+    std::vector<WebcamMenuEntry> m_sizes;
     // Held only while the reference is taken or changed, never through the filter's code.
     CCriticalSection m_lock;
 };

@@ -58,12 +58,11 @@ HMENU BuildEffectsMenu(bool allEffects, const char* languagePath) {
     return effects;
 }
 
-HMENU BuildSnapshotMenu(bool present, CameraAnswers& camera, int selfTimerChecked,
+HMENU BuildSnapshotMenu(const std::vector<std::string>& names, int selfTimerChecked,
                         const char* languagePath) {
     HMENU snapshot = ::CreatePopupMenu();
     if (!snapshot)
         return nullptr;
-    const std::vector<std::string> names = ListResolutions(present, camera);
     for (size_t k = 0; k < names.size(); ++k)
         ::InsertMenuA(snapshot, static_cast<UINT>(k), MF_BYPOSITION | MF_STRING,
                       static_cast<UINT_PTR>(ID_SNAP_RESOLUTION_BASE + k), names[k].c_str());
@@ -132,19 +131,18 @@ HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const cha
         SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
         ::EnableMenuItem(popup, ID_VIDEO_CAPTURE_FILTER, MF_BYCOMMAND | MF_GRAYED);
         allEffects = 0;
-        NoCameraAnswers silent;
         InsertSubmenu(popup, 3,
-                      BuildSnapshotMenu(state.present, silent, state.selfTimerChecked, languagePath),
+                      BuildSnapshotMenu(state.webcamSizes, state.selfTimerChecked, languagePath),
                       languagePath, KEY_SNAPONE);
     } else if (state.menuId == IDR_TRAYMENU_PRESENT) {
         SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
         allEffects = EffectsAllowed(state.present, camera);
         InsertSubmenu(popup, 3, BuildEffectsMenu(allEffects == 1, languagePath), languagePath,
                       KEY_EFFECT_PAGE_TITLE);
-        InsertSubmenu(
-            popup, 4,
-            BuildSnapshotMenu(state.present, camera, state.selfTimerChecked, languagePath),
-            languagePath, KEY_SNAPONE);
+        InsertSubmenu(popup, 4,
+                      BuildSnapshotMenu(ListResolutions(state.present, camera),
+                                        state.selfTimerChecked, languagePath),
+                      languagePath, KEY_SNAPONE);
     }
     return menu.Detach();
 }

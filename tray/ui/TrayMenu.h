@@ -8,6 +8,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 // The window that owns the tray menu and receives its commands (the controller) answers what
 // the menu needs of the camera.
 struct TrayMenuState;
@@ -43,6 +46,8 @@ struct TrayMenuState {
     // Velmora camera's own items (effects and frames; the capture filter item greyed), and
     // nothing is asked of the Velmora camera.
     bool genericCamera = false;
+    // A generic webcam's snapshot sizes ("WxH"), as the resolutions of the snapshot submenu.
+    std::vector<std::string> webcamSizes;
 };
 
 // The language file's path from the system directory; empty when it does not fit.

@@ -10,7 +10,7 @@ enum : int {
     ID_EFFECT_BASE = 32710,          // + k for effect table entry k
     ID_SNAP_RESOLUTION_BASE = 32760, // + k for resolution index k
     ID_SNAPONE_DELAY = 32778,
-    ID_ANY_WEBCAM = 32790, // the "any webcam" switch, checked while on
+    ID_ANY_WEBCAM = 32790,         // the "any webcam" switch, checked while on
     ID_TRAY_COMMAND_FIRST = 32700, // the range the controller's command handler takes
     ID_TRAY_COMMAND_LAST = 32799,
 };
@@ -28,6 +28,9 @@ constexpr const char KEY_SNAPONE[] = "ID_SNAPONE";
 constexpr const char KEY_ANY_WEBCAM[] = "ID_ANY_WEBCAM";
 // What the quick launch dialog says when the user's choice could not be stored.
 constexpr const char KEY_QUICKLAUNCH_NOT_STORED[] = "IDS_QUICKLAUNCH_NOT_STORED";
+// What a webcam snapshot that gave no picture says, and one whose file could not be written.
+constexpr const char KEY_WEBCAM_NO_PICTURE[] = "IDS_WEBCAM_NO_PICTURE";
+constexpr const char KEY_WEBCAM_NOT_SAVED[] = "IDS_WEBCAM_NOT_SAVED";
 
 // A language key and its English text.
 struct LANGUAGE_TEXT {
@@ -46,6 +49,8 @@ constexpr LANGUAGE_TEXT g_englishTexts[] = {
     {KEY_SNAPONE_DELAY, "Self-Timer (5 seconds)"},
     {KEY_ANY_WEBCAM, "Use Any Webcam"},
     {KEY_QUICKLAUNCH_NOT_STORED, "The quick launch program could not be stored."},
+    {KEY_WEBCAM_NO_PICTURE, "The webcam sent no picture."},
+    {KEY_WEBCAM_NOT_SAVED, "The snapshot could not be saved."},
     {"IDC_SE_RADIO1", "Normal"},
     {"IDC_SE_RADIO2", "Black and White"},
     {"IDC_SE_RADIO3", "Sepia"},
@@ -94,18 +99,23 @@ constexpr int EFFECT_TABLE_SIZE = 33;
 
 // Codes 1 to 21 are effects, 51 to 61 frames; code 0 is a separator without a command.
 constexpr EFFECT_ENTRY g_effectTable[EFFECT_TABLE_SIZE] = {
-    {1, "IDC_SE_RADIO1"},     {2, "IDC_SE_RADIO2"},     {3, "IDC_SE_RADIO3"},
-    {4, "IDC_SE_RADIO4"},     {5, "IDC_SE_RADIO5"},     {6, "IDC_SE_RADIO6"},
-    {7, "IDC_SE_RADIO7"},     {8, "IDC_SE_RADIO8"},     {9, "IDC_SE_RADIO9"},
-    {10, "IDC_SE_RADIO10"},   {11, "IDC_SE_RADIO11"},   {12, "IDC_SE_RADIO12"},
-    {13, "IDC_SE_RADIO13"},   {14, "IDC_SE_RADIO14"},   {15, "IDC_SE_RADIO15"},
-    {16, "IDC_SE_RADIO16"},   {17, "IDC_SE_RADIO17"},   {18, "IDC_SE_RADIO18"},
-    {19, "IDC_SE_RADIO19"},   {20, "IDC_SE_RADIO20"},   {21, "IDC_SE_RADIO21"},
-    {0, ""},
-    {51, "IDC_FRAME_RADIO1"}, {52, "IDC_FRAME_RADIO2"}, {53, "IDC_FRAME_RADIO3"},
-    {54, "IDC_FRAME_RADIO4"}, {55, "IDC_FRAME_RADIO5"}, {56, "IDC_FRAME_RADIO6"},
-    {57, "IDC_FRAME_RADIO7"}, {58, "IDC_FRAME_RADIO8"}, {59, "IDC_FRAME_RADIO9"},
-    {60, "IDC_FRAME_RADIO10"}, {61, "IDC_FRAME_RADIO11"},
+    {1, "IDC_SE_RADIO1"},      {2, "IDC_SE_RADIO2"},
+    {3, "IDC_SE_RADIO3"},      {4, "IDC_SE_RADIO4"},
+    {5, "IDC_SE_RADIO5"},      {6, "IDC_SE_RADIO6"},
+    {7, "IDC_SE_RADIO7"},      {8, "IDC_SE_RADIO8"},
+    {9, "IDC_SE_RADIO9"},      {10, "IDC_SE_RADIO10"},
+    {11, "IDC_SE_RADIO11"},    {12, "IDC_SE_RADIO12"},
+    {13, "IDC_SE_RADIO13"},    {14, "IDC_SE_RADIO14"},
+    {15, "IDC_SE_RADIO15"},    {16, "IDC_SE_RADIO16"},
+    {17, "IDC_SE_RADIO17"},    {18, "IDC_SE_RADIO18"},
+    {19, "IDC_SE_RADIO19"},    {20, "IDC_SE_RADIO20"},
+    {21, "IDC_SE_RADIO21"},    {0, ""},
+    {51, "IDC_FRAME_RADIO1"},  {52, "IDC_FRAME_RADIO2"},
+    {53, "IDC_FRAME_RADIO3"},  {54, "IDC_FRAME_RADIO4"},
+    {55, "IDC_FRAME_RADIO5"},  {56, "IDC_FRAME_RADIO6"},
+    {57, "IDC_FRAME_RADIO7"},  {58, "IDC_FRAME_RADIO8"},
+    {59, "IDC_FRAME_RADIO9"},  {60, "IDC_FRAME_RADIO10"},
+    {61, "IDC_FRAME_RADIO11"},
 };
 
 // The camera's native pixel count (property 2) and the last index of g_resolutionNames
@@ -116,10 +126,10 @@ struct RESOLUTION_LIMIT {
 };
 
 constexpr RESOLUTION_LIMIT g_resolutionLimits[] = {
-    {19200, 3},  {25344, 3},  // 160x120, 176x144
-    {76800, 4},  {101376, 4}, // 320x240, 352x288
-    {256000, 9}, {307200, 9}, // 640x400, 640x480
-    {480000, 11},             // 800x600
+    {19200, 3},   {25344, 3},  // 160x120, 176x144
+    {76800, 4},   {101376, 4}, // 320x240, 352x288
+    {256000, 9},  {307200, 9}, // 640x400, 640x480
+    {480000, 11},              // 800x600
 };
 
 // Any pixel count the table does not list: up to 2560x1600. 2560x2048 is never offered.

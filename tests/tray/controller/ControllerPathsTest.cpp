@@ -517,8 +517,8 @@ TEST_F(ControllerPathsTest, APlainDeviceAloneIsUsedAsTheUsersValueOrElseTheDefau
 
 // A webcam in use is present for as long as it is listed, whatever CameraStatus says; no bit of
 // it is acted on, no request goes to the Velmora camera's road, and a snapshot command takes
-// no picture yet.
-TEST_F(ControllerPathsTest, AWebcamInUseIsPresentWhileListedAndTakesNothingOfTheCamerasRoad) {
+// its still from the stream.
+TEST_F(ControllerPathsTest, AWebcamInUseIsPresentWhileListedAndTakesItsStillFromTheStream) {
     ListOnlyThePlainDevice();
     WriteUserAnyWebcam(1);
     WriteStatusDword("QuickLaunch", 0); // not a path: nothing to start, and no text either
@@ -539,10 +539,15 @@ TEST_F(ControllerPathsTest, AWebcamInUseIsPresentWhileListedAndTakesNothingOfThe
     EXPECT_EQ(ReadCameraStatus(), STATUS_BUTTON | STATUS_SNAPSHOT_READY);
     EXPECT_TRUE(LinesStartingWith(m_monitor.m_texts, "100\t").empty());
 
+    // The still comes from the stream, on a thread of its own, and the viewer is started as
+    // for the camera's ready snapshot: nothing of the camera's road is asked or cleared.
     Command(ID_SNAP_RESOLUTION_BASE + 2);
-    EXPECT_FALSE(Exists(SnapshotPath()));
+    EXPECT_TRUE(PumpMessagesUntil(10000, [&] {
+        return !LinesStartingWith(m_monitor.m_texts, "100\tPHOVU.EXE").empty();
+    }));
     EXPECT_EQ(LinesStartingWith(m_monitor.m_texts, "100\t"),
-              std::vector<std::string>{"100\twebcam snapshot 2: not available"});
+              (std::vector<std::string>{"100\twebcam snapshot 1280x720", "100\tPHOVU.EXE"}));
+    EXPECT_TRUE(Exists(SnapshotPath()));
     EXPECT_EQ(ReadCameraStatus(), STATUS_BUTTON | STATUS_SNAPSHOT_READY);
 
     // No longer listed: let go at the device check, the absent icon at the next tick.

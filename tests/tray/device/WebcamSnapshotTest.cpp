@@ -3,6 +3,9 @@
 // as the camera's picture, and every way the snapshot can end without one says so.
 #include "tray/SimulatedCameraFixture.h"
 
+// After the framework's windows: the DirectShow headers bring macros that clash with them.
+#include "support/CaptureGraph.h"
+
 #include "tools/simcam/FrameMaker.h"
 #include "tray/device/FrameGrab.h"
 #include "tray/device/WebcamSnapshot.h"
@@ -19,28 +22,7 @@ namespace {
 constexpr UINT SNAPSHOT_DONE = WM_APP + 7;
 
 CComRef<IBaseFilter> BindPlainDevice() {
-    CComRef<ICreateDevEnum> devices;
-    CComRef<IEnumMoniker> monikers;
-    if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ICreateDevEnum, devices.ReceiveVoid())) ||
-        devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Receive(), 0) !=
-            S_OK)
-        return CComRef<IBaseFilter>();
-    CComRef<IMoniker> moniker;
-    while (monikers->Next(1, moniker.Receive(), nullptr) == S_OK) {
-        CComRef<IPropertyBag> bag;
-        ScopedVariant name;
-        if (SUCCEEDED(
-                moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.ReceiveVoid())) &&
-            SUCCEEDED(bag->Read(L"FriendlyName", name.Get(), nullptr)) &&
-            name.Get()->vt == VT_BSTR &&
-            wcscmp(name.Get()->bstrVal, L"Video Device (simulated)") == 0) {
-            CComRef<IBaseFilter> filter;
-            moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.ReceiveVoid());
-            return filter;
-        }
-    }
-    return CComRef<IBaseFilter>();
+    return BindListedDevice(L"Video Device (simulated)");
 }
 
 class WebcamSnapshotTest : public SimulatedCameraTest {

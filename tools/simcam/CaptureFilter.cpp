@@ -18,20 +18,11 @@ constexpr LONG FLAG_TRIGGER = 8;
 
 } // namespace
 
-CSimCaptureFilter::CSimCaptureFilter(bool cameraControl)
-    : m_bCameraControl(cameraControl),
-      m_pin(*this, cameraControl ? PIN_CATEGORY_STILL : PIN_CATEGORY_CAPTURE,
-            cameraControl ? L"Still" : L"Capture") {}
+CSimCaptureFilter::CSimCaptureFilter() : m_pin(*this, PIN_CATEGORY_STILL, L"Still") {}
 
 CSimCaptureFilter::~CSimCaptureFilter() = default;
 
 const QITAB* CSimCaptureFilter::InterfaceTable() const {
-    static const QITAB plain[] = {Row<IBaseFilter>(IID_IBaseFilter),
-                                  Row<IBaseFilter>(IID_IPersist),
-                                  Row<IBaseFilter>(IID_IMediaFilter),
-                                  Row<IAMVideoControl>(IID_IAMVideoControl),
-                                  Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
-                                  {nullptr, 0}};
     static const QITAB camera[] = {Row<IBaseFilter>(IID_IBaseFilter),
                                    Row<IBaseFilter>(IID_IPersist),
                                    Row<IBaseFilter>(IID_IMediaFilter),
@@ -39,13 +30,13 @@ const QITAB* CSimCaptureFilter::InterfaceTable() const {
                                    Row<ISpecifyPropertyPages>(IID_ISpecifyPropertyPages),
                                    Row<ICameraPropertyAccess>(IID_ICameraPropertyAccess),
                                    {nullptr, 0}};
-    return m_bCameraControl ? camera : plain;
+    return camera;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetClassID(CLSID* clsid) {
     if (!clsid)
         return E_POINTER;
-    *clsid = m_bCameraControl ? CLSID_SimulatedCamera : CLSID_SimulatedPlainDevice;
+    *clsid = CLSID_SimulatedCamera;
     return S_OK;
 }
 
@@ -139,14 +130,14 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetCaps(IPin* pin, LONG* flags) {
         return E_POINTER;
     if (!IsOurPin(pin))
         return E_INVALIDARG;
-    *flags = m_bCameraControl ? FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE : 0;
+    *flags = FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::SetMode(IPin* pin, LONG mode) {
     if (!IsOurPin(pin))
         return E_INVALIDARG;
-    const LONG supported = m_bCameraControl ? FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE : 0;
+    const LONG supported = FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE;
     if (mode & ~supported)
         return E_INVALIDARG;
     {
@@ -189,8 +180,6 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetPages(CAUUID* pages) {
         return E_POINTER;
     pages->cElems = 0;
     pages->pElems = nullptr;
-    if (!m_bCameraControl)
-        return S_OK;
     SimCamFaults faults;
     LoadSimCamFaults(faults);
     GUID named[2] = {CLSID_SimulatedCameraPage};

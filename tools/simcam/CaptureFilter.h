@@ -1,6 +1,5 @@
-// CSimCaptureFilter: the simulated capture filter. As the camera it offers the camera
-// property interface, a still pin, video control and one property page; as the plain video
-// device it has a capture pin, video control and no pages, and no camera interface.
+// CSimCaptureFilter: the simulated camera's capture filter: the camera property interface, a
+// still pin, video control and one property page (the plain video device is CSimStreamFilter).
 #pragma once
 
 #include "framework/ComRef.h"
@@ -14,8 +13,8 @@
 class CSimCaptureFilter final : public CSimComObject<IBaseFilter, IAMVideoControl,
                                                      ISpecifyPropertyPages, ICameraPropertyAccess> {
 public:
-    // The camera when cameraControl is true, else the plain device. Starts with one reference.
-    explicit CSimCaptureFilter(bool cameraControl);
+    // Starts with one reference.
+    CSimCaptureFilter();
     CSimCaptureFilter(const CSimCaptureFilter&) = delete;
     CSimCaptureFilter& operator=(const CSimCaptureFilter&) = delete;
 
@@ -54,11 +53,9 @@ public:
 
 private:
     ~CSimCaptureFilter();
-    // The plain device has no camera interface.
     const QITAB* InterfaceTable() const override;
     bool IsOurPin(const IPin* pin) const { return pin == static_cast<const IPin*>(&m_pin); }
 
-    const bool m_bCameraControl;
     CSimOutputPin m_pin;
 
     // Guards what the graph and its threads change: state, clock, graph, name, mode.

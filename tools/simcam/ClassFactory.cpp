@@ -37,7 +37,7 @@ HRESULT STDMETHODCALLTYPE CSimClassFactory::CreateInstance(IUnknown* outer, REFI
     else if (IsEqualCLSID(m_clsid, CLSID_SimulatedPlainDevice))
         created = static_cast<IBaseFilter*>(new (std::nothrow) CSimStreamFilter());
     else
-        created = static_cast<IBaseFilter*>(new (std::nothrow) CSimCaptureFilter(true));
+        created = static_cast<IBaseFilter*>(new (std::nothrow) CSimCaptureFilter);
     if (!created)
         return E_OUTOFMEMORY;
     // Its first reference is ours, given up on the way out.

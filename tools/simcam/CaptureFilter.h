@@ -5,13 +5,13 @@
 #include "framework/ComRef.h"
 #include "framework/Handles.h"
 #include "tools/simcam/OutputPin.h"
-#include "tools/simcam/SimComObject.h"
+#include "tools/simcam/SimFilter.h"
 #include "tray/device/CameraPropertyAccess.h"
 
 #include <dshow.h>
 
-class CSimCaptureFilter final : public CSimComObject<IBaseFilter, IAMVideoControl,
-                                                     ISpecifyPropertyPages, ICameraPropertyAccess> {
+class CSimCaptureFilter final
+    : public CSimFilter<IAMVideoControl, ISpecifyPropertyPages, ICameraPropertyAccess> {
 public:
     // Starts with one reference.
     CSimCaptureFilter();
@@ -25,14 +25,6 @@ public:
     HRESULT STDMETHODCALLTYPE Pause() override;
     HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
     HRESULT STDMETHODCALLTYPE GetState(DWORD timeout, FILTER_STATE* state) override;
-    HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override;
-    HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock** clock) override;
-    // IBaseFilter
-    HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override;
-    HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR id, IPin** pin) override;
-    HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO* info) override;
-    HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
-    HRESULT STDMETHODCALLTYPE QueryVendorInfo(LPWSTR* info) override;
 
     // IAMVideoControl
     HRESULT STDMETHODCALLTYPE GetCaps(IPin* pin, LONG* flags) override;
@@ -54,15 +46,12 @@ public:
 private:
     ~CSimCaptureFilter();
     const QITAB* InterfaceTable() const override;
-    bool IsOurPin(const IPin* pin) const { return pin == static_cast<const IPin*>(&m_pin); }
 
     CSimOutputPin m_pin;
 
-    // Guards what the graph and its threads change: state, clock, graph, name, mode.
-    CCriticalSection m_lock;
-    FILTER_STATE m_state = State_Stopped;
-    CComRef<IReferenceClock> m_clock;
-    IFilterGraph* m_pGraph = nullptr; // not counted: the graph holds the filter
-    WCHAR m_szName[MAX_FILTER_NAME] = {};
+    IPin& OnlyPin() override { return m_pin; }
+    const wchar_t* OnlyPinName() const override { return m_pin.Name(); }
+
+    // Under the lock.
     LONG m_nMode = 0;
 };

@@ -144,64 +144,6 @@ HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetState(DWORD, FILTER_STATE* state)
     return m_state == State_Paused ? VFW_S_CANT_CUE : S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CSimStreamFilter::SetSyncSource(IReferenceClock* clock) {
-    CCriticalSectionLock lock(m_lock);
-    m_clock = CComRef<IReferenceClock>::Share(clock);
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetSyncSource(IReferenceClock** clock) {
-    if (!clock)
-        return E_POINTER;
-    CCriticalSectionLock lock(m_lock);
-    *clock = CComRef<IReferenceClock>(m_clock).Detach();
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CSimStreamFilter::EnumPins(IEnumPins** pins) {
-    if (!pins)
-        return E_POINTER;
-    *pins =
-        new (std::nothrow) CPinEnumerator(FilterPins{CComRef<IBaseFilter>::Share(this), &m_pin}, 0);
-    return *pins ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT STDMETHODCALLTYPE CSimStreamFilter::FindPin(LPCWSTR id, IPin** pin) {
-    if (!id || !pin)
-        return E_POINTER;
-    if (wcscmp(id, m_pin.Name()) != 0) {
-        *pin = nullptr;
-        return VFW_E_NOT_FOUND;
-    }
-    *pin = &m_pin;
-    m_pin.AddRef();
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CSimStreamFilter::QueryFilterInfo(FILTER_INFO* info) {
-    if (!info)
-        return E_POINTER;
-    CCriticalSectionLock lock(m_lock);
-    std::memcpy(info->achName, m_szName, sizeof m_szName);
-    info->pGraph = m_pGraph;
-    if (m_pGraph)
-        m_pGraph->AddRef();
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CSimStreamFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
-    CCriticalSectionLock lock(m_lock);
-    m_pGraph = graph;
-    std::memset(m_szName, 0, sizeof m_szName);
-    if (name)
-        wcsncpy(m_szName, name, MAX_FILTER_NAME - 1);
-    return S_OK;
-}
-
-HRESULT STDMETHODCALLTYPE CSimStreamFilter::QueryVendorInfo(LPWSTR*) {
-    return E_NOTIMPL;
-}
-
 void CSimStreamFilter::DeviceLost() {
     if (!IsPlainDeviceUnplugged())
         ListPlainDevice(false);

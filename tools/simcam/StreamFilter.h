@@ -3,7 +3,7 @@
 // no camera interface.
 #pragma once
 
-#include "tools/simcam/SimComObject.h"
+#include "tools/simcam/SimFilter.h"
 #include "tools/simcam/StreamPin.h"
 #include "tools/simcam/StreamThread.h"
 #include "tools/simcam/VideoProcAmp.h"
@@ -13,8 +13,7 @@
 
 #include <dshow.h>
 
-class CSimStreamFilter final
-    : public CSimComObject<IBaseFilter, IAMVideoControl, ISpecifyPropertyPages> {
+class CSimStreamFilter final : public CSimFilter<IAMVideoControl, ISpecifyPropertyPages> {
 public:
     // Starts with one reference.
     CSimStreamFilter();
@@ -30,14 +29,6 @@ public:
     HRESULT STDMETHODCALLTYPE Pause() override;
     HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
     HRESULT STDMETHODCALLTYPE GetState(DWORD timeout, FILTER_STATE* state) override;
-    HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override;
-    HRESULT STDMETHODCALLTYPE GetSyncSource(IReferenceClock** clock) override;
-    // IBaseFilter
-    HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override;
-    HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR id, IPin** pin) override;
-    HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO* info) override;
-    HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
-    HRESULT STDMETHODCALLTYPE QueryVendorInfo(LPWSTR* info) override;
 
     // IAMVideoControl: no trigger, no modes.
     HRESULT STDMETHODCALLTYPE GetCaps(IPin* pin, LONG* flags) override;
@@ -55,7 +46,6 @@ public:
 private:
     ~CSimStreamFilter() override;
     const QITAB* InterfaceTable() const override;
-    bool IsOurPin(const IPin* pin) const { return pin == static_cast<const IPin*>(&m_pin); }
     static bool IsStopped(IBaseFilter& filter);
     // On the stream thread: the device leaves the list and the graph hears it is lost.
     void DeviceLost();
@@ -66,12 +56,8 @@ private:
     CSimStreamPin m_pin;
     CSimStreamThread m_thread;
 
-    // Guards what the graph and its threads change: state, clock, graph, name.
-    CCriticalSection m_lock;
-    FILTER_STATE m_state = State_Stopped;
-    CComRef<IReferenceClock> m_clock;
-    IFilterGraph* m_pGraph = nullptr; // not counted: the graph holds the filter
-    WCHAR m_szName[MAX_FILTER_NAME] = {};
+    IPin& OnlyPin() override { return m_pin; }
+    const wchar_t* OnlyPinName() const override { return m_pin.Name(); }
     // One state change at a time, held across the thread's start and end (never by the thread).
     CCriticalSection m_stateChange;
 };

@@ -91,6 +91,7 @@ struct CWebcamSnapshot::Job {
     GrabLimits limits;
     HANDLE cancel = nullptr; // the owner's, duplicated for the thread
     UniqueHandle ownCancel;
+    std::shared_ptr<std::atomic<bool>> busy;
 
     WebcamSnapshotResult Take();
 };
@@ -148,7 +149,9 @@ unsigned __stdcall CWebcamSnapshot::Run(void* context) {
             result = job->Take();
         job->camera.Reset();
     }
-    // A cancelled snapshot tells nobody: its owner is going.
+    // A cancelled snapshot tells nobody: its owner is going. The next one may start as soon as
+    // this one has told how it went.
+    job->busy->store(false);
     if (result != WebcamSnapshotResult::Cancelled &&
         ::WaitForSingleObject(job->cancel, 0) != WAIT_OBJECT_0)
         ::PostMessageA(job->window, job->message, static_cast<WPARAM>(result), 0);
@@ -161,7 +164,7 @@ CWebcamSnapshot::~CWebcamSnapshot() {
 }
 
 bool CWebcamSnapshot::IsBusy() {
-    return m_thread.IsValid() && ::WaitForSingleObject(m_thread.Get(), 0) == WAIT_TIMEOUT;
+    return m_pBusy && m_pBusy->load();
 }
 
 bool CWebcamSnapshot::Start(const CComRef<IBaseFilter>& camera, uint32_t width, uint32_t height,
@@ -173,6 +176,7 @@ bool CWebcamSnapshot::Start(const CComRef<IBaseFilter>& camera, uint32_t width, 
     // timed out keeps its own, set.
     m_cancel.Reset(::CreateEventA(nullptr, TRUE, FALSE, nullptr));
     Job* job = new (std::nothrow) Job;
+    auto busy = std::make_shared<std::atomic<bool>>(true);
     if (!m_cancel.IsValid() || !job) {
         delete job;
         return false;
@@ -192,11 +196,13 @@ bool CWebcamSnapshot::Start(const CComRef<IBaseFilter>& camera, uint32_t width, 
     job->window = window;
     job->message = message;
     job->limits = m_limits;
+    job->busy = busy;
     m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Run, job, 0, nullptr)));
     if (!m_thread.IsValid()) {
         delete job;
         return false;
     }
+    m_pBusy = std::move(busy);
     return true;
 }
 
@@ -208,5 +214,6 @@ bool CWebcamSnapshot::Cancel(DWORD waitMs) {
     if (::WaitForSingleObject(m_thread.Get(), waitMs) != WAIT_OBJECT_0)
         return false;
     m_thread.Reset();
+    m_pBusy.reset();
     return true;
 }

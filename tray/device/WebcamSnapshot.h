@@ -10,6 +10,8 @@
 
 #include <dshow.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,5 +57,8 @@ private:
 
     UniqueHandle m_thread;
     UniqueHandle m_cancel;
+    // True from the start of a snapshot until its thread has said how it went (or has seen
+    // its cancel): the thread may still be letting go of COM afterwards.
+    std::shared_ptr<std::atomic<bool>> m_pBusy;
     Job* m_pJob = nullptr; // owned by its thread once it has started
 };

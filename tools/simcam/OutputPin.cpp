@@ -2,6 +2,8 @@
 // never connects it, and a connection is refused rather than pretended.
 #include "OutputPin.h"
 
+#include "tools/simcam/PinCategory.h"
+
 #include "tools/simcam/MediaTypeEnumerator.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/VideoMediaType.h"
@@ -11,16 +13,6 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
-
-namespace {
-
-// Property-set results as the kernel-streaming headers define them.
-constexpr HRESULT PROPERTY_SET_UNSUPPORTED = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-constexpr HRESULT PROPERTY_ID_UNSUPPORTED = HRESULT_FROM_WIN32(ERROR_SET_NOT_FOUND);
-constexpr DWORD PROPERTY_SUPPORT_GET = 1;
-constexpr DWORD PIN_CATEGORY_PROPERTY = 0; // AMPROPERTY_PIN_CATEGORY
-
-} // namespace
 
 CSimOutputPin::CSimOutputPin(IBaseFilter& owner, const GUID& category, const wchar_t* name)
     : m_owner(owner), m_category(category), m_pszName(name) {}
@@ -127,31 +119,14 @@ HRESULT STDMETHODCALLTYPE CSimOutputPin::NewSegment(REFERENCE_TIME, REFERENCE_TI
 }
 
 HRESULT STDMETHODCALLTYPE CSimOutputPin::Set(REFGUID, DWORD, void*, DWORD, void*, DWORD) {
-    return PROPERTY_SET_UNSUPPORTED;
+    return SetPinProperty();
 }
 
 HRESULT STDMETHODCALLTYPE CSimOutputPin::Get(REFGUID set, DWORD id, void*, DWORD, void* data,
                                              DWORD dataBytes, DWORD* returned) {
-    if (!IsEqualGUID(set, AMPROPSETID_Pin))
-        return PROPERTY_SET_UNSUPPORTED;
-    if (id != PIN_CATEGORY_PROPERTY)
-        return PROPERTY_ID_UNSUPPORTED;
-    if (!data)
-        return E_POINTER;
-    if (dataBytes < sizeof(GUID))
-        return E_UNEXPECTED;
-    std::memcpy(data, &m_category, sizeof(GUID));
-    if (returned)
-        *returned = sizeof(GUID);
-    return S_OK;
+    return GetPinCategory(m_category, set, id, data, dataBytes, returned);
 }
 
 HRESULT STDMETHODCALLTYPE CSimOutputPin::QuerySupported(REFGUID set, DWORD id, DWORD* support) {
-    if (!IsEqualGUID(set, AMPROPSETID_Pin))
-        return PROPERTY_SET_UNSUPPORTED;
-    if (id != PIN_CATEGORY_PROPERTY)
-        return PROPERTY_ID_UNSUPPORTED;
-    if (support)
-        *support = PROPERTY_SUPPORT_GET;
-    return S_OK;
+    return QueryPinPropertySupport(set, id, support);
 }

@@ -1,6 +1,8 @@
 // The plain video device's capture pin: connection, allocator and the formats it offers.
 #include "StreamPin.h"
 
+#include "tools/simcam/PinCategory.h"
+
 #include "tools/simcam/ItemEnumerator.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/StreamMediaType.h"
@@ -14,11 +16,7 @@
 
 namespace {
 
-// Property-set results as the kernel-streaming headers define them.
-constexpr HRESULT PROPERTY_SET_UNSUPPORTED = HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-constexpr HRESULT PROPERTY_ID_UNSUPPORTED = HRESULT_FROM_WIN32(ERROR_SET_NOT_FOUND);
-constexpr DWORD PROPERTY_SUPPORT_GET = 1;
-constexpr DWORD PIN_CATEGORY_PROPERTY = 0; // AMPROPERTY_PIN_CATEGORY
+// Samples the pin asks the allocator for.
 constexpr long BUFFER_COUNT = 3;
 
 // The pin's formats as media types, each a new one from the task allocator; the list holds
@@ -273,33 +271,16 @@ HRESULT STDMETHODCALLTYPE CSimStreamPin::NewSegment(REFERENCE_TIME, REFERENCE_TI
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamPin::Set(REFGUID, DWORD, void*, DWORD, void*, DWORD) {
-    return PROPERTY_SET_UNSUPPORTED;
+    return SetPinProperty();
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamPin::Get(REFGUID set, DWORD id, void*, DWORD, void* data,
                                              DWORD dataBytes, DWORD* returned) {
-    if (!IsEqualGUID(set, AMPROPSETID_Pin))
-        return PROPERTY_SET_UNSUPPORTED;
-    if (id != PIN_CATEGORY_PROPERTY)
-        return PROPERTY_ID_UNSUPPORTED;
-    if (!data)
-        return E_POINTER;
-    if (dataBytes < sizeof(GUID))
-        return E_UNEXPECTED;
-    std::memcpy(data, &PIN_CATEGORY_CAPTURE, sizeof(GUID));
-    if (returned)
-        *returned = sizeof(GUID);
-    return S_OK;
+    return GetPinCategory(PIN_CATEGORY_CAPTURE, set, id, data, dataBytes, returned);
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamPin::QuerySupported(REFGUID set, DWORD id, DWORD* support) {
-    if (!IsEqualGUID(set, AMPROPSETID_Pin))
-        return PROPERTY_SET_UNSUPPORTED;
-    if (id != PIN_CATEGORY_PROPERTY)
-        return PROPERTY_ID_UNSUPPORTED;
-    if (support)
-        *support = PROPERTY_SUPPORT_GET;
-    return S_OK;
+    return QueryPinPropertySupport(set, id, support);
 }
 
 // A new format is taken while the pin is not connected: the next connection uses it. A

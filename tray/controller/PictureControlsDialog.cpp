@@ -41,10 +41,9 @@ RECT DialogUnits(HWND dialog, int x, int y, int width, int height) {
 
 HWND AddControl(HWND dialog, const char* className, const char* text, DWORD style, UINT id,
                 const RECT& rect, HFONT font) {
-    HWND control = ::CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style,
-                                     rect.left, rect.top, rect.right - rect.left,
-                                     rect.bottom - rect.top, dialog,
-                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
+    HWND control = ::CreateWindowExA(0, className, text, WS_CHILD | WS_VISIBLE | style, rect.left,
+                                     rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                                     dialog, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                                      ::GetModuleHandleA(nullptr), nullptr);
     if (control && font)
         ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -53,8 +52,8 @@ HWND AddControl(HWND dialog, const char* className, const char* text, DWORD styl
 
 } // namespace
 
-const CRuntimeClass CPictureControlsDialog::classCPictureControlsDialog = {
-    "CPictureControlsDialog", nullptr};
+const CRuntimeClass CPictureControlsDialog::classCPictureControlsDialog = {"CPictureControlsDialog",
+                                                                           nullptr};
 
 const CRuntimeClass* CPictureControlsDialog::GetRuntimeClass() const {
     return &classCPictureControlsDialog;
@@ -78,17 +77,17 @@ std::vector<PictureControlReading> CPictureControlsDialog::ReadControls() {
         PictureControlReading reading;
         reading.entry = entry;
         if (entry.family == PictureControlFamily::VideoProcAmp && m_pVideoProcAmp.IsValid()) {
-            reading.bRangeRead = SUCCEEDED(m_pVideoProcAmp->GetRange(
-                entry.property, &reading.nMinimum, &reading.nMaximum, &reading.nStep,
-                &reading.nDefault, &reading.nCapsFlags));
+            reading.bRangeRead = SUCCEEDED(
+                m_pVideoProcAmp->GetRange(entry.property, &reading.nMinimum, &reading.nMaximum,
+                                          &reading.nStep, &reading.nDefault, &reading.nCapsFlags));
             if (reading.bRangeRead)
                 reading.bValueRead = SUCCEEDED(
                     m_pVideoProcAmp->Get(entry.property, &reading.nValue, &reading.nFlags));
         } else if (entry.family == PictureControlFamily::CameraControl &&
                    m_pCameraControl.IsValid()) {
-            reading.bRangeRead = SUCCEEDED(m_pCameraControl->GetRange(
-                entry.property, &reading.nMinimum, &reading.nMaximum, &reading.nStep,
-                &reading.nDefault, &reading.nCapsFlags));
+            reading.bRangeRead = SUCCEEDED(
+                m_pCameraControl->GetRange(entry.property, &reading.nMinimum, &reading.nMaximum,
+                                           &reading.nStep, &reading.nDefault, &reading.nCapsFlags));
             if (reading.bRangeRead)
                 reading.bValueRead = SUCCEEDED(
                     m_pCameraControl->Get(entry.property, &reading.nValue, &reading.nFlags));
@@ -141,21 +140,22 @@ void CPictureControlsDialog::AddRow(size_t row, const char* languagePath, HFONT 
     ReadLanguageText(languagePath, control.entry.key, text);
     AddControl(m_hWnd, "STATIC", text, SS_LEFT | SS_NOPREFIX, NameId(row),
                DialogUnits(m_hWnd, NAME_X, y + 2, NAME_WIDTH, 10), font);
-    HWND slider = AddControl(m_hWnd, TRACKBAR_CLASSA, "", WS_TABSTOP | TBS_HORZ | TBS_NOTICKS,
-                             SliderId(row),
-                             DialogUnits(m_hWnd, SLIDER_X, y, SLIDER_WIDTH, BUTTON_HEIGHT), font);
+    HWND slider =
+        AddControl(m_hWnd, TRACKBAR_CLASSA, "", WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, SliderId(row),
+                   DialogUnits(m_hWnd, SLIDER_X, y, SLIDER_WIDTH, BUTTON_HEIGHT), font);
     ::SendMessageA(slider, TBM_SETRANGEMIN, FALSE, 0);
     ::SendMessageA(slider, TBM_SETRANGEMAX, FALSE, control.nPositions - 1);
-    ::SendMessageA(slider, TBM_SETPAGESIZE, 0, control.nPositions > 10 ? control.nPositions / 10 : 1);
+    ::SendMessageA(slider, TBM_SETPAGESIZE, 0,
+                   control.nPositions > 10 ? control.nPositions / 10 : 1);
     ::SendMessageA(slider, TBM_SETPOS, TRUE, control.nPosition);
     AddControl(m_hWnd, "STATIC", "", SS_RIGHT | SS_NOPREFIX, ValueId(row),
                DialogUnits(m_hWnd, VALUE_X, y + 2, VALUE_WIDTH, 10), font);
     ShowValue(row, PictureControlValue(control, control.nPosition));
     if (control.bCanAuto) {
         ReadLanguageText(languagePath, KEY_PICTURE_AUTO, text);
-        HWND automatic = AddControl(m_hWnd, "BUTTON", text, WS_TABSTOP | BS_AUTOCHECKBOX,
-                                    AutoId(row),
-                                    DialogUnits(m_hWnd, AUTO_X, y + 1, AUTO_WIDTH, 12), font);
+        HWND automatic =
+            AddControl(m_hWnd, "BUTTON", text, WS_TABSTOP | BS_AUTOCHECKBOX, AutoId(row),
+                       DialogUnits(m_hWnd, AUTO_X, y + 1, AUTO_WIDTH, 12), font);
         ::SendMessageA(automatic, BM_SETCHECK, control.bAuto ? BST_CHECKED : BST_UNCHECKED, 0);
     }
     ReadLanguageText(languagePath, KEY_PICTURE_DEFAULT, text);

@@ -46,9 +46,10 @@ struct PictureControlRow {
 
 // One row per control whose range was read and makes sense (minimum <= maximum); a step of 0
 // or less counts as 1. A control whose value could not be read stands at its default.
-std::vector<PictureControlRow> BuildPictureControlRows(
-    const std::vector<PictureControlReading>& readings);
-// The slider position nearest to `value` (clamped to the range), rounding half away from the minimum.
+std::vector<PictureControlRow>
+BuildPictureControlRows(const std::vector<PictureControlReading>& readings);
+// The slider position nearest to `value` (clamped to the range), rounding half away from the
+// minimum.
 int PictureControlPosition(const PictureControlRow& row, long value);
 // The value at a slider position (clamped to the range).
 long PictureControlValue(const PictureControlRow& row, int position);

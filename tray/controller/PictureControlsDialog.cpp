@@ -26,11 +26,11 @@ CPictureControlsDialog* s_pCurrent = nullptr;
 // A row's layout, in dialog units: name, slider, value, Auto, Default; rows above Close.
 constexpr int ROW_HEIGHT = 18;
 constexpr int MARGIN = 7;
-constexpr int NAME_X = 7, NAME_WIDTH = 80;
-constexpr int SLIDER_X = 90, SLIDER_WIDTH = 120;
-constexpr int VALUE_X = 212, VALUE_WIDTH = 26;
-constexpr int AUTO_X = 240, AUTO_WIDTH = 28;
-constexpr int DEFAULT_X = 270, DEFAULT_WIDTH = 40;
+constexpr int NAME_X = 7, NAME_WIDTH = 100;
+constexpr int SLIDER_X = 110, SLIDER_WIDTH = 120;
+constexpr int VALUE_X = 232, VALUE_WIDTH = 26;
+constexpr int AUTO_X = 262, AUTO_WIDTH = 32;
+constexpr int DEFAULT_X = 298, DEFAULT_WIDTH = 40;
 constexpr int BUTTON_HEIGHT = 14;
 
 RECT DialogUnits(HWND dialog, int x, int y, int width, int height) {
@@ -113,10 +113,6 @@ BOOL CPictureControlsDialog::OnInitDialog() {
     ReadLanguageText(languagePath, KEY_PICTURE_CLOSE, text);
     ::SetDlgItemTextA(m_hWnd, IDCANCEL, text);
 
-    const HFONT font = reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
-    for (size_t row = 0; row < m_rows.size(); ++row)
-        AddRow(row, languagePath, font);
-
     // Close under the last row, and the window grown to hold them: all in dialog units, so
     // that the layout follows the font at every density.
     const int closeY = MARGIN + static_cast<int>(m_rows.size()) * ROW_HEIGHT;
@@ -130,6 +126,10 @@ BOOL CPictureControlsDialog::OnInitDialog() {
     ::AdjustWindowRectEx(&client, style, FALSE, exStyle);
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                    SWP_NOMOVE | SWP_NOZORDER);
+    const HFONT font = reinterpret_cast<HFONT>(::SendMessageA(m_hWnd, WM_GETFONT, 0, 0));
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        AddRow(row, languagePath, font);
+
     return TRUE;
 }
 

@@ -304,24 +304,53 @@ TEST_F(PictureControlsTest, ASecondCommandBringsTheOpenDialogForwardAndCloseLets
     EXPECT_EQ(SimCamFilterCanUnloadNow(), S_OK);
 }
 
-// The program's quit request while the dialog is open ends the program: the dialog closes, the
-// controller's window is gone, and the command that opened it returns.
-TEST_F(PictureControlsTest, TheQuitRequestWhileTheDialogIsOpenEndsTheProgram) {
-    bool closedInTime = false;
-    HWND shown = nullptr;
-    WithDialog([&](HWND dialog) {
-        char exitText[] = "EXIT";
-        COPYDATASTRUCT data = {4402, sizeof exitText, exitText};
-        ::SendMessageA(m_controller->m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
-        shown = dialog;
-        // Ended (hidden at once); its loop lets go of the window once this returns.
-        closedInTime = PumpMessagesUntil(
-            5000, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
-    });
-    EXPECT_TRUE(closedInTime);
-    EXPECT_FALSE(::IsWindow(shown));
-    EXPECT_EQ(m_controller->m_hWnd, nullptr);
-    EXPECT_EQ(CPictureControlsDialog::Current(), nullptr);
+// A camera whose own pages can be made shows them, in the property frame, instead of ours.
+TEST_F(PictureControlsTest, ACameraWithPagesOfItsOwnShowsThem) {
+    ASSERT_EQ(SimCam({"register"}), 0);
+    CComRef<IBaseFilter> camera = BindListedDevice(L"PC Camera (simulated)");
+    ASSERT_TRUE(camera.IsValid());
+    std::string pageText, caption;
+    EXPECT_TRUE(ReadCameraPageWhileShown(
+        [&] { ShowWebcamPictureControls(camera, "PC Camera (simulated)"); }, pageText, &caption));
+    EXPECT_NE(pageText.find("sensor"), std::string::npos) << pageText;
+    EXPECT_NE(caption.find("PC Camera (simulated)"), std::string::npos) << caption;
+}
+
+// The program's quit request, and the menu's Exit, while the dialog is open end the program:
+// the dialog closes, the controller's window is gone, and the command that opened it returns.
+TEST_F(PictureControlsTest, TheQuitRequestOrExitWhileTheDialogIsOpenEndsTheProgram) {
+    const std::function<void(HWND)> roads[] = {
+        [](HWND controller) {
+            char exitText[] = "EXIT";
+            COPYDATASTRUCT data = {4402, sizeof exitText, exitText};
+            ::SendMessageA(controller, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+        },
+        [](HWND controller) { ::SendMessageA(controller, WM_COMMAND, ID_MENU_EXIT, 0); },
+    };
+    for (size_t road = 0; road < 2; ++road) {
+        SCOPED_TRACE(road == 0 ? "quit request" : "Exit");
+        if (!m_controller->m_hWnd) {
+            m_controller.reset(new CDormakDlg(nullptr));
+            ASSERT_TRUE(m_controller->CreateEx(0, AfxRegisterWndClass(0), "Velmora System Tray",
+                                               WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+            g_testApp.m_pMainWnd = m_controller.get();
+            m_controller->OnDeviceChange(0, 0);
+            ASSERT_EQ(m_controller->m_bWebcamConnected, 1);
+        }
+        bool closedInTime = false;
+        HWND shown = nullptr;
+        WithDialog([&](HWND dialog) {
+            shown = dialog;
+            roads[road](m_controller->m_hWnd);
+            // Ended (hidden at once); its loop lets go of the window once this returns.
+            closedInTime = PumpMessagesUntil(
+                5000, [&] { return !::IsWindow(dialog) || !::IsWindowVisible(dialog); });
+        });
+        EXPECT_TRUE(closedInTime);
+        EXPECT_FALSE(::IsWindow(shown));
+        EXPECT_EQ(m_controller->m_hWnd, nullptr);
+        EXPECT_EQ(CPictureControlsDialog::Current(), nullptr);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "tray/controller/DebugPrint.h"
 #include "tray/controller/LaunchRules.h"
+#include "tray/controller/PictureControlsDialog.h"
 #include "tray/controller/QuickLaunchDialog.h"
 #include "tray/controller/StatusRegister.h"
 #include "tray/controller/StatusRegisterRules.h"
@@ -366,7 +367,10 @@ void CDormakDlg::OnTrayCommand(UINT id) {
         break;
     }
     case TrayCommand::CaptureFilter:
-        theCaptureDevice.ShowPropertyPages();
+        if (m_bWebcamConnected == 1)
+            ShowWebcamPictureControls(theWebcamDevice.Filter(), theWebcamDevice.m_strFriendlyName);
+        else
+            theCaptureDevice.ShowPropertyPages();
         break;
     case TrayCommand::Exit:
         EndProgram(false);

@@ -247,6 +247,8 @@ namespace {
 // thread only, so the hook and the handle are that thread's.
 HHOOK s_frameHook = nullptr;
 HWND s_propertyFrame = nullptr;
+// The frame runs on the user-interface thread, which alone reads this.
+bool s_bFrameOpen = false;
 
 LRESULT CALLBACK NoticeFrameCreation(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_CREATEWND && !s_propertyFrame) {
@@ -276,7 +278,23 @@ std::vector<GUID> CreatablePages(const CAUUID& pages) {
 } // namespace
 
 bool CCaptureDevice::BringPropertyFrameForward() {
-    if (!m_bFrameOpen)
+    return BringFilterPropertyFrameForward();
+}
+
+void CCaptureDevice::ShowPropertyPages() {
+    if (BringPropertyFrameForward())
+        return;
+    // The frame is modal and runs a message loop, in which a device change may close the
+    // device: the frame works on a reference of its own, and the lock is not held through
+    // it, so that the poll thread is not kept waiting while the user looks at the pages.
+    const CComRef<IBaseFilter> filter = Filter();
+    if (!filter.IsValid())
+        return;
+    ShowFilterPropertyFrame(filter.Get(), m_strFriendlyName);
+}
+
+bool BringFilterPropertyFrameForward() {
+    if (!s_bFrameOpen)
         return false;
     // Asked again while the frame is open (the tray menu still works meanwhile): the user is
     // shown the frame there is rather than given a second one.
@@ -289,40 +307,37 @@ bool CCaptureDevice::BringPropertyFrameForward() {
     return true;
 }
 
-void CCaptureDevice::ShowPropertyPages() {
-    if (BringPropertyFrameForward())
-        return;
-    // The frame is modal and runs a message loop, in which a device change may close the
-    // device: the frame works on a reference of its own, and the lock is not held through
-    // it, so that the poll thread is not kept waiting while the user looks at the pages.
-    const CComRef<IBaseFilter> filter = Filter();
-    if (!filter.IsValid())
-        return;
+bool ShowFilterPropertyFrame(IBaseFilter* filter, const std::string& caption) {
+    if (BringFilterPropertyFrameForward())
+        return true;
     CComRef<ISpecifyPropertyPages> pageSource;
-    if (FAILED(filter.QueryInto(IID_ISpecifyPropertyPages, pageSource)) || !pageSource.IsValid())
-        return;
+    if (!filter ||
+        FAILED(filter->QueryInterface(IID_ISpecifyPropertyPages, pageSource.ReceiveVoid())) ||
+        !pageSource.IsValid())
+        return false;
     CAUUID pages = {0, nullptr};
     const HRESULT listed = pageSource->GetPages(&pages);
     const UniqueTaskMemory<GUID> pageIds(pages.pElems);
     if (FAILED(listed) || pages.cElems == 0 || !pages.pElems)
-        return;
+        return false;
     std::vector<GUID> creatable = CreatablePages(pages);
     // A frame without pages would be an empty modal window that nothing closes.
     if (creatable.empty())
-        return;
-    IUnknown* objects[1] = {filter.Get()};
+        return false;
+    IUnknown* objects[1] = {filter};
     // Without a caption the frame is titled "Properties for %s" under Wine: name the camera.
-    const std::wstring caption = WideFromAnsi(m_strFriendlyName.c_str());
-    m_bFrameOpen = true;
+    const std::wstring wideCaption = WideFromAnsi(caption.c_str());
+    s_bFrameOpen = true;
     s_propertyFrame = nullptr;
     s_frameHook = ::SetWindowsHookExA(WH_CBT, NoticeFrameCreation, nullptr, ::GetCurrentThreadId());
-    OleCreatePropertyFrame(nullptr, 30, 30, caption.c_str(), 1, objects,
+    OleCreatePropertyFrame(nullptr, 30, 30, wideCaption.c_str(), 1, objects,
                            static_cast<ULONG>(creatable.size()), creatable.data(), 0, 0, nullptr);
     if (s_frameHook)
         ::UnhookWindowsHookEx(s_frameHook);
     s_frameHook = nullptr;
     s_propertyFrame = nullptr;
-    m_bFrameOpen = false;
+    s_bFrameOpen = false;
+    return true;
 }
 
 bool CCaptureDevice::HasFilter() {

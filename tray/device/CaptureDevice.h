@@ -66,11 +66,15 @@ private:
     // Held by Open and Close, and by a request only while it takes its reference on the
     // filter: never through a call into the driver.
     CCriticalSection m_lock;
-    // The property frame runs on the user-interface thread, which alone reads this.
-    bool m_bFrameOpen = false;
 };
 
 extern CCaptureDevice theCaptureDevice;
+
+// A filter's pages in a modal frame titled `caption`: those of them that can be created. False
+// at once when there are none. Asked while a frame is open, it brings that one forward.
+bool ShowFilterPropertyFrame(IBaseFilter* filter, const std::string& caption);
+// True when a filter's property frame is open (and is now in front).
+bool BringFilterPropertyFrameForward();
 
 // The video input category's moniker enumerator; S_FALSE (1) when the category is empty.
 HRESULT CreateVideoInputEnumerator(CComRef<ICreateDevEnum>& deviceEnumerator,

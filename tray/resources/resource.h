@@ -25,3 +25,7 @@
 #define ID_QUICKLAUNCH 32785
 #define ID_VIDEO_CAPTURE_FILTER 32786
 #define ID_MENU_EXIT 32798
+
+// The picture controls of a camera without property pages: rows are added at run time.
+#define IDD_PICTURE_CONTROLS 140
+#define IDC_PICTURE_FIRST_ROW 1100

@@ -129,7 +129,6 @@ HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const cha
 
     if (state.menuId == IDR_TRAYMENU_PRESENT && state.genericCamera) {
         SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
-        ::EnableMenuItem(popup, ID_VIDEO_CAPTURE_FILTER, MF_BYCOMMAND | MF_GRAYED);
         allEffects = 0;
         InsertSubmenu(popup, 3,
                       BuildSnapshotMenu(state.webcamSizes, state.selfTimerChecked, languagePath),

@@ -31,6 +31,28 @@ constexpr const char KEY_QUICKLAUNCH_NOT_STORED[] = "IDS_QUICKLAUNCH_NOT_STORED"
 // What a webcam snapshot that gave no picture says, and one whose file could not be written.
 constexpr const char KEY_WEBCAM_NO_PICTURE[] = "IDS_WEBCAM_NO_PICTURE";
 constexpr const char KEY_WEBCAM_NOT_SAVED[] = "IDS_WEBCAM_NOT_SAVED";
+// The picture controls dialog: its title, its buttons and the name of each control.
+constexpr const char KEY_PICTURE_CONTROLS[] = "IDS_PICTURE_CONTROLS";
+constexpr const char KEY_PICTURE_DEFAULT[] = "IDC_PICTURE_DEFAULT";
+constexpr const char KEY_PICTURE_AUTO[] = "IDC_PICTURE_AUTO";
+constexpr const char KEY_PICTURE_CLOSE[] = "IDC_PICTURE_CLOSE";
+constexpr const char KEY_PICTURE_BRIGHTNESS[] = "IDC_PICTURE_BRIGHTNESS";
+constexpr const char KEY_PICTURE_CONTRAST[] = "IDC_PICTURE_CONTRAST";
+constexpr const char KEY_PICTURE_HUE[] = "IDC_PICTURE_HUE";
+constexpr const char KEY_PICTURE_SATURATION[] = "IDC_PICTURE_SATURATION";
+constexpr const char KEY_PICTURE_SHARPNESS[] = "IDC_PICTURE_SHARPNESS";
+constexpr const char KEY_PICTURE_GAMMA[] = "IDC_PICTURE_GAMMA";
+constexpr const char KEY_PICTURE_COLOR_ENABLE[] = "IDC_PICTURE_COLOR_ENABLE";
+constexpr const char KEY_PICTURE_WHITE_BALANCE[] = "IDC_PICTURE_WHITE_BALANCE";
+constexpr const char KEY_PICTURE_BACKLIGHT[] = "IDC_PICTURE_BACKLIGHT";
+constexpr const char KEY_PICTURE_GAIN[] = "IDC_PICTURE_GAIN";
+constexpr const char KEY_PICTURE_PAN[] = "IDC_PICTURE_PAN";
+constexpr const char KEY_PICTURE_TILT[] = "IDC_PICTURE_TILT";
+constexpr const char KEY_PICTURE_ROLL[] = "IDC_PICTURE_ROLL";
+constexpr const char KEY_PICTURE_ZOOM[] = "IDC_PICTURE_ZOOM";
+constexpr const char KEY_PICTURE_EXPOSURE[] = "IDC_PICTURE_EXPOSURE";
+constexpr const char KEY_PICTURE_IRIS[] = "IDC_PICTURE_IRIS";
+constexpr const char KEY_PICTURE_FOCUS[] = "IDC_PICTURE_FOCUS";
 
 // A language key and its English text.
 struct LANGUAGE_TEXT {
@@ -51,6 +73,27 @@ constexpr LANGUAGE_TEXT g_englishTexts[] = {
     {KEY_QUICKLAUNCH_NOT_STORED, "The quick launch program could not be stored."},
     {KEY_WEBCAM_NO_PICTURE, "The webcam sent no picture."},
     {KEY_WEBCAM_NOT_SAVED, "The snapshot could not be saved."},
+    {KEY_PICTURE_CONTROLS, "Picture Controls"},
+    {KEY_PICTURE_DEFAULT, "Default"},
+    {KEY_PICTURE_AUTO, "Auto"},
+    {KEY_PICTURE_CLOSE, "Close"},
+    {KEY_PICTURE_BRIGHTNESS, "Brightness"},
+    {KEY_PICTURE_CONTRAST, "Contrast"},
+    {KEY_PICTURE_HUE, "Hue"},
+    {KEY_PICTURE_SATURATION, "Saturation"},
+    {KEY_PICTURE_SHARPNESS, "Sharpness"},
+    {KEY_PICTURE_GAMMA, "Gamma"},
+    {KEY_PICTURE_COLOR_ENABLE, "Color Enable"},
+    {KEY_PICTURE_WHITE_BALANCE, "White Balance"},
+    {KEY_PICTURE_BACKLIGHT, "Backlight Compensation"},
+    {KEY_PICTURE_GAIN, "Gain"},
+    {KEY_PICTURE_PAN, "Pan"},
+    {KEY_PICTURE_TILT, "Tilt"},
+    {KEY_PICTURE_ROLL, "Roll"},
+    {KEY_PICTURE_ZOOM, "Zoom"},
+    {KEY_PICTURE_EXPOSURE, "Exposure"},
+    {KEY_PICTURE_IRIS, "Iris"},
+    {KEY_PICTURE_FOCUS, "Focus"},
     {"IDC_SE_RADIO1", "Normal"},
     {"IDC_SE_RADIO2", "Black and White"},
     {"IDC_SE_RADIO3", "Sepia"},

@@ -595,7 +595,7 @@ TEST_F(ControllerPathsTest, TheAnyWebcamItemShowsTheSwitchAndStoresTheUsersChoic
     EXPECT_FALSE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
     EXPECT_TRUE(HasSubmenuStartingWith(menu, ID_SNAPONE_DELAY));
     ASSERT_NE(FindItem(menu, ID_VIDEO_CAPTURE_FILTER), nullptr);
-    EXPECT_TRUE(FindItem(menu, ID_VIDEO_CAPTURE_FILTER)->grayed);
+    EXPECT_FALSE(FindItem(menu, ID_VIDEO_CAPTURE_FILTER)->grayed); // the picture controls
     ASSERT_NE(FindItem(menu, ID_MENU_EXIT), nullptr);
 
     Command(ID_ANY_WEBCAM);

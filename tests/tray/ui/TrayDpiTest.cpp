@@ -1,6 +1,7 @@
 // The tray program on a screen of any density (the test program runs at 96, 144 and 192 dots
 // per inch): the countdown popup enlarged by whole pixels with its outline, the icon drawn for
-// the notification area's size, the quick launch dialog's controls within it.
+// the notification area's size, the quick launch and picture controls dialogs' controls within
+// them.
 #include "support/Artifacts.h"
 #include "support/WindowCapture.h"
 #include "support/WineTestSupport.h"
@@ -10,11 +11,15 @@
 #include "framework/Handles.h"
 #include "framework/WinApp.h"
 #include "tray/controller/DormakDlg.h"
+#include "tray/controller/PictureControlsDialog.h"
 #include "tray/controller/QuickLaunchDialog.h"
 #include "tray/resources/resource.h"
 #include "tray/ui/ShapedPopup.h"
 #include "tray/ui/SystemTray.h"
 #include "tray/ui/TrayMenu.h"
+
+// After the framework's windows: the DirectShow headers bring macros that clash with them.
+#include "support/CaptureGraph.h"
 
 #include <gtest/gtest.h>
 
@@ -133,45 +138,110 @@ TEST(TrayDpiTest, TheTrayIconIsTheImageDrawnForTheNotificationAreasSize) {
     EXPECT_TRUE(IconGroupHasSize(IDR_MAINFRAME, ::GetSystemMetrics(SM_CXICON)));
 }
 
+// The width and height a text needs in a control's font.
+SIZE TextExtent(HWND control, const char* text) {
+    const WindowDC dc(control);
+    ScopedSelection font(dc.Get(),
+                         reinterpret_cast<HGDIOBJ>(::SendMessageA(control, WM_GETFONT, 0, 0)));
+    SIZE extent = {};
+    ::GetTextExtentPoint32A(dc.Get(), text, static_cast<int>(std::strlen(text)), &extent);
+    return extent;
+}
+
+RECT RectInDialog(HWND dialog, HWND child) {
+    RECT rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// Every control of a dialog lies inside it, and every text fits its control in the dialog's
+// font (a check box's text beside its box); the number of controls.
+int ExpectControlsInsideWithTheirTexts(HWND dialog) {
+    RECT client;
+    ::GetClientRect(dialog, &client);
+    int controls = 0;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+         child = ::GetWindow(child, GW_HWNDNEXT), ++controls) {
+        const RECT rect = RectInDialog(dialog, child);
+        char text[128] = {};
+        ::GetWindowTextA(child, text, sizeof text);
+        SCOPED_TRACE(text);
+        EXPECT_GE(rect.left, 0);
+        EXPECT_GE(rect.top, 0);
+        EXPECT_LE(rect.right, client.right);
+        EXPECT_LE(rect.bottom, client.bottom);
+        if (*text) {
+            const SIZE extent = TextExtent(child, text);
+            const LONG style = ::GetWindowLongA(child, GWL_STYLE);
+            char className[32] = {};
+            ::GetClassNameA(child, className, sizeof className);
+            const bool checkBox =
+                _stricmp(className, "Button") == 0 && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+            const int box = checkBox ? ::GetSystemMetrics(SM_CXMENUCHECK) + 2 : 0;
+            EXPECT_LE(extent.cx + box, rect.right - rect.left);
+            EXPECT_LE(extent.cy, rect.bottom - rect.top);
+        }
+    }
+    return controls;
+}
+
 // Every control of the quick launch dialog lies inside it, and every text fits its control in
 // the dialog's font.
 TEST(TrayDpiTest, TheQuickLaunchDialogsControlsLieInsideItAndTheirTextsFit) {
     bool examined = false;
     WindowScript answer("#32770", "Dialog", [&](HWND dialog) {
         examined = true;
-        RECT client;
-        ::GetClientRect(dialog, &client);
-        int controls = 0;
-        for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
-             child = ::GetWindow(child, GW_HWNDNEXT), ++controls) {
-            RECT rect;
-            ::GetWindowRect(child, &rect);
-            ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-            char text[128] = {};
-            ::GetWindowTextA(child, text, sizeof text);
-            SCOPED_TRACE(text);
-            EXPECT_GE(rect.left, 0);
-            EXPECT_GE(rect.top, 0);
-            EXPECT_LE(rect.right, client.right);
-            EXPECT_LE(rect.bottom, client.bottom);
-            if (*text) {
-                const WindowDC dc(child);
-                ScopedSelection font(
-                    dc.Get(), reinterpret_cast<HGDIOBJ>(::SendMessageA(child, WM_GETFONT, 0, 0)));
-                SIZE extent = {};
-                ::GetTextExtentPoint32A(dc.Get(), text, static_cast<int>(std::strlen(text)),
-                                        &extent);
-                EXPECT_LE(extent.cx, rect.right - rect.left);
-                EXPECT_LE(extent.cy, rect.bottom - rect.top);
-            }
-        }
-        EXPECT_EQ(controls, 5);
+        EXPECT_EQ(ExpectControlsInsideWithTheirTexts(dialog), 5);
         SaveArtifact("tray-quick-launch", CaptureWindowOnScreen(dialog));
         ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
     });
     CQuickLaunchDialog dialog(nullptr);
     dialog.DoModal();
     EXPECT_TRUE(examined);
+}
+
+// The picture controls of the simulated plain device: every row inside the dialog, no two
+// controls overlapping, each text fitting; the name of every control a camera may offer fits
+// the place for names.
+TEST(TrayDpiTest, ThePictureControlsRowsLieInsideTheDialogAndTheirTextsFit) {
+    ComApartment com;
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
+    CComRef<IBaseFilter> camera = BindListedDevice(L"Video Device (simulated)");
+    ASSERT_TRUE(camera.IsValid());
+    bool examined = false;
+    WindowScript answer("#32770", "Picture Controls", [&](HWND dialog) {
+        examined = true;
+        // Four rows of five controls (the trackbar has no text), and Close.
+        EXPECT_EQ(ExpectControlsInsideWithTheirTexts(dialog), 4 * 5 + 1);
+        std::vector<RECT> rects;
+        for (HWND child = ::GetWindow(dialog, GW_CHILD); child;
+             child = ::GetWindow(child, GW_HWNDNEXT))
+            rects.push_back(RectInDialog(dialog, child));
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                RECT overlap;
+                EXPECT_FALSE(::IntersectRect(&overlap, &rects[i], &rects[j])) << i << " " << j;
+            }
+        HWND name = ::GetDlgItem(dialog, CPictureControlsDialog::NameId(0));
+        const RECT nameRect = RectInDialog(dialog, name);
+        for (const PictureControlEntry& entry : g_pictureControls)
+            EXPECT_LE(TextExtent(name, EnglishLanguageText(entry.key)).cx,
+                      nameRect.right - nameRect.left)
+                << entry.key;
+        // The controls made at run time paint as Wine's expose events come in.
+        PumpMessagesUntil(500, [] { return false; });
+        SaveArtifact("tray-picture-controls", CaptureWindowOnScreen(dialog));
+        ::SendMessageA(::GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    {
+        CPictureControlsDialog dialog(camera.Get(), nullptr);
+        dialog.DoModal();
+    }
+    EXPECT_TRUE(examined);
+    camera.Reset();
+    SimCam({"unregister"});
 }
 
 class AnyCamera : public CameraAnswers {

@@ -220,8 +220,8 @@ TEST_F(TrayMenuTest, TheAnyWebcamItemStandsAboveExitWithTheCheckMarkOfTheSwitch)
     }
 }
 
-// A generic webcam's menu 130: the capture filter item greyed, no effects submenu, the
-// snapshot submenu with its self-timer item, and not one request to the Velmora camera.
+// A generic webcam's menu 130: the capture filter item (its picture controls), no effects submenu,
+// the snapshot submenu with its self-timer item, and not one request to the Velmora camera.
 TEST_F(TrayMenuTest, AGenericWebcamHasNoneOfTheVelmoraItemsAndAsksNothing) {
     FakeCamera camera(1, 307200);
     TrayMenuState state;
@@ -239,7 +239,8 @@ TEST_F(TrayMenuTest, AGenericWebcamHasNoneOfTheVelmoraItemsAndAsksNothing) {
     ASSERT_EQ(::GetMenuItemCount(popup), static_cast<int>(ids.size()));
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(static_cast<int>(::GetMenuItemID(popup, static_cast<int>(i))), ids[i]) << i;
-    EXPECT_NE(::GetMenuState(popup, ID_VIDEO_CAPTURE_FILTER, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(::GetMenuState(popup, ID_VIDEO_CAPTURE_FILTER, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(ItemText(popup, 2), "Video Capture Filter...");
     EXPECT_EQ(ItemText(popup, 3), "Snapshot");
     HMENU snapshot = ::GetSubMenu(popup, 3);
     ASSERT_NE(snapshot, nullptr);

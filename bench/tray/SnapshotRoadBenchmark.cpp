@@ -96,14 +96,25 @@ protected:
                   ERROR_SUCCESS);
     }
 
-    // From the command posted to the bars on screen; negative when they never show.
-    double TimeSnapshot(int command, int width, int height) {
+    struct Timing {
+        double launched = -1; // the monitor's log says the viewer was started
+        double shown = -1;    // the bars on screen
+    };
+
+    // From the command posted to the viewer's start and to the bars on screen; negative for
+    // what never came.
+    Timing TimeSnapshot(int command, int width, int height) {
+        const size_t launches = CountLinesStartingWith(LogLines(), "100\tPHOVU.EXE");
         LARGE_INTEGER start, now;
         ::QueryPerformanceCounter(&start);
         ::PostMessageA(Dialog(), WM_COMMAND, static_cast<WPARAM>(command), 0);
-        double shown = -1;
+        Timing timing;
+        double& shown = timing.shown;
         for (;;) {
             ::QueryPerformanceCounter(&now);
+            if (timing.launched < 0 &&
+                CountLinesStartingWith(LogLines(), "100\tPHOVU.EXE") > launches)
+                timing.launched = Milliseconds(start, now);
             const HWND viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, 0);
             if (viewer && ShowsTheBars(viewer, width, height)) {
                 shown = Milliseconds(start, now);
@@ -115,7 +126,7 @@ protected:
         }
         CloseViewers();
         WaitUntil(5000, [] { return WaitForTopLevelWindow(VIEWER_TITLE, 0, 0) == nullptr; });
-        return shown;
+        return timing;
     }
 };
 
@@ -132,26 +143,30 @@ TEST_F(SnapshotRoadBenchmark, GenericWebcamAgainstTheVelmoraCamera) {
             velmoraIndex = k;
     ASSERT_GE(velmoraIndex, 0) << size << " is no resolution of the Velmora camera";
 
-    std::vector<double> generic, velmora;
+    std::vector<double> generic, velmora, genericLaunch, velmoraLaunch;
     // One warm-up round of each road, not counted.
     for (int round = -1; round < g_rounds; ++round) {
         ASSERT_EQ(SimCam({"unplug"}), 0);
         ASSERT_TRUE(WaitForLine(std::string("100\twebcam: ") + SIMCAM_PLAIN_NAME, 10000))
             << LogText();
         ::Sleep(1500); // the status tick's round after the change
-        const double g = TimeSnapshot(ID_SNAP_RESOLUTION_BASE, width, height);
-        ASSERT_GT(g, 0) << "generic road, round " << round << "\n" << LogText();
+        const Timing g = TimeSnapshot(ID_SNAP_RESOLUTION_BASE, width, height);
+        ASSERT_GT(g.shown, 0) << "generic road, round " << round << "\n" << LogText();
 
         ASSERT_EQ(SimCam({"plug"}), 0);
         ASSERT_TRUE(WaitForLine(std::string("100\t") + SIMCAM_CAMERA_NAME, 10000)) << LogText();
         ::Sleep(1500);
-        const double v = TimeSnapshot(ID_SNAP_RESOLUTION_BASE + velmoraIndex, width, height);
-        ASSERT_GT(v, 0) << "Velmora road, round " << round << "\n" << LogText();
+        const Timing v = TimeSnapshot(ID_SNAP_RESOLUTION_BASE + velmoraIndex, width, height);
+        ASSERT_GT(v.shown, 0) << "Velmora road, round " << round << "\n" << LogText();
         if (round >= 0) {
-            generic.push_back(g);
-            velmora.push_back(v);
+            generic.push_back(g.shown);
+            velmora.push_back(v.shown);
+            genericLaunch.push_back(g.launched);
+            velmoraLaunch.push_back(v.launched);
         }
-        std::printf("round %2d: generic %7.1f ms, Velmora %7.1f ms\n", round, g, v);
+        std::printf("round %2d: generic %7.1f ms (viewer started at %6.1f), Velmora %7.1f ms "
+                    "(viewer started at %6.1f)\n",
+                    round, g.shown, g.launched, v.shown, v.launched);
     }
     const double g = Median(generic), v = Median(velmora);
     std::printf("%s, %d rounds: generic webcam median %.1f ms (min %.1f, max %.1f), Velmora "
@@ -160,6 +175,10 @@ TEST_F(SnapshotRoadBenchmark, GenericWebcamAgainstTheVelmoraCamera) {
                 *std::max_element(generic.begin(), generic.end()), v,
                 *std::min_element(velmora.begin(), velmora.end()),
                 *std::max_element(velmora.begin(), velmora.end()), g / v);
+    std::printf("the viewer started (the monitor's log, polled): generic at %.1f ms, Velmora at "
+                "%.1f ms; from there to the picture: %.1f and %.1f ms\n",
+                Median(genericLaunch), Median(velmoraLaunch), g - Median(genericLaunch),
+                v - Median(velmoraLaunch));
 }
 
 } // namespace

@@ -378,6 +378,9 @@ void CDormakDlg::OnTrayCommand(UINT id) {
     case TrayCommand::ToggleAnyWebcam:
         ToggleAnyWebcam();
         break;
+    case TrayCommand::ChooseWebcam:
+        ChooseWebcam(command.value);
+        break;
     case TrayCommand::None:
         break;
     }

@@ -54,6 +54,8 @@ public:
     void CloseWebcam();
     // The menu's switch: stores the user's new choice and checks the devices again at once.
     void ToggleAnyWebcam();
+    // The "Webcam" submenu's k-th item: stored as the user's camera, checked for at once.
+    void ChooseWebcam(int k);
     void TakeWebcamSnapshot(int index);
     // A webcam snapshot's thread is done: the viewer on success, else the reason in a box.
     void OnWebcamSnapshotDone(WebcamSnapshotResult result);
@@ -88,6 +90,10 @@ public:
     unsigned char m_bWebcamConnected = 0;
     // How many capture devices the last device check listed.
     size_t m_nListedDevices = 0;
+    // The devices the last check that found no Velmora camera listed, and the display names
+    // the "Webcam" submenu showed last, in its order.
+    std::vector<ListedDevice> m_listedWebcams;
+    std::vector<std::string> m_webcamMenuNames;
     unsigned char m_bPresent = 0;
     unsigned char m_bPrevPresent = 0;
     unsigned char m_bTrayIconEnabled = 0;

@@ -21,6 +21,7 @@ void CDormakDlg::CheckWebcam(const std::vector<std::string>& displayNames,
     for (size_t j = 0; j < displayNames.size(); ++j)
         devices.push_back(
             {displayNames[j], j < friendlyNames.size() ? friendlyNames[j] : std::string(), false});
+    m_listedWebcams = devices;
     const WebcamSettings settings = ReadWebcamSettings();
     const DeviceChoice choice =
         ChooseDevice(devices, settings.anyWebcam, settings.chosenDisplayName);
@@ -51,8 +52,17 @@ void CDormakDlg::ToggleAnyWebcam() {
     OnDeviceChange(0, 0);
 }
 
+void CDormakDlg::ChooseWebcam(int k) {
+    // The menu's own list: a device plugged in while the menu was open moves nothing.
+    if (k < 0 || static_cast<size_t>(k) >= m_webcamMenuNames.size())
+        return;
+    WriteChosenWebcam(m_webcamMenuNames[static_cast<size_t>(k)]);
+    OnDeviceChange(0, 0);
+}
+
 void CDormakDlg::DescribeWebcam(TrayMenuState& state) {
-    const bool anyWebcam = ReadWebcamSettings().anyWebcam;
+    const WebcamSettings settings = ReadWebcamSettings();
+    const bool anyWebcam = settings.anyWebcam;
     state.genericCamera = m_bWebcamConnected == 1;
     // Never beside the Velmora camera, and only where it means something: a webcam is listed,
     // or the switch is on (and can be turned off). A user of the Velmora camera alone sees the
@@ -60,6 +70,13 @@ void CDormakDlg::DescribeWebcam(TrayMenuState& state) {
     state.offerAnyWebcam =
         state.genericCamera || (m_bDeviceConnected == 0 && (m_nListedDevices > 0 || anyWebcam));
     state.anyWebcamChecked = anyWebcam;
+    m_webcamMenuNames.clear();
+    if (m_bDeviceConnected == 0)
+        state.webcamChoices =
+            WebcamChoiceEntries(m_listedWebcams, anyWebcam, settings.chosenDisplayName);
+    for (const WebcamChoiceEntry& entry : state.webcamChoices)
+        m_webcamMenuNames.push_back(
+            m_listedWebcams[static_cast<size_t>(entry.id - ID_WEBCAM_CHOICE_BASE)].displayName);
     if (state.genericCamera)
         state.webcamSizes = theWebcamDevice.SnapshotSizes();
 }

@@ -14,6 +14,8 @@ TrayCommand ClassifyTrayCommand(int id) {
     // The menu offers at most indices 0 to 13; index 14 has no command.
     if (id >= ID_SNAP_RESOLUTION_BASE && id < ID_SNAP_RESOLUTION_BASE + RESOLUTION_COUNT - 1)
         return {TrayCommand::Snapshot, id - ID_SNAP_RESOLUTION_BASE};
+    if (id >= ID_WEBCAM_CHOICE_BASE && id < ID_WEBCAM_CHOICE_BASE + WEBCAM_CHOICE_COUNT)
+        return {TrayCommand::ChooseWebcam, id - ID_WEBCAM_CHOICE_BASE};
     switch (id) {
     case ID_SNAPONE_DELAY:
         return {TrayCommand::ToggleSelfTimer, 0};

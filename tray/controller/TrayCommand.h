@@ -16,9 +16,12 @@ struct TrayCommand {
         CaptureFilter,
         Exit,
         ToggleAnyWebcam,
+        ChooseWebcam,
     };
     Kind kind;
-    int value; // the effect code for Effect, the resolution index for Snapshot
+    // The effect code for Effect, the resolution index for Snapshot, the webcam's position in
+    // the "Webcam" submenu for ChooseWebcam.
+    int value;
 };
 
 // Commands 32700 to 32799; an effect id whose table entry has no code, and every id the

@@ -89,8 +89,21 @@ void InsertSubmenu(HMENU menu, UINT position, HMENU submenu, const char* languag
         owned.Detach();
 }
 
-// The switch and a separator, just above Exit, wherever Exit is.
-void InsertAnyWebcamItem(HMENU menu, bool checked, const char* languagePath) {
+HMENU BuildWebcamMenu(const std::vector<WebcamChoiceEntry>& entries) {
+    HMENU webcams = ::CreatePopupMenu();
+    if (!webcams)
+        return nullptr;
+    for (size_t k = 0; k < entries.size(); ++k)
+        ::InsertMenuA(webcams, static_cast<UINT>(k),
+                      MF_BYPOSITION | MF_STRING | (entries[k].checked ? MF_CHECKED : MF_UNCHECKED),
+                      static_cast<UINT_PTR>(entries[k].id), entries[k].text.c_str());
+    return webcams;
+}
+
+// The switch, the choice of webcam when there is one, and a separator, just above Exit,
+// wherever Exit is.
+void InsertAnyWebcamItem(HMENU menu, bool checked, const std::vector<WebcamChoiceEntry>& choices,
+                         const char* languagePath) {
     const int count = ::GetMenuItemCount(menu);
     int exitPosition = -1;
     for (int i = 0; i < count && exitPosition < 0; ++i)
@@ -104,6 +117,9 @@ void InsertAnyWebcamItem(HMENU menu, bool checked, const char* languagePath) {
     ::InsertMenuA(menu, position, MF_BYPOSITION | MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED),
                   ID_ANY_WEBCAM, text);
     ::InsertMenuA(menu, position + 1, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    if (!choices.empty())
+        InsertSubmenu(menu, position + 1, BuildWebcamMenu(choices), languagePath,
+                      KEY_WEBCAM_CHOICE);
 }
 
 } // namespace
@@ -125,7 +141,7 @@ HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const cha
     ::SetMenuDefaultItem(popup, state.defaultItem, state.defaultByPosition);
 
     if (state.offerAnyWebcam)
-        InsertAnyWebcamItem(popup, state.anyWebcamChecked, languagePath);
+        InsertAnyWebcamItem(popup, state.anyWebcamChecked, state.webcamChoices, languagePath);
 
     if (state.menuId == IDR_TRAYMENU_PRESENT && state.genericCamera) {
         SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);

@@ -42,6 +42,8 @@ struct TrayMenuState {
     // The "any webcam" item, just above Exit, and its check mark.
     bool offerAnyWebcam = false;
     bool anyWebcamChecked = false;
+    // The "Webcam" submenu just below the switch, when there is a choice to make.
+    std::vector<WebcamChoiceEntry> webcamChoices;
     // The present camera is a webcam other than the Velmora camera: menu 130 without the
     // Velmora camera's own items (effects and frames; the capture filter item greyed), and
     // nothing is asked of the Velmora camera.

@@ -49,3 +49,27 @@ std::vector<EffectMenuEntry> EffectMenuEntries(bool allEffects) {
                            g_effectTable[k].szKey});
     return entries;
 }
+
+std::vector<WebcamChoiceEntry> WebcamChoiceEntries(const std::vector<ListedDevice>& devices,
+                                               bool anyWebcam,
+                                               const std::string& chosenDisplayName) {
+    std::vector<WebcamChoiceEntry> entries;
+    const DeviceChoice choice = ChooseDevice(devices, anyWebcam, chosenDisplayName);
+    if (choice.kind != DeviceChoice::Webcam || devices.size() < 2)
+        return entries;
+    for (size_t j = 0; j < devices.size() && j < WEBCAM_CHOICE_COUNT; ++j) {
+        const std::string& name =
+            devices[j].friendlyName.empty() ? devices[j].displayName : devices[j].friendlyName;
+        // Two cameras of one model carry one name: the user tells them apart by their order.
+        int showing = 1;
+        for (size_t i = 0; i < j; ++i)
+            if ((devices[i].friendlyName.empty() ? devices[i].displayName
+                                                 : devices[i].friendlyName) == name)
+                ++showing;
+        std::string text = name;
+        if (showing > 1)
+            text += " (" + std::to_string(showing) + ")";
+        entries.push_back({ID_WEBCAM_CHOICE_BASE + static_cast<int>(j), text, j == choice.index});
+    }
+    return entries;
+}

@@ -1,5 +1,8 @@
-// What the tray menu offers for the camera at hand: effects and frames, resolutions.
+// What the tray menu offers for the camera at hand: effects and frames, resolutions, the
+// choice among the listed webcams.
 #pragma once
+
+#include "tray/device/DeviceChoice.h"
 
 #include <cstdint>
 #include <string>
@@ -31,3 +34,18 @@ struct EffectMenuEntry {
     const char* key;
 };
 std::vector<EffectMenuEntry> EffectMenuEntries(bool allEffects);
+
+// One item of the "Webcam" submenu: a listed webcam's command, its text and whether it is the
+// one in use.
+struct WebcamChoiceEntry {
+    int id;
+    std::string text;
+    bool checked;
+};
+// The listed webcams, in the list's order, with a check mark on the one ChooseDevice takes;
+// empty (no submenu) unless the switch is on, no listed device is the Velmora camera and more
+// than one is listed. At most WEBCAM_CHOICE_COUNT; a friendly name listed more than once is
+// numbered from its second showing (" (2)"), a missing one stands as its display name.
+std::vector<WebcamChoiceEntry> WebcamChoiceEntries(const std::vector<ListedDevice>& devices,
+                                                   bool anyWebcam,
+                                                   const std::string& chosenDisplayName);

@@ -11,6 +11,8 @@ enum : int {
     ID_SNAP_RESOLUTION_BASE = 32760, // + k for resolution index k
     ID_SNAPONE_DELAY = 32778,
     ID_ANY_WEBCAM = 32790,         // the "any webcam" switch, checked while on
+    ID_WEBCAM_CHOICE_BASE = 32791, // + k for the k-th listed webcam of the "Webcam" submenu
+    WEBCAM_CHOICE_COUNT = 7,       // 32791 to 32797: Exit's 32798 comes next
     ID_TRAY_COMMAND_FIRST = 32700, // the range the controller's command handler takes
     ID_TRAY_COMMAND_LAST = 32799,
 };
@@ -26,6 +28,7 @@ constexpr const char KEY_EFFECT_PAGE_TITLE[] = "IDD_EFFECT_PAGE_TITLE";
 constexpr const char KEY_SNAPONE_DELAY[] = "ID_SNAPONE_DELAY";
 constexpr const char KEY_SNAPONE[] = "ID_SNAPONE";
 constexpr const char KEY_ANY_WEBCAM[] = "ID_ANY_WEBCAM";
+constexpr const char KEY_WEBCAM_CHOICE[] = "ID_WEBCAM_CHOICE";
 // What the quick launch dialog says when the user's choice could not be stored.
 constexpr const char KEY_QUICKLAUNCH_NOT_STORED[] = "IDS_QUICKLAUNCH_NOT_STORED";
 // What a webcam snapshot that gave no picture says, and one whose file could not be written.
@@ -70,6 +73,7 @@ constexpr LANGUAGE_TEXT g_englishTexts[] = {
     {KEY_SNAPONE, "Snapshot"},
     {KEY_SNAPONE_DELAY, "Self-Timer (5 seconds)"},
     {KEY_ANY_WEBCAM, "Use Any Webcam"},
+    {KEY_WEBCAM_CHOICE, "Webcam"},
     {KEY_QUICKLAUNCH_NOT_STORED, "The quick launch program could not be stored."},
     {KEY_WEBCAM_NO_PICTURE, "The webcam sent no picture."},
     {KEY_WEBCAM_NOT_SAVED, "The snapshot could not be saved."},

@@ -472,55 +472,6 @@ TEST_F(TrayEndToEndTest, AViewerPlantedInTheCurrentDirectoryNeverRuns) {
     ::RemoveDirectoryA(elsewhere.c_str());
 }
 
-// Processor time of the Unix processes whose command line holds `marker`, in nanoseconds: the
-// first field of each thread's /proc schedstat, the time it ran, exact where the clock ticks of
-// /proc stat (1/100 s, charged to whoever runs when a tick comes) are samples. Read from the
-// host's /proc as Wine shows it: Wine reports no times of another Windows process. Only
-// processes of this Wine prefix count: another prefix on the machine may run the same test,
-// with a program of the same name in a folder of the same name. -1 when /proc cannot be read.
-long long HostCpuNanoseconds(const std::string& marker) {
-    char prefix[MAX_PATH] = {};
-    const DWORD prefixLength = ::GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
-    const std::string ownPrefix = prefixLength > 0 && prefixLength < sizeof prefix
-                                      ? std::string("WINEPREFIX=") + prefix + '\0'
-                                      : std::string();
-    long long nanoseconds = 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = ::FindFirstFileA("Z:\\proc\\*", &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return -1;
-    do {
-        if (found.cFileName[0] < '0' || found.cFileName[0] > '9')
-            continue;
-        const std::string directory = std::string("Z:\\proc\\") + found.cFileName;
-        std::string commandLine = ReadWholeFile(directory + "\\cmdline");
-        for (char& c : commandLine)
-            if (c == '\0')
-                c = ' ';
-        if (commandLine.find(marker) == std::string::npos)
-            continue;
-        if (!ownPrefix.empty() && (std::string(1, '\0') + ReadWholeFile(directory + "\\environ"))
-                                          .find('\0' + ownPrefix) == std::string::npos)
-            continue;
-        WIN32_FIND_DATAA task;
-        HANDLE tasks = ::FindFirstFileA((directory + "\\task\\*").c_str(), &task);
-        if (tasks == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            if (task.cFileName[0] < '0' || task.cFileName[0] > '9')
-                continue;
-            long long ran = 0;
-            if (std::sscanf(
-                    ReadWholeFile(directory + "\\task\\" + task.cFileName + "\\schedstat").c_str(),
-                    "%lld", &ran) == 1)
-                nanoseconds += ran;
-        } while (::FindNextFileA(tasks, &task));
-        ::FindClose(tasks);
-    } while (::FindNextFileA(search, &found));
-    ::FindClose(search);
-    return nanoseconds;
-}
-
 // The idle benchmark (60 s): run with --gtest_also_run_disabled_tests.
 // As a user runs it: no diagnostics (the monitor's texts cost both processes a round trip).
 TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
@@ -539,8 +490,8 @@ TEST_F(TrayEndToEndTest, DISABLED_IdleForAMinuteWithTheCameraPresent) {
     const double used = static_cast<double>(HostCpuNanoseconds(marker) - before) / 1e6;
     const double elapsed = ::GetTickCount() - start;
     const double percent = 100.0 * used / elapsed;
-    std::printf("Dormak.exe idle: %.2f ms of CPU in %.0f ms = %.4f %% of a core\n", used, elapsed,
-                percent);
+    std::printf("Dormak.exe idle: %.2f ms of CPU in %.0f ms = %.4f %% of a core, %d threads\n",
+                used, elapsed, percent, HostThreadCount(marker));
     EXPECT_LE(percent, 0.03);
 }
 

@@ -6,6 +6,8 @@
 
 #include "framework/System.h"
 
+#include <cstdio>
+
 void TrayProcessTest::SetUp() {
     ASSERT_TRUE(RunsOnTheRegisteredWindows());
     SimulatedCameraTest::SetUp();
@@ -115,4 +117,70 @@ bool TrayProcessTest::WaitForLine(const std::string& line, DWORD timeoutMs) {
             }
         return false;
     });
+}
+
+namespace {
+
+// Calls `each` with the /proc folder of each thread of the processes whose command line holds
+// `marker` and whose environment names this run's prefix; false when /proc cannot be read.
+template <class Each> bool ForEachHostThread(const std::string& marker, Each each) {
+    char prefix[MAX_PATH] = {};
+    const DWORD prefixLength = ::GetEnvironmentVariableA("WINEPREFIX", prefix, sizeof prefix);
+    const std::string ownPrefix = prefixLength > 0 && prefixLength < sizeof prefix
+                                      ? std::string("WINEPREFIX=") + prefix + '\0'
+                                      : std::string();
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA("Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    do {
+        if (found.cFileName[0] < '0' || found.cFileName[0] > '9')
+            continue;
+        const std::string directory = std::string("Z:\\proc\\") + found.cFileName;
+        std::string commandLine = ReadWholeFile(directory + "\\cmdline");
+        for (char& c : commandLine)
+            if (c == '\0')
+                c = ' ';
+        if (commandLine.find(marker) == std::string::npos)
+            continue;
+        if (!ownPrefix.empty() && (std::string(1, '\0') + ReadWholeFile(directory + "\\environ"))
+                                          .find('\0' + ownPrefix) == std::string::npos)
+            continue;
+        WIN32_FIND_DATAA task;
+        HANDLE tasks = ::FindFirstFileA((directory + "\\task\\*").c_str(), &task);
+        if (tasks == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (task.cFileName[0] < '0' || task.cFileName[0] > '9')
+                continue;
+            each(directory + "\\task\\" + task.cFileName);
+        } while (::FindNextFileA(tasks, &task));
+        ::FindClose(tasks);
+    } while (::FindNextFileA(search, &found));
+    ::FindClose(search);
+    return true;
+}
+
+} // namespace
+
+// Processor time of the Unix processes whose command line holds `marker`, in nanoseconds: the
+// first field of each thread's /proc schedstat, the time it ran, exact where the clock ticks of
+// /proc stat (1/100 s, charged to whoever runs when a tick comes) are samples. Read from the
+// host's /proc as Wine shows it: Wine reports no times of another Windows process. Only
+// processes of this Wine prefix count: another prefix on the machine may run the same test,
+// with a program of the same name in a folder of the same name. -1 when /proc cannot be read.
+long long HostCpuNanoseconds(const std::string& marker) {
+    long long nanoseconds = 0;
+    const bool read = ForEachHostThread(marker, [&](const std::string& thread) {
+        long long ran = 0;
+        if (std::sscanf(ReadWholeFile(thread + "\\schedstat").c_str(), "%lld", &ran) == 1)
+            nanoseconds += ran;
+    });
+    return read ? nanoseconds : -1;
+}
+
+int HostThreadCount(const std::string& marker) {
+    int threads = 0;
+    const bool read = ForEachHostThread(marker, [&](const std::string&) { ++threads; });
+    return read ? threads : -1;
 }

@@ -63,3 +63,11 @@ protected:
 private:
     TrayInstallation m_installation;
 };
+
+// Processor time of the Unix processes whose command line holds `marker` (a folder of the
+// test's own), in nanoseconds, from each thread's /proc schedstat: exact where the clock ticks
+// of /proc stat are samples; only processes of this run's Wine prefix count. -1 when /proc
+// cannot be read.
+long long HostCpuNanoseconds(const std::string& marker);
+// The threads of the same processes; -1 when /proc cannot be read.
+int HostThreadCount(const std::string& marker);

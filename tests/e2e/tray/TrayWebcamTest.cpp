@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,50 @@ TEST_F(TrayWebcamTest, TheSelfTimersSnapshotIsFiveSecondsOfFramesLater) {
     ASSERT_TRUE(WaitForLine("100\twebcam snapshot 640x480", 5000)) << LogText();
     // Four seconds at the least between 5 and the capture, at 30 frames a second.
     ExpectViewerShowsAFrameAfter(before, 640, 4 * 30, "tray-webcam-self-timer.png");
+}
+
+// The idle benchmark with a generic webcam (60 s, COMPANION_IDLE_SECONDS): run with
+// --gtest_also_run_disabled_tests beside DISABLED_IdleForAMinuteWithTheCameraPresent. No graph
+// runs while idle: the process keeps its threads through the minute, a snapshot's graph adds
+// its streaming threads only while it is taken, and they are gone again after it.
+TEST_F(TrayWebcamTest, DISABLED_IdleForAMinuteWithAGenericWebcamPresent) {
+    WriteStatusDword("debug", 0);
+    ASSERT_TRUE(m_tray.Start(TrayCommandLine(), m_installDirectory));
+    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] { return Dialog() != nullptr; }));
+    ::Sleep(2000);
+    const std::string marker = m_installDirectory.substr(m_installDirectory.rfind('\\') + 1);
+    const int idleThreads = HostThreadCount(marker);
+    const long long before = HostCpuNanoseconds(marker);
+    ASSERT_GT(before, 0);
+    DWORD seconds = 60;
+    if (const char* wanted = std::getenv("COMPANION_IDLE_SECONDS"))
+        seconds = static_cast<DWORD>(std::max(10, std::atoi(wanted)));
+    const DWORD start = ::GetTickCount();
+    ::Sleep(seconds * 1000);
+    const double used = static_cast<double>(HostCpuNanoseconds(marker) - before) / 1e6;
+    const double elapsed = ::GetTickCount() - start;
+    const double percent = 100.0 * used / elapsed;
+    const int threadsAfter = HostThreadCount(marker);
+    std::printf("Dormak.exe idle with a generic webcam: %.2f ms of CPU in %.0f ms = %.4f %% of a "
+                "core, %d threads\n",
+                used, elapsed, percent, threadsAfter);
+    EXPECT_LE(percent, 0.03);
+    EXPECT_EQ(threadsAfter, idleThreads);
+
+    // The counting sees a graph: more threads while the snapshot is taken, the idle count after.
+    int most = idleThreads;
+    Command(static_cast<UINT>(ID_SNAP_RESOLUTION_BASE + 2)); // 640x480
+    HWND viewer = nullptr;
+    ASSERT_TRUE(WaitUntil(START_TIMEOUT_MS, [&] {
+        most = std::max(most, HostThreadCount(marker));
+        viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, 0);
+        return viewer != nullptr;
+    }));
+    std::printf("while the snapshot was taken: %d threads at most\n", most);
+    EXPECT_GT(most, idleThreads);
+    CloseViewers();
+    EXPECT_TRUE(WaitUntil(5000, [&] { return HostThreadCount(marker) == idleThreads; }))
+        << HostThreadCount(marker) << " threads, " << idleThreads << " before the snapshot";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tray/controller/DormakDlg.h"
 #include "tray/controller/StatusRegister.h"
 #include "tray/controller/TrayCommand.h"
+#include "tray/controller/WebcamSettings.h"
 #include "tray/device/CameraContract.h"
 #include "tray/device/DeviceChoice.h"
 #include "tray/device/WebcamDevice.h"
@@ -625,6 +626,59 @@ TEST_F(ControllerPathsTest, TheAnyWebcamItemShowsTheSwitchAndStoresTheUsersChoic
     uint32_t machine = 0;
     ASSERT_TRUE(ReadStatusDword(SETTINGS_VALUE_ANY_WEBCAM, machine));
     EXPECT_EQ(machine, 1u);
+}
+
+// The choice among webcams. One listed: no "Webcam" submenu, and the stored choice falls back
+// on the first listed. Two listed (a device that cannot be opened handed over beside the plain
+// one, as a device check listing both would): the submenu is offered, the first listed is taken
+// while nothing is chosen, choosing the second stores its display name and checks at once, and
+// the stored choice is taken over the first while it is listed.
+TEST_F(ControllerPathsTest, TheWebcamSubmenuStoresTheChoiceAndTheChosenWebcamIsTaken) {
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
+    WriteUserAnyWebcam(1);
+    Controller().ShowTrayIcon(false);
+    Controller().OnDeviceChange(0, 0);
+    ASSERT_EQ(Controller().m_bWebcamConnected, 1);
+    const std::string plain = theWebcamDevice.m_strDisplayName;
+    Controller().OnTimer(IDT_STATUS);
+    std::vector<TrackedItem> menu = ShownMenu();
+    ASSERT_NE(FindItem(menu, ID_ANY_WEBCAM), nullptr);
+    EXPECT_FALSE(HasSubmenuStartingWith(menu, ID_WEBCAM_CHOICE_BASE));
+    for (const TrackedItem& item : menu)
+        EXPECT_NE(item.text, "Webcam");
+    Command(ID_WEBCAM_CHOICE_BASE); // offered nowhere: nothing is stored
+    EXPECT_EQ(ReadWebcamSettings().chosenDisplayName, "");
+
+    const std::string unlisted =
+        "@device:sw:{860BB310-5D01-11D0-BD3B-00A0C911CE86}\\{0BADCA3E-0000-0000-0000-000000000001}";
+    ASSERT_TRUE(WriteChosenWebcam(unlisted));
+    Controller().OnDeviceChange(0, 0);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 1);
+    EXPECT_TRUE(theWebcamDevice.IsOpenAs(plain));
+
+    ASSERT_TRUE(WriteChosenWebcam(""));
+    const std::vector<std::string> displayNames = {unlisted, plain};
+    const std::vector<std::string> friendlyNames = {"Unplugged Camera", SIMCAM_PLAIN_NAME};
+    Controller().CheckWebcam(displayNames, friendlyNames);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 0); // the first listed, which cannot be opened
+    EXPECT_FALSE(theWebcamDevice.IsOpen());
+    menu = ShownMenu();
+    const TrackedItem* webcams = nullptr;
+    for (const TrackedItem& item : menu)
+        if (item.submenuFirstId == static_cast<UINT>(ID_WEBCAM_CHOICE_BASE))
+            webcams = &item;
+    ASSERT_NE(webcams, nullptr);
+    EXPECT_EQ(webcams->text, "Webcam");
+    EXPECT_EQ(webcams - menu.data(), FindItem(menu, ID_ANY_WEBCAM) - menu.data() + 1);
+
+    Command(ID_WEBCAM_CHOICE_BASE + 1);
+    EXPECT_EQ(ReadWebcamSettings().chosenDisplayName, plain);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 1); // the device check ran at once
+    Controller().CheckWebcam(displayNames, friendlyNames);
+    EXPECT_EQ(Controller().m_bWebcamConnected, 1);
+    EXPECT_TRUE(theWebcamDevice.IsOpenAs(plain));
+    EXPECT_EQ(theWebcamDevice.m_strFriendlyName, SIMCAM_PLAIN_NAME);
 }
 
 } // namespace

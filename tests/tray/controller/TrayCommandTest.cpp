@@ -23,6 +23,7 @@ TEST(TrayCommandTest, Classification) {
         {32786, TrayCommand::CaptureFilter, 0},   {32798, TrayCommand::Exit, 0},
         {32700, TrayCommand::None, 0},            {32799, TrayCommand::None, 0},
         {32790, TrayCommand::ToggleAnyWebcam, 0}, {32789, TrayCommand::None, 0},
+        {32791, TrayCommand::ChooseWebcam, 0},    {32797, TrayCommand::ChooseWebcam, 6},
     };
     for (const auto& c : cases) {
         const TrayCommand command = ClassifyTrayCommand(c.id);

@@ -104,4 +104,80 @@ TEST(TrayTablesTest, CodesAndNames) {
     EXPECT_STREQ(g_resolutionNames[14], "2560x2048");
 }
 
+// The "Webcam" submenu from a list of devices: what a user with one camera, with the Velmora
+// camera or with the switch off sees is nothing; with several webcams, each by its name, the
+// one in use checked.
+struct WebcamListCase {
+    const char* what;
+    std::vector<ListedDevice> devices;
+    bool anyWebcam;
+    std::string chosen;
+    std::vector<std::string> texts; // the entries' texts, ids from 32791 on
+    int checked;                    // the checked entry, -1 for no submenu
+};
+
+void PrintTo(const WebcamListCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+const ListedDevice laptop = {"@device:pnp:\\\\?\\usb#vid_1", "Integrated Camera", false};
+const ListedDevice usb = {"@device:pnp:\\\\?\\usb#vid_2", "USB Video Device", false};
+const ListedDevice usbTwin = {"@device:pnp:\\\\?\\usb#vid_3", "USB Video Device", false};
+const ListedDevice nameless = {"@device:sw:{860BB310}\\{4}", "", false};
+const ListedDevice velmora = {"@device:sw:{860BB310}\\{5}", "Velmora Camera", true};
+
+class WebcamChoiceEntriesTest : public testing::TestWithParam<WebcamListCase> {};
+
+TEST_P(WebcamChoiceEntriesTest, ListsTheWebcamsAndChecksTheOneInUse) {
+    const WebcamListCase& c = GetParam();
+    const std::vector<WebcamChoiceEntry> entries =
+        WebcamChoiceEntries(c.devices, c.anyWebcam, c.chosen);
+    ASSERT_EQ(entries.size(), c.texts.size());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        EXPECT_EQ(entries[k].id, 32791 + static_cast<int>(k)) << k;
+        EXPECT_EQ(entries[k].text, c.texts[k]) << k;
+        EXPECT_EQ(entries[k].checked, static_cast<int>(k) == c.checked) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WebcamChoiceEntriesTest,
+    testing::Values(
+        WebcamListCase{"none listed", {}, true, "", {}, -1},
+        WebcamListCase{"one webcam", {usb}, true, "", {}, -1},
+        WebcamListCase{"switch off", {laptop, usb}, false, "", {}, -1},
+        WebcamListCase{"the Velmora camera listed", {laptop, velmora}, true, "", {}, -1},
+        WebcamListCase{"none chosen: the first",
+                       {laptop, usb},
+                       true,
+                       "",
+                       {"Integrated Camera", "USB Video Device"},
+                       0},
+        WebcamListCase{"the second chosen",
+                       {laptop, usb},
+                       true,
+                       usb.displayName,
+                       {"Integrated Camera", "USB Video Device"},
+                       1},
+        WebcamListCase{"the chosen one unplugged: the first",
+                       {laptop, usb},
+                       true,
+                       "@device:pnp:\\\\?\\usb#vid_9",
+                       {"Integrated Camera", "USB Video Device"},
+                       0},
+        WebcamListCase{"twins and a nameless one",
+                       {usb, nameless, usbTwin},
+                       true,
+                       usbTwin.displayName,
+                       {"USB Video Device", nameless.displayName, "USB Video Device (2)"},
+                       2},
+        WebcamListCase{"more than the ids allow",
+                       {laptop, usb, usbTwin, laptop, usb, usbTwin, laptop, usb},
+                       true,
+                       "",
+                       {"Integrated Camera", "USB Video Device", "USB Video Device (2)",
+                        "Integrated Camera (2)", "USB Video Device (3)", "USB Video Device (4)",
+                        "Integrated Camera (3)"},
+                       0}));
+
 } // namespace

@@ -250,6 +250,40 @@ TEST_F(TrayMenuTest, AGenericWebcamHasNoneOfTheVelmoraItemsAndAsksNothing) {
     EXPECT_EQ(m_allEffects, 0);
 }
 
+// Several webcams listed: the "Webcam" submenu between the switch and its separator, one
+// command per webcam in the list's order, the one in use checked; in both menus.
+TEST_F(TrayMenuTest, TheWebcamSubmenuListsTheChoicesBelowTheSwitch) {
+    FakeCamera camera(1, 307200);
+    for (const UINT menuId : {IDR_TRAYMENU_ABSENT, IDR_TRAYMENU_PRESENT}) {
+        TrayMenuState state;
+        state.menuId = menuId;
+        state.present = menuId == IDR_TRAYMENU_PRESENT;
+        state.genericCamera = state.present;
+        state.offerAnyWebcam = true;
+        state.anyWebcamChecked = true;
+        state.webcamChoices = {{ID_WEBCAM_CHOICE_BASE, "Integrated Camera", false},
+                               {ID_WEBCAM_CHOICE_BASE + 1, "USB Video Device", true},
+                               {ID_WEBCAM_CHOICE_BASE + 2, "USB Video Device (2)", false}};
+        UniqueMenu menu(BuildTrayMenu(state, camera, m_path, m_allEffects));
+        ASSERT_NE(menu.Get(), nullptr);
+        HMENU popup = menu.Get();
+        const int count = ::GetMenuItemCount(popup);
+        EXPECT_EQ(count, menuId == IDR_TRAYMENU_PRESENT ? 11 : 8);
+        EXPECT_EQ(::GetMenuItemID(popup, count - 4), static_cast<UINT>(ID_ANY_WEBCAM));
+        EXPECT_EQ(ItemText(popup, count - 3), "Webcam");
+        EXPECT_TRUE(IsSeparator(popup, count - 2));
+        EXPECT_EQ(::GetMenuItemID(popup, count - 1), 32798u);
+        HMENU webcams = ::GetSubMenu(popup, count - 3);
+        ASSERT_NE(webcams, nullptr) << menuId;
+        ASSERT_EQ(::GetMenuItemCount(webcams), 3);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(static_cast<int>(::GetMenuItemID(webcams, k)), 32791 + k);
+            EXPECT_EQ(ItemText(webcams, k), state.webcamChoices[k].text);
+            EXPECT_EQ((::GetMenuState(webcams, k, MF_BYPOSITION) & MF_CHECKED) != 0, k == 1);
+        }
+    }
+}
+
 TEST_F(TrayMenuTest, ASilentCameraOffersTheFirstEffectAndNoResolution) {
     FakeCamera camera(1, 307200);
     camera.m_bSilent = true;
@@ -287,6 +321,12 @@ std::map<std::string, std::vector<std::string>> ShownTexts(const char* languageP
     UniqueMenu offering(BuildTrayMenu(state, camera, languagePath, allEffects));
     EXPECT_EQ(::GetMenuItemID(offering.Get(), 4), static_cast<UINT>(ID_ANY_WEBCAM));
     shown[KEY_ANY_WEBCAM].push_back(ItemText(offering.Get(), 4));
+    state.webcamChoices = {{ID_WEBCAM_CHOICE_BASE, "A", true},
+                           {ID_WEBCAM_CHOICE_BASE + 1, "B", false}};
+    UniqueMenu choosing(BuildTrayMenu(state, camera, languagePath, allEffects));
+    EXPECT_NE(::GetSubMenu(choosing.Get(), 5), nullptr);
+    shown[KEY_WEBCAM_CHOICE].push_back(ItemText(choosing.Get(), 5));
+    state.webcamChoices.clear();
     state.offerAnyWebcam = false;
 
     state.menuId = IDR_TRAYMENU_PRESENT;

@@ -1,0 +1,59 @@
+// The effects of the effects menu done in software, for a camera that cannot apply them itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// A picture as the effects take it: nHeight rows of nWidth pixels, row y starting nStride
+// pixels after row y - 1 (nStride >= nWidth), each pixel a 32-bit 0x00RRGGBB (the top byte is
+// ignored on reading and written as 0). Row 0 is the top row.
+struct EffectPicture {
+    uint32_t* pPixels;
+    int nWidth;
+    int nHeight;
+    int nStride;
+};
+
+// An effect draws the source into the destination, a picture of the same size in a buffer of
+// its own (never the source's), reading and writing nothing outside the two pictures. Every
+// effect uses integers only, so the same picture gives the same bytes on every build.
+using SoftwareEffectFunction = void (*)(const EffectPicture& source,
+                                        const EffectPicture& destination);
+
+// The effect whose code (1 to 21, g_effectTable's codes in tray/ui/TrayTables.h) is given, or
+// nullptr for a code without an effect, or one whose effect is not available in software yet.
+SoftwareEffectFunction FindSoftwareEffect(int nCode);
+
+// Whether source and destination fit together: the same size, at least one pixel, strides no
+// narrower than a row, distinct buffers. ApplySoftwareEffect checks it first.
+bool EffectPicturesFit(const EffectPicture& source, const EffectPicture& destination);
+
+// Applies the effect of this code; false, touching nothing, when there is no such effect in
+// software or the pictures do not fit.
+bool ApplySoftwareEffect(int nCode, const EffectPicture& source, const EffectPicture& destination);
+
+// The effects one by one.
+void EffectNormal(const EffectPicture& source, const EffectPicture& destination);
+// Each channel's value c becomes 255 - c.
+void EffectNegative(const EffectPicture& source, const EffectPicture& destination);
+// Grey of BT.601 weights: (77 R + 150 G + 29 B + 128) / 256 in every channel.
+void EffectBlackAndWhite(const EffectPicture& source, const EffectPicture& destination);
+// The sepia tone: R' = (101 R + 197 G + 48 B) / 256, G' = (89 R + 176 G + 43 B) / 256,
+// B' = (70 R + 137 G + 34 B) / 256, each at most 255.
+void EffectSepia(const EffectPicture& source, const EffectPicture& destination);
+// The mirror image, left and right swapped.
+void EffectMirror(const EffectPicture& source, const EffectPicture& destination);
+// A channel of 128 or more becomes 255 - c; darker ones stay.
+void EffectSolarize(const EffectPicture& source, const EffectPicture& destination);
+// Four levels a channel: 0, 85, 170, 255 for 0-63, 64-127, 128-191, 192-255.
+void EffectPosterize(const EffectPicture& source, const EffectPicture& destination);
+// Cells of MOSAIC_CELL x MOSAIC_CELL pixels from the top left (cut at the right and bottom
+// edges), each filled with its pixels' rounded mean.
+constexpr int MOSAIC_CELL = 8;
+void EffectMosaic(const EffectPicture& source, const EffectPicture& destination);
+// The rounded mean of the 3 x 3 neighbourhood, the edge pixels repeated outside the picture.
+void EffectBlur(const EffectPicture& source, const EffectPicture& destination);
+// 5 c minus the four neighbours above, below, left and right (edges repeated), within 0-255.
+void EffectSharpen(const EffectPicture& source, const EffectPicture& destination);
+// 128 + the lower right neighbour - the upper left one (edges repeated), within 0-255.
+void EffectEmboss(const EffectPicture& source, const EffectPicture& destination);

@@ -47,6 +47,14 @@ void PerChannel(const EffectPicture& source, const EffectPicture& destination, F
              [&](uint32_t p) { return Pack(table[Red(p)], table[Green(p)], table[Blue(p)]); });
 }
 
+inline int Grey(uint32_t p) {
+    return static_cast<int>((77 * Red(p) + 150 * Green(p) + 29 * Blue(p) + 128) >> 8);
+}
+
+inline int Difference(int a, int b) {
+    return a > b ? a - b : b - a;
+}
+
 inline int ClampIndex(int i, int n) {
     return i < 0 ? 0 : i >= n ? n - 1 : i;
 }
@@ -181,22 +189,53 @@ void EffectEmboss(const EffectPicture& source, const EffectPicture& destination)
     });
 }
 
+void EffectSketch(const EffectPicture& source, const EffectPicture& destination) {
+    Neighbourhood(source, destination, [](const uint32_t* const rows[3], const int cols[3]) {
+        const int edge = Difference(Grey(rows[1][cols[2]]), Grey(rows[1][cols[0]])) +
+                         Difference(Grey(rows[2][cols[1]]), Grey(rows[0][cols[1]]));
+        const uint32_t v = 255 - Clamp(edge);
+        return Pack(v, v, v);
+    });
+}
+
+void EffectNeon(const EffectPicture& source, const EffectPicture& destination) {
+    Neighbourhood(source, destination, [](const uint32_t* const rows[3], const int cols[3]) {
+        const uint32_t e = rows[1][cols[2]], w = rows[1][cols[0]], s = rows[2][cols[1]],
+                       n = rows[0][cols[1]];
+        auto channel = [&](uint32_t (*get)(uint32_t)) {
+            return Clamp(2 * (Difference(static_cast<int>(get(e)), static_cast<int>(get(w))) +
+                              Difference(static_cast<int>(get(s)), static_cast<int>(get(n)))));
+        };
+        return Pack(channel(Red), channel(Green), channel(Blue));
+    });
+}
+
 namespace {
 
 // By effect code - 1, in the effects menu's order (g_effectTable's codes 1 to 21).
+// nullptr: not available in software yet.
 constexpr SoftwareEffectFunction g_softwareEffects[21] = {
-    EffectNormal,   EffectBlackAndWhite,
-    EffectSepia,    EffectNegative,
-    EffectEmboss,
-    nullptr, // Sketch: not available yet
-    EffectSolarize, EffectPosterize,
-    EffectMosaic,   EffectBlur,
-    EffectSharpen,  EffectMirror,
-    nullptr,        nullptr,
-    nullptr,        nullptr,
-    nullptr, // Fisheye, Bulge, Pinch, Swirl, Ripple
-    nullptr,        nullptr,
-    nullptr,        nullptr, // Neon, Oil Painting, Watercolour, Cartoon
+    EffectNormal, // 1 Normal
+    EffectBlackAndWhite,
+    EffectSepia,
+    EffectNegative,
+    EffectEmboss, // 5
+    EffectSketch,
+    EffectSolarize,
+    EffectPosterize,
+    EffectMosaic,
+    EffectBlur, // 10
+    EffectSharpen,
+    EffectMirror,
+    nullptr,    // Fisheye
+    nullptr,    // Bulge
+    nullptr,    // Pinch
+    nullptr,    // Swirl
+    nullptr,    // Ripple
+    EffectNeon, // 18
+    nullptr,    // Oil Painting
+    nullptr,    // Watercolour
+    nullptr,    // Cartoon
 };
 
 } // namespace

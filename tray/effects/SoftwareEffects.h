@@ -51,6 +51,11 @@ void EffectPosterize(const EffectPicture& source, const EffectPicture& destinati
 // edges), each filled with its pixels' rounded mean.
 constexpr int MOSAIC_CELL = 8;
 void EffectMosaic(const EffectPicture& source, const EffectPicture& destination);
+// White less the grey's edge strength: |right - left| + |below - above| of the BT.601 grey
+// (edges repeated), the same in every channel.
+void EffectSketch(const EffectPicture& source, const EffectPicture& destination);
+// Glowing edges on black: 2 (|right - left| + |below - above|) a channel, at most 255.
+void EffectNeon(const EffectPicture& source, const EffectPicture& destination);
 // The rounded mean of the 3 x 3 neighbourhood, the edge pixels repeated outside the picture.
 void EffectBlur(const EffectPicture& source, const EffectPicture& destination);
 // 5 c minus the four neighbours above, below, left and right (edges repeated), within 0-255.

@@ -24,9 +24,12 @@ enum Code : int {
     BLUR = 10,
     SHARPEN = 11,
     MIRROR = 12,
+    SKETCH = 6,
+    NEON = 18,
 };
-const int IMPLEMENTED[] = {NORMAL,    BLACK_AND_WHITE, SEPIA, NEGATIVE, EMBOSS, SOLARIZE,
-                           POSTERIZE, MOSAIC,          BLUR,  SHARPEN,  MIRROR};
+const int IMPLEMENTED[] = {NORMAL,   BLACK_AND_WHITE, SEPIA,  NEGATIVE, EMBOSS,
+                           SOLARIZE, POSTERIZE,       MOSAIC, BLUR,     SHARPEN,
+                           MIRROR,   SKETCH,          NEON};
 
 EffectPicture Picture(std::vector<uint32_t>& pixels, int width, int height) {
     return EffectPicture{pixels.data(), width, height, width};
@@ -107,6 +110,18 @@ TEST(SoftwareEffects, PixelsThatDefineEachEffect) {
          3,
          {0, 0, 0, 0, 0x101010, 0, 0, 0, 0},
          {0, 0, 0, 0, 0x505050, 0, 0, 0, 0}},
+        {"Sketch: dark lines where the grey changes",
+         SKETCH,
+         3,
+         1,
+         {0, 0, 0xFFFFFF},
+         {0xFFFFFF, 0, 0}},
+        {"Neon: twice the change of each channel",
+         NEON,
+         3,
+         1,
+         {0, 0, 0x102040},
+         {0, 0x204080, 0x204080}},
         {"Emboss: 128 plus lower right less upper left",
          EMBOSS,
          3,
@@ -127,6 +142,8 @@ TEST(SoftwareEffects, UniformPicturesStayUniform) {
         EXPECT_EQ(Apply(code, uniform, 7, 5), uniform);
     }
     EXPECT_EQ(Apply(EMBOSS, uniform, 7, 5), std::vector<uint32_t>(uniform.size(), 0x808080));
+    EXPECT_EQ(Apply(SKETCH, uniform, 7, 5), std::vector<uint32_t>(uniform.size(), 0xFFFFFF));
+    EXPECT_EQ(Apply(NEON, uniform, 7, 5), std::vector<uint32_t>(uniform.size(), 0));
 }
 
 TEST(SoftwareEffects, MirrorTwiceIsThePictureAndMosaicCellsAreUniform) {
@@ -156,7 +173,7 @@ TEST(SoftwareEffects, TheTableOffersTheEffectsDoneAndNothingElse) {
         EXPECT_NE(FindSoftwareEffect(code), nullptr) << code;
     EXPECT_EQ(FindSoftwareEffect(NEGATIVE), &EffectNegative);
     EXPECT_EQ(FindSoftwareEffect(MIRROR), &EffectMirror);
-    EXPECT_EQ(FindSoftwareEffect(6), nullptr);  // Sketch is not done yet
+    EXPECT_EQ(FindSoftwareEffect(13), nullptr); // Fisheye is not done yet
     EXPECT_EQ(FindSoftwareEffect(51), nullptr); // a frame, not an effect
 }
 
@@ -167,7 +184,7 @@ TEST(SoftwareEffects, PicturesThatDoNotFitAreRefusedUntouched) {
     EXPECT_FALSE(ApplySoftwareEffect(NEGATIVE, Picture(in, 3, 2), Picture(in, 3, 2)));
     EXPECT_FALSE(
         ApplySoftwareEffect(NEGATIVE, EffectPicture{in.data(), 3, 2, 2}, Picture(out, 3, 2)));
-    EXPECT_FALSE(ApplySoftwareEffect(6, Picture(in, 3, 2), Picture(out, 3, 2)));
+    EXPECT_FALSE(ApplySoftwareEffect(13, Picture(in, 3, 2), Picture(out, 3, 2)));
     EXPECT_EQ(out, std::vector<uint32_t>(6, 0x12345678));
 }
 
@@ -191,10 +208,14 @@ TEST(SoftwareEffects, EveryEffectAtEverySizeStaysInsideItsBuffers) {
                     SCOPED_TRACE(testing::Message() << "effect " << code << " at " << width << "x"
                                                     << height << " stride " << stride);
                     ASSERT_TRUE(ApplySoftwareEffect(code, source, destination));
-                    if (width == 1 && height == 1 && code != EMBOSS && code != BLACK_AND_WHITE &&
-                        code != SEPIA && code != NEGATIVE && code != SOLARIZE &&
-                        code != POSTERIZE) {
+                    // One pixel is its own neighbourhood, cell and mirror image.
+                    const bool unchanged = code == NORMAL || code == MOSAIC || code == BLUR ||
+                                           code == SHARPEN || code == MIRROR;
+                    if (width == 1 && height == 1 && unchanged) {
                         EXPECT_EQ(out.As<uint32_t>()[0], in.As<uint32_t>()[0] & 0xFFFFFF);
+                    }
+                    if (width == 1 && height == 1 && (code == SKETCH || code == NEON)) {
+                        EXPECT_EQ(out.As<uint32_t>()[0], code == SKETCH ? 0xFFFFFFu : 0u);
                     }
                 }
             }
@@ -220,7 +241,8 @@ TEST(SoftwareEffects, TimePerFrameAt1280x720) {
     for (int code : IMPLEMENTED)
         std::printf("effect %d: %.2f ms a frame\n", code,
                     timed([&] { ApplySoftwareEffect(code, source, destination); }));
-    EXPECT_EQ(out, Apply(MIRROR, in, width, height)); // the last effect timed did its work
+    const int last = IMPLEMENTED[sizeof(IMPLEMENTED) / sizeof(IMPLEMENTED[0]) - 1];
+    EXPECT_EQ(out, Apply(last, in, width, height)); // the last effect timed did its work
 }
 
 } // namespace

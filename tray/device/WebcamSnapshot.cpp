@@ -12,9 +12,6 @@
 
 namespace {
 
-// How long the program waits at its end for a snapshot it cancelled.
-constexpr DWORD DESTRUCTION_WAIT_MS = 3000;
-
 constexpr DWORD FourCC(char a, char b, char c, char d) {
     return static_cast<DWORD>(static_cast<uint8_t>(a)) |
            static_cast<DWORD>(static_cast<uint8_t>(b)) << 8 |
@@ -160,7 +157,9 @@ unsigned __stdcall CWebcamSnapshot::Run(void* context) {
 }
 
 CWebcamSnapshot::~CWebcamSnapshot() {
-    Cancel(DESTRUCTION_WAIT_MS);
+    // Not waited for: a camera that does not answer must not hold up the program's end. The
+    // thread owns all it uses and ends by itself once the camera gives it back.
+    Cancel(0);
 }
 
 bool CWebcamSnapshot::IsBusy() {

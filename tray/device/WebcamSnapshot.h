@@ -32,7 +32,7 @@ WebcamFormat DescribeCaptureFormat(const CMediaTypeCopy& type);
 class CWebcamSnapshot {
 public:
     CWebcamSnapshot() = default;
-    // Cancels a snapshot being taken and waits for its thread within a bounded time.
+    // Cancels a snapshot being taken, without waiting for its thread.
     ~CWebcamSnapshot();
     CWebcamSnapshot(const CWebcamSnapshot&) = delete;
     CWebcamSnapshot& operator=(const CWebcamSnapshot&) = delete;

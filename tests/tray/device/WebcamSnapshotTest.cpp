@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,23 @@ TEST_F(WebcamSnapshotTest, ACancelEndsTheSnapshotAtOnceWithoutAMessage) {
     EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_FALSE(snapshot.IsBusy());
     EXPECT_EQ(WaitForResult(500), -1);
+    EXPECT_EQ(GetFileAttributesA(m_path.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The owner going while its snapshot is taken (the program ending): it does not wait, and the
+// snapshot, left to end by itself, tells nobody and writes nothing.
+TEST_F(WebcamSnapshotTest, AnOwnerThatGoesMeanwhileLeavesWithoutWaitingOrAMessage) {
+    ASSERT_EQ(SimCam({"fault", "frames", "none"}), 0);
+    CComRef<IBaseFilter> camera = BindPlainDevice();
+    ASSERT_TRUE(camera.IsValid());
+    auto snapshot = std::make_unique<CWebcamSnapshot>();
+    snapshot->m_limits.timeoutMs = 20000;
+    ASSERT_TRUE(snapshot->Start(camera, 640, 480, m_path, m_window, SNAPSHOT_DONE));
+    Sleep(300);
+    const DWORD start = GetTickCount();
+    snapshot.reset();
+    EXPECT_LT(GetTickCount() - start, 200u);
+    EXPECT_EQ(WaitForResult(1500), -1);
     EXPECT_EQ(GetFileAttributesA(m_path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 

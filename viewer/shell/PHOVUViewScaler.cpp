@@ -142,9 +142,9 @@ void ReducedPicture::SetLimit(size_t bytes) {
 }
 
 size_t ReducedPicture::Bytes() const {
-    return m_pixels ? static_cast<size_t>(m_width) * static_cast<size_t>(m_height) *
-                          sizeof(uint32_t)
-                    : 0;
+    return m_pixels
+               ? static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * sizeof(uint32_t)
+               : 0;
 }
 
 void ReducedPicture::Drop() {

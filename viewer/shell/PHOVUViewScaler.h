@@ -1,4 +1,5 @@
-// The view's own stretching copy: replication when magnifying, a box filter when reducing.
+// The view's own stretching copy: replication when magnifying, a box filter when reducing, and
+// below 100 % the reduced picture kept from one repaint to the next.
 #pragma once
 
 #include "PHOVUViewGeometry.h"

@@ -380,9 +380,8 @@ protected:
         RECT client;
         View()->GetClientRect(&client);
         const Screenshot shot = ViewPixels();
-        const Screenshot expected =
-            WholePictureCacheDrawing(*Doc(), View()->GetZoom(), View()->GetScrollPosition(),
-                                     {client.right, client.bottom});
+        const Screenshot expected = WholePictureCacheDrawing(
+            *Doc(), View()->GetZoom(), View()->GetScrollPosition(), {client.right, client.bottom});
         ASSERT_EQ(shot.width, expected.width);
         ASSERT_EQ(shot.height, expected.height);
         size_t mismatches = 0, first = 0;

@@ -199,8 +199,8 @@ TEST(PictureScalerTest, TheKeptReductionDrawsAsTheAveragingCopyAtEveryStepBelow1
             for (const ViewRect& rect : RectsOfRepaints(zoom, surface.width, surface.height))
                 ASSERT_EQ(DrawMismatches(reduced, surface, zoom, rect), 0u)
                     << "zoom (" << zoom.mode << ", " << zoom.factor << "), view units ("
-                    << rect.left << ", " << rect.top << ") - (" << rect.right << ", "
-                    << rect.bottom << ")";
+                    << rect.left << ", " << rect.top << ") - (" << rect.right << ", " << rect.bottom
+                    << ")";
             // Kept from 50 % down, where at least one whole box fits each way.
             const bool kept = zoom.mode == ZOOM_REDUCE && zoom.factor >= 2 &&
                               zoom.factor <= surface.width && zoom.factor <= surface.height;
@@ -281,8 +281,7 @@ TEST(PictureScalerTest, TheReductionIsKeptOnlyWithinItsBudget) {
     };
     const LimitCase cases[] = {
         {"50 % within the budget", SIZE_MAX, {ZOOM_REDUCE, 2}, true},
-        {"the reduced 100 %: the whole picture, over the budget", SIZE_MAX, {ZOOM_REDUCE, 1},
-         false},
+        {"the reduced 100 %, the whole picture", SIZE_MAX, {ZOOM_REDUCE, 1}, false},
         {"magnified: nothing to reduce", SIZE_MAX, {ZOOM_MAGNIFY, 1}, false},
         {"a limit of 0", 0, {ZOOM_REDUCE, 10}, false},
         {"a limit a byte short", 1199, {ZOOM_REDUCE, 2}, false},

@@ -1,6 +1,6 @@
 // Speed of the image view under the platform: building the cache of a 1600 x 1200 picture
 // (the document's pixels shared, against one SetPixelV per pixel) and repaints at 10 %,
-// 100 % and 1000 %, 10 % also with no reduced picture kept (every repaint averages the
+// 50 %, 100 % and 1000 %, 10 % also with no reduced picture kept (every repaint averages the
 // visible part of the picture again). Prints the figures; exit 1 when the cache is not at
 // least 50 times faster. Arguments: the picture's width and height (1600 1200).
 #include "framework/Handles.h"
@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
                            {ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT,
                             ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT}},
                           {"10 % without the reduced picture", {}, false},
+                          {"50 %",
+                           {ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN,
+                            ID_ZOOM_IN, ID_ZOOM_IN}},
                           {"100 %", {ID_VIEW_ACTUAL}},
                           {"1000 %",
                            {ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN,
@@ -160,7 +163,11 @@ int main(int argc, char** argv) {
         view->LimitReducedPicture(step.keepReduced ? SIZE_MAX : 0);
         for (UINT id : step.commands)
             ::SendMessageA(frame->m_hWnd, WM_COMMAND, id, 0);
+        // The zoom change's own repaint, which below 100 % makes the reduced picture.
+        const double changed = Now();
         Pump();
+        ::GdiFlush();
+        const double change = Now() - changed;
         RepaintSeconds(view, 2);
         if (view->GetReducedPicture().IsKept())
             std::printf("  reduced picture kept: %.2f MB, within a budget of %.2f MB\n",
@@ -173,8 +180,8 @@ int main(int argc, char** argv) {
             draws.push_back(DrawSeconds(view, 20));
         }
         std::printf("  %-7s %.2f ms per repaint, of which the view's drawing %.2f ms (medians of "
-                    "9 groups of 20)\n",
-                    step.name, Median(repaints) * 1000, Median(draws) * 1000);
+                    "9 groups of 20); the first, with the zoom change, %.2f ms\n",
+                    step.name, Median(repaints) * 1000, Median(draws) * 1000, change * 1000);
     }
     frame->DestroyWindow();
     Pump();

@@ -25,13 +25,19 @@ void ScalarYuy2(const uint8_t* row, uint32_t* out, int from, int width) {
 
 void ScalarPlanar(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint32_t* out,
                   int from, int width) {
-    for (int x = from; x < width; ++x)
-        out[x] = FrameYCbCrToPixel(luma[x], cb[x / 2], cr[x / 2]);
+    for (int x = from; x < width; x += 2) {
+        const int u = cb[x / 2], v = cr[x / 2];
+        out[x] = FrameYCbCrToPixel(luma[x], u, v);
+        out[x + 1] = FrameYCbCrToPixel(luma[x + 1], u, v);
+    }
 }
 
 void ScalarNv12(const uint8_t* luma, const uint8_t* pairs, uint32_t* out, int from, int width) {
-    for (int x = from; x < width; ++x)
-        out[x] = FrameYCbCrToPixel(luma[x], pairs[x & ~1], pairs[x | 1]);
+    for (int x = from; x < width; x += 2) {
+        const int u = pairs[x], v = pairs[x + 1];
+        out[x] = FrameYCbCrToPixel(luma[x], u, v);
+        out[x + 1] = FrameYCbCrToPixel(luma[x + 1], u, v);
+    }
 }
 
 const FrameRowFunctions& RowsFor(FrameConversionPath path) {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-// Each turns pixels [from, width) of one row into out[from..width); width is even. The chroma
-// of pixel x is sample x / 2 of its row.
+// Each turns pixels [from, width) of one row into out[from..width); from and width are even.
+// The chroma of pixel x is sample x / 2 of its row.
 struct FrameRowFunctions {
     // Packed Y0 Cb Y1 Cr.
     void (*pYuy2)(const uint8_t* row, uint32_t* out, int from, int width);

@@ -21,7 +21,8 @@ struct FramePicture {
 // viewer's constants) in fixed point: FRAME_COLOUR_BITS fraction bits, each channel rounded
 // to nearest and held within 0..255. Chroma is taken nearest: every pixel uses the chroma
 // sample of its own block (of two pixels side by side for YUY2, of 2 x 2 pixels for the
-// planar layouts), without blending its neighbours.
+// planar layouts), without blending its neighbours. Thirteen bits keep the largest
+// coefficient (2.018) within the 16 bits that SSE2's multiply-add takes.
 constexpr int FRAME_COLOUR_BITS = 13;
 
 // A coefficient in fixed point: the value times 2^FRAME_COLOUR_BITS, rounded to nearest.

@@ -9,6 +9,13 @@
 
 #include <cstring>
 
+// _mm_madd_epi16 multiplies 16-bit lanes: every coefficient, and the rounding term it adds,
+// must fit one.
+static_assert(FRAME_LUMA_GAIN < 32768 && FRAME_CR_TO_RED < 32768 && FRAME_CB_TO_GREEN < 32768 &&
+                  FRAME_CR_TO_GREEN < 32768 && FRAME_CB_TO_BLUE < 32768 &&
+                  FRAME_COLOUR_ROUNDING < 32768,
+              "fixed-point coefficients wider than 16 bits");
+
 namespace {
 
 // Two coefficients side by side in every 32-bit lane, as _mm_madd_epi16 pairs them.

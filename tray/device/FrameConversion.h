@@ -56,8 +56,8 @@ bool FrameConversionPathAvailable(FrameConversionPath path);
 // widest path this build has is used. False, writing nothing, when the format is MJPG or not
 // usable (WebcamFormatUsable: odd sizes where the layout needs even ones, among others), the
 // frame holds fewer bytes than its format's rows reach (WebcamFrameBytesNeeded), or the
-// picture does not fit the format. Nothing outside the frame's bytes is read, nothing outside
-// the picture's rows written.
+// picture does not fit the format. Nothing outside the frame's bytes is read, nothing but the
+// picture's pixels written (the padding of its rows stays as it is).
 bool ConvertFrameToPicture(const WebcamFormat& format, const uint8_t* frame, uint64_t frameLength,
                            const FramePicture& picture);
 // The same on a chosen path; false, writing nothing, when this build does not have it.

@@ -106,8 +106,8 @@ TEST_F(FrameConversionWicTest, EachStreamedFormatBecomesThePictureTheCameraDrew)
                 }
                 // JPEG rings beside a bar's edge that falls inside one of its blocks (16 pixels
                 // wide for the halved chroma): measured away from the edges only.
-                auto barAt = [&](uint32_t at) { return (at + move) % width * 8 / width; };
-                if (y >= block && barAt((x + width - 16) % width) != barAt((x + 16) % width))
+                auto barAt = [&](uint32_t at) { return bars[(at + move) % width]; };
+                if (y >= block && barAt(x + width - 16) != barAt(x + 16))
                     continue;
                 const int d = difference(want, got);
                 total += d;

@@ -3,20 +3,21 @@
 #pragma once
 
 #include "SnapshotFile.h"
+#include "framework/VideoColour.h"
 
 #include <cstdint>
 
 constexpr double SNAP_ROUNDING_OFFSET = 0.5;
 constexpr double SNAP_WEIGHT_GUARD = 1e-6;
-constexpr double SNAP_LUMA_OFFSET = 16;
-constexpr double SNAP_CHROMA_OFFSET = 128;
-constexpr double SNAP_LUMA_GAIN = 1.164;
-constexpr double SNAP_CR_TO_RED = 1.596;
-constexpr double SNAP_CB_TO_GREEN = 0.391;
-constexpr double SNAP_CR_TO_GREEN = 0.813;
-constexpr double SNAP_CB_TO_BLUE = 2.018;
-constexpr double SNAP_CLAMP_LOW = 0;
-constexpr double SNAP_CLAMP_HIGH = 255;
+constexpr double SNAP_LUMA_OFFSET = BT601_LUMA_OFFSET;
+constexpr double SNAP_CHROMA_OFFSET = BT601_CHROMA_OFFSET;
+constexpr double SNAP_LUMA_GAIN = BT601_LUMA_GAIN;
+constexpr double SNAP_CR_TO_RED = BT601_CR_TO_RED;
+constexpr double SNAP_CB_TO_GREEN = BT601_CB_TO_GREEN;
+constexpr double SNAP_CR_TO_GREEN = BT601_CR_TO_GREEN;
+constexpr double SNAP_CB_TO_BLUE = BT601_CB_TO_BLUE;
+constexpr double SNAP_CLAMP_LOW = BT601_CHANNEL_LOW;
+constexpr double SNAP_CLAMP_HIGH = BT601_CHANNEL_HIGH;
 
 // One axis of the sampling: output index i looks at stored position s = i * ratio and at
 // its neighbours n0 = trunc(s) and n1 = trunc(s + 0.5). A neighbour past the stored frame

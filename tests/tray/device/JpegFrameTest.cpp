@@ -1,6 +1,7 @@
 // Motion-JPEG frames through the imaging component: a JPEG made by its own encoder, as it is
 // and with its Huffman tables taken out (as a camera sends it), becomes a BGR24 snapshot that
-// the viewer decodes to the picture encoded, within what JPEG loses.
+// the viewer decodes to the picture encoded, within what JPEG loses, and the preview's picture
+// of the same pixels.
 #include "tray/device/JpegFrame.h"
 #include "framework/ComRef.h"
 #include "framework/Handles.h"
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -185,6 +187,79 @@ TEST(JpegFrame, BytesThatAreNoPictureGiveNoFile) {
     }
     SnapFileBytes file;
     EXPECT_EQ(E_INVALIDARG, SnapFileFromJpegFrame(nullptr, 0, file));
+}
+
+} // namespace
+
+namespace {
+
+TEST(JpegFrame, FramesWithAndWithoutTheirTablesBecomeThePreviewsPictureAsTheSnapshotHasIt) {
+    ComApartment com;
+    ASSERT_TRUE(com.IsValid());
+    struct Size {
+        UINT width, height;
+    };
+    for (const Size& size : {Size{128, 96}, Size{37, 96}}) {
+        const UINT width = size.width, height = size.height;
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::vector<uint8_t> bgr = TestPicture(width, height);
+        const std::vector<uint8_t> jpeg = EncodeJpeg(bgr, width, height);
+        ASSERT_FALSE(jpeg.empty());
+        int removed = 0;
+        const std::vector<uint8_t> bare = WithoutHuffmanTables(jpeg, removed);
+        ASSERT_GE(removed, 1);
+        const std::vector<uint8_t>* frames[2] = {&jpeg, &bare};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i == 0 ? "with its tables" : "without them");
+            std::vector<uint32_t> pixels;
+            uint32_t w = 0, h = 0;
+            ASSERT_EQ(S_OK,
+                      PictureFromJpegFrame(frames[i]->data(), frames[i]->size(), pixels, w, h));
+            ASSERT_EQ(width, w);
+            ASSERT_EQ(height, h);
+            ASSERT_EQ(size_t{width} * height, pixels.size());
+            // The same decode as the snapshot's: its BGR rows, bottom first, pixel for pixel.
+            SnapFileBytes file;
+            ASSERT_EQ(S_OK, SnapFileFromJpegFrame(frames[i]->data(), frames[i]->size(), file));
+            long total = 0;
+            const UINT smoothRows = height - height / 6;
+            for (UINT y = 0; y < height; ++y) {
+                for (UINT x = 0; x < width; ++x) {
+                    const uint32_t got = pixels[size_t{y} * width + x];
+                    const uint8_t* stored = file.Payload() + 3u * ((height - 1 - y) * width + x);
+                    ASSERT_EQ(uint32_t{stored[2]} << 16 | uint32_t{stored[1]} << 8 | stored[0], got)
+                        << x << "," << y;
+                    if (y >= smoothRows)
+                        continue;
+                    const uint8_t* p = &bgr[3u * (y * width + x)];
+                    for (int c = 0; c < 3; ++c)
+                        total += std::abs(int(p[c]) - int(got >> (8 * c) & 0xFF));
+                }
+            }
+            // JPEG's loss at the encoder's default quality, small on average (a little more on
+            // the narrow picture's steeper gradient).
+            EXPECT_LE(total, 5L * 3 * width * smoothRows);
+        }
+    }
+}
+
+TEST(JpegFrame, BytesThatAreNoPictureGiveNoPreviewPicture) {
+    ComApartment com;
+    ASSERT_TRUE(com.IsValid());
+    const std::vector<uint8_t> cases[] = {
+        {0x12, 0x34, 0x56, 0x78},
+        {0xFF, 0xD8, 0xFF, 0xD9},
+        {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43},
+        {},
+    };
+    for (const auto& bytes : cases) {
+        std::vector<uint32_t> pixels(4, 1);
+        uint32_t w = 5, h = 5;
+        EXPECT_TRUE(FAILED(PictureFromJpegFrame(bytes.data(), bytes.size(), pixels, w, h)));
+        EXPECT_TRUE(pixels.empty());
+        EXPECT_EQ(0u, w);
+        EXPECT_EQ(0u, h);
+    }
 }
 
 } // namespace

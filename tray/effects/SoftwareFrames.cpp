@@ -83,12 +83,12 @@ void FrameWooden(const EffectPicture& source, const EffectPicture& destination) 
         const int along = static_cast<int>(static_cast<int64_t>(across ? x : y) * 256 / band);
         // Rings nearly along the side, slowly wavering: each light early wood fading into a
         // narrow dark late wood, with fine dark lines between.
-        const int phase = depth * 4 + (Triangle(along / 11 + seed) - 64) / 2 +
-                          (Triangle(along * 2 / 5 + seed * 3) - 64) / 6;
+        const int phase = depth * 3 + (Triangle(along / 6 + seed) - 64) * 3 / 4 +
+                          (Triangle(along * 3 / 7 + seed * 3) - 64) / 4;
         const int ring = phase & 255;
         uint32_t wood = Mix(0xB87E4A, 0x6A3A1A, ring < 200 ? ring * 160 / 200 : (255 - ring) * 160 / 55);
-        if ((phase * 3 & 63) < 4)
-            wood = Shade(wood, -22);
+        if ((phase * 3 & 63) < 3)
+            wood = Shade(wood, -16);
         int shade = Light(place.side, 12, 4, -20, -10);
         if (depth < 14 || depth >= 236)
             shade -= 60; // the outer and inner edges

@@ -1,6 +1,8 @@
 // The frames of card and paper: the postcard, the instant photo and the comic panel with its bubble.
 #include "tray/effects/SoftwareFramesDrawing.h"
 
+#include <initializer_list>
+
 using namespace frames;
 
 namespace {
@@ -176,7 +178,15 @@ uint32_t ComicPixel(int x, int y, uint32_t p, const Comic& comic, int w, int h) 
     if (comic.b < 4 || y >= comic.openingTop)
         return p;
     const int64_t dx = x - comic.cx, dy = y - comic.cy;
-    if (InEllipse(dx, dy, comic.a, comic.b) || comic.InTail(x, y, 0))
+    if (InEllipse(dx, dy, comic.a, comic.b)) {
+        // Three dots of speech across its middle.
+        const int64_t dot = comic.b / 7 + 1, gap = comic.a / 4;
+        for (int64_t at : {-gap, int64_t{0}, gap})
+            if ((dx - at) * (dx - at) + dy * dy <= dot * dot)
+                return COMIC_INK;
+        return COMIC_WHITE;
+    }
+    if (comic.InTail(x, y, 0))
         return COMIC_WHITE;
     if (InEllipse(dx, dy, comic.a + comic.outline, comic.b + comic.outline) ||
         comic.InTail(x, y, comic.outline))

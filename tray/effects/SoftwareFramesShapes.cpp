@@ -1,6 +1,7 @@
 // The frames of shapes: hearts, stars, flowers, balloons and snowflakes along a tinted band.
 #include "tray/effects/SoftwareFramesDrawing.h"
 
+#include <initializer_list>
 #include <vector>
 
 using namespace frames;
@@ -16,8 +17,9 @@ constexpr uint32_t NO_SHAPE = 0xFF000000u;
 // the heart's height is centred; scale (256ths) makes it smaller.
 bool InHeart(int dx, int dy, int r, int scale) {
     const int64_t k = 256;
-    const int64_t u = static_cast<int64_t>(dx) * 294 * scale / (static_cast<int64_t>(r) * 256);
-    const int64_t v = -static_cast<int64_t>(dy) * 294 * scale / (static_cast<int64_t>(r) * 256) + 31;
+    const int unit = r * 256; // 32-bit divisions: dx and dy are at most a few hundred
+    const int64_t u = dx * 294 * scale / unit;
+    const int64_t v = -dy * 294 * scale / unit + 31;
     const int64_t q = u * u + v * v - k * k;
     return q * q * q <= u * u * v * v * v * k;
 }
@@ -39,10 +41,10 @@ constexpr int STAR_POINTS[5][2] = {
 // A filled pentagram is where at most one of its five lines has the point on its far side; each
 // line lies at R cos 72 degrees from the centre, across one point's direction.
 bool InStar(int dx, int dy, int radius) {
-    const int64_t limit = static_cast<int64_t>(radius) * 1266;
+    const int limit = radius * 1266;
     int outside = 0;
     for (const auto& point : STAR_POINTS)
-        outside += static_cast<int64_t>(point[0]) * dx + static_cast<int64_t>(point[1]) * dy > limit;
+        outside += point[0] * dx + point[1] * dy > limit;
     return outside <= 1;
 }
 
@@ -57,14 +59,14 @@ uint32_t Star(int dx, int dy, int r, int index) {
 
 uint32_t Flower(int dx, int dy, int r, int index) {
     static constexpr uint32_t PETALS[4] = {0xFF8CB8, 0xFFFFFF, 0xC4A0FF, 0xFF9C64};
-    const int64_t x = dx, y = index % 2 == 1 ? -dy : dy; // every other flower turned
-    const int64_t heart = r * 30 / 100;
+    const int x = dx, y = index % 2 == 1 ? -dy : dy; // every other flower turned
+    const int heart = r * 30 / 100;
     if (x * x + y * y <= heart * heart)
         return x * x + y * y <= heart * heart * 9 / 16 ? 0xFFD23A : 0xE89020;
-    const int64_t petal = r * 44 / 100, reach = r * 56 / 100;
+    const int petal = r * 44 / 100, reach = r * 56 / 100;
     for (const auto& point : STAR_POINTS) {
-        const int64_t px = x - point[0] * reach / 4096, py = y - point[1] * reach / 4096;
-        const int64_t d = px * px + py * py;
+        const int px = x - point[0] * reach / 4096, py = y - point[1] * reach / 4096;
+        const int d = px * px + py * py;
         if (d <= petal * petal)
             return d * 100 <= petal * petal * 62 ? PETALS[index % 4] : Shade(PETALS[index % 4], -48);
     }
@@ -76,6 +78,8 @@ uint32_t Balloon(int dx, int dy, int r, int index) {
                                             0x34B058, 0xFF8A2A, 0x9A4FD0};
     const uint32_t colour = COLOURS[index % 6];
     const int64_t x = dx, y = dy + r * 25 / 100, a = r * 58 / 100, b = r * 72 / 100;
+    if ((dx < 0 ? -dx : dx) > a)
+        return NO_SHAPE; // neither balloon nor string so far out
     if (InEllipse(x, y, a, b)) {
         if (InEllipse(x + a * 42 / 100, y + b * 50 / 100, a / 6 + 1, b / 4 + 1))
             return Mix(colour, 0xFFFFFF, 170); // the shine
@@ -85,8 +89,8 @@ uint32_t Balloon(int dx, int dy, int r, int index) {
     if (y >= knot && y <= knotEnd && (x < 0 ? -x : x) * 10 <= (y - knot) * 6 + r * 4 / 10)
         return Shade(colour, -40);
     if (y > knotEnd && y <= r * 2) {
-        const int64_t wave = (Triangle(static_cast<int>((y - knotEnd) * 256 / (r / 2 + 1))) - 64) *
-                             r / (64 * 12);
+        const int along = static_cast<int>(y - knotEnd) * 256 / (r / 2 + 1);
+        const int64_t wave = (Triangle(along) - 64) * r / (64 * 12);
         const int64_t off = x - wave;
         if ((off < 0 ? -off : off) <= (r / 24 > 1 ? r / 24 : 1))
             return 0x505050; // the string
@@ -98,26 +102,26 @@ uint32_t Balloon(int dx, int dy, int r, int index) {
 constexpr int FLAKE_AXES[3][2] = {{4096, 0}, {2048, 3547}, {-2048, 3547}};
 
 uint32_t Snowflake(int dx, int dy, int r, int index) {
-    const int64_t radius = index % 2 == 1 ? r * 8 / 10 : r * 11 / 10;
-    const int64_t thick = radius / 16 > 2 ? radius / 16 : 2;
-    if (static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy > radius * radius)
+    const int radius = index % 2 == 1 ? r * 8 / 10 : r * 11 / 10;
+    const int thick = radius / 16 > 2 ? radius / 16 : 2;
+    if (dx * dx + dy * dy > radius * radius)
         return NO_SHAPE;
     int inHexagon = 0;
     for (const auto& axis : FLAKE_AXES) {
-        int64_t along = (static_cast<int64_t>(axis[0]) * dx + static_cast<int64_t>(axis[1]) * dy) / 4096;
-        int64_t across = (static_cast<int64_t>(axis[0]) * dy - static_cast<int64_t>(axis[1]) * dx) / 4096;
+        int along = (axis[0] * dx + axis[1] * dy) / 4096;
+        int across = (axis[0] * dy - axis[1] * dx) / 4096;
         along = along < 0 ? -along : along;
         across = across < 0 ? -across : across;
         inHexagon += across <= radius * 18 / 100;
         if (across <= thick)
             return 0xFFFFFF; // the arm
         // Two pairs of branches leaving the arm at 60 degrees, outwards.
-        for (const int64_t start : {radius * 40 / 100, radius * 66 / 100}) {
-            const int64_t length = start == radius * 40 / 100 ? radius * 34 / 100 : radius * 24 / 100;
-            const int64_t t = along - start;
+        for (const int start : {radius * 40 / 100, radius * 66 / 100}) {
+            const int length = start == radius * 40 / 100 ? radius * 34 / 100 : radius * 24 / 100;
+            const int t = along - start;
             if (t < 0 || across > length * 87 / 100)
                 continue;
-            const int64_t distance = (t * 3547 - across * 2048) / 4096;
+            const int distance = (t * 3547 - across * 2048) / 4096;
             if ((distance < 0 ? -distance : distance) <= thick)
                 return 0xFFFFFF;
         }
@@ -155,6 +159,7 @@ void DrawDecoration(const EffectPicture& source, const EffectPicture& destinatio
     const int r = Larger(1, band * 4 / 5); // the shapes' radius, in half pixels
     const Cells across(w, band);           // the top and bottom rows of shapes
     const Cells down(h - 2 * band, band);  // the sides', between them
+    const int reach = r * r * 144 / 100;
     const int sideCells = down.index.empty() ? 0 : down.index.back() + 1;
     const int topCells = across.index.back() + 1;
     DrawFrame(source, destination, DecorationOpening(w, h), [&](int x, int y, uint32_t p) {
@@ -173,7 +178,9 @@ void DrawDecoration(const EffectPicture& source, const EffectPicture& destinatio
             dy = 2 * (y - band) + 1 - down.centre[i];
             index = topCells + down.index[i] + (left ? 1 : 0);
         }
-        if (dx > r * 2 || -dx > r * 2 || dy > r * 2 || -dy > r * 2)
+        // Every shape but a balloon's string lies within 1.2 r of its centre.
+        if (dx > r * 2 || -dx > r * 2 || dy > r * 2 || -dy > r * 2 ||
+            (dx * dx + dy * dy > reach && shape != Balloon))
             return Tint(p, tint);
         const uint32_t colour = shape(dx, dy, r, index);
         return colour == NO_SHAPE ? Tint(p, tint) : colour;

@@ -317,15 +317,22 @@ uint32_t Hash(const std::vector<uint32_t>& pixels) {
     return hash;
 }
 
+// The hashes are those of the frames' output when they were drawn as they are; a change to a
+// design changes its hash here.
 TEST(SoftwareFrames, TheSamePictureGivesTheSameBytes) {
+    const uint32_t hashes[] = {0x16abec17, 0x52cceb3e, 0x91d90897, 0x26b5c609,
+                               0xabc16123, 0x08cf4f00, 0xd5363cdc, 0x32895989,
+                               0x49e1f654, 0x4b63ca26, 0x885e3f82};
+    static_assert(sizeof hashes / sizeof hashes[0] == sizeof FRAMES / sizeof FRAMES[0], "");
     const Image noise = Noise(333, 217, 23);
-    for (const Frame& frame : FRAMES) {
-        const Image first = Framed(frame.code, noise);
-        EXPECT_EQ(Framed(frame.code, noise).pixels, first.pixels) << frame.name;
-        std::printf("%s: %08x\n", frame.name, Hash(first.pixels));
+    for (size_t i = 0; i < sizeof FRAMES / sizeof FRAMES[0]; ++i) {
+        const Image first = Framed(FRAMES[i].code, noise);
+        EXPECT_EQ(Framed(FRAMES[i].code, noise).pixels, first.pixels) << FRAMES[i].name;
+        EXPECT_EQ(Hash(first.pixels), hashes[i]) << FRAMES[i].name;
     }
 }
 
+#ifdef COMPANION_FRAME_PICTURES
 // A picture to show the frames on: colours running across and down, a grid and a disc.
 Image TestPattern(int w, int h) {
     Image image(w, h);
@@ -343,6 +350,7 @@ Image TestPattern(int w, int h) {
         }
     return image;
 }
+#endif
 
 // Not an assertion on the looks: each frame over the test pattern written as a PNG file under
 // the build tree's artifacts/frames, to be looked at.

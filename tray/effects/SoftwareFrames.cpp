@@ -1,4 +1,4 @@
-// The frames by code and their openings; the mouldings and the film: the classic, wooden and film frames.
+// The frames by code, their openings, and the classic, wooden and film strip frames.
 #include "tray/effects/SoftwareFramesDrawing.h"
 
 using namespace frames;
@@ -64,7 +64,8 @@ void FrameClassic(const EffectPicture& source, const EffectPicture& destination)
         const int along = place.side == Side::Top || place.side == Side::Bottom ? x : y;
         const int u = along % pitch - pitch / 2, v = place.nDepth - beadDepth;
         if (bead >= 2 && u * u + v * v <= bead * bead) {
-            const int shine = Smaller(28, Larger(-28, (u + v) * 28 / bead)); // lit from the top left
+            const int shine =
+                Smaller(28, Larger(-28, (u + v) * 28 / bead)); // lit from the top left
             return Shade(0xE2BC62, light - shine);
         }
         return Shade(profile[place.nDepth * 32 / band], light);
@@ -86,7 +87,8 @@ void FrameWooden(const EffectPicture& source, const EffectPicture& destination) 
         const int phase = depth * 3 + (Triangle(along / 6 + seed) - 64) * 3 / 4 +
                           (Triangle(along * 3 / 7 + seed * 3) - 64) / 4;
         const int ring = phase & 255;
-        uint32_t wood = Mix(0xB87E4A, 0x6A3A1A, ring < 200 ? ring * 160 / 200 : (255 - ring) * 160 / 55);
+        uint32_t wood =
+            Mix(0xB87E4A, 0x6A3A1A, ring < 200 ? ring * 160 / 200 : (255 - ring) * 160 / 55);
         if ((phase * 3 & 63) < 3)
             wood = Shade(wood, -16);
         int shade = Light(place.side, 12, 4, -20, -10);
@@ -117,10 +119,12 @@ void FrameFilmStrip(const EffectPicture& source, const EffectPicture& destinatio
             (x - phase) / pitch >= w / pitch)
             return FILM_STRIP_BLACK;
         // Rounded corners: the distance to the nearest corner's centre.
-        const int cx = column < corner ? corner - column
-                                       : column >= holeWidth - corner ? column - (holeWidth - 1 - corner) : 0;
-        const int cy = row < corner ? corner - row
-                                    : row >= holeHeight - corner ? row - (holeHeight - 1 - corner) : 0;
+        const int cx = column < corner                ? corner - column
+                       : column >= holeWidth - corner ? column - (holeWidth - 1 - corner)
+                                                      : 0;
+        const int cy = row < corner                 ? corner - row
+                       : row >= holeHeight - corner ? row - (holeHeight - 1 - corner)
+                                                    : 0;
         return cx * cx + cy * cy <= corner * corner ? FILM_STRIP_HOLE : FILM_STRIP_BLACK;
     });
 }
@@ -161,8 +165,8 @@ namespace {
 
 // By code - 51, in the menu's order.
 constexpr SoftwareEffectFunction g_softwareFrames[LAST_FRAME_CODE - FIRST_FRAME_CODE + 1] = {
-    FrameClassic,     FrameFilmStrip, FrameHearts,      FrameStars,
-    FrameFlowers,     FrameBalloons,  FrameSnowflakes,  FramePostcard,
+    FrameClassic,      FrameFilmStrip,   FrameHearts,     FrameStars,
+    FrameFlowers,      FrameBalloons,    FrameSnowflakes, FramePostcard,
     FrameInstantPhoto, FrameComicBubble, FrameWooden,
 };
 

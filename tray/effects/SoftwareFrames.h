@@ -1,4 +1,4 @@
-// The frames of the effects menu done in software: each drawn by integer maths at the picture's size.
+// The frames of the effects menu done in software, drawn by integer maths at any size.
 #pragma once
 
 #include "tray/effects/SoftwareEffects.h"
@@ -27,9 +27,9 @@ FrameOpening SoftwareFrameOpening(int nCode, int nWidth, int nHeight);
 SoftwareEffectFunction FindSoftwareFrame(int nCode);
 
 // The frames one by one, in the menu's order.
-// 51: a gilded moulding s * 8 / 100 wide, mitred at the corners, lit from the top left: its
-// outermost pixels are CLASSIC_FRAME_RIM on the top and left, CLASSIC_FRAME_RIM_SHADE on the
-// bottom and right.
+// 51: a gilded moulding s * 8 / 100 wide with a row of beads, mitred at the corners, lit from
+// the top left: its outermost pixels are CLASSIC_FRAME_RIM on the top (its corners too) and
+// CLASSIC_FRAME_RIM_SHADE on the bottom, the left a little lighter and the right darker.
 constexpr uint32_t CLASSIC_FRAME_RIM = 0x6A4E22;
 constexpr uint32_t CLASSIC_FRAME_RIM_SHADE = 0x422600;
 void FrameClassic(const EffectPicture& source, const EffectPicture& destination);

@@ -1,4 +1,4 @@
-// The frames of card and paper: the postcard, the instant photo and the comic panel with its bubble.
+// The frames of card and paper: the postcard, the instant photo, the comic bubble.
 #include "tray/effects/SoftwareFramesDrawing.h"
 
 #include <initializer_list>
@@ -119,9 +119,9 @@ int InstantBottom(int w, int h) {
 struct Comic {
     int margin, line, outline;
     int64_t cx, cy, a, b;
-    int64_t tail[3][2];    // two points inside the ellipse, then the tip
-    int64_t edges[3][3];   // each edge's line: e = ex x + ey y + c, positive inside
-    int64_t lengths[3];    // each edge's length, for an outline of even width
+    int64_t tail[3][2];  // two points inside the ellipse, then the tip
+    int64_t edges[3][3]; // each edge's line: e = ex x + ey y + c, positive inside
+    int64_t lengths[3];  // each edge's length, for an outline of even width
     int openingTop;
     Comic(int w, int h) {
         const int s = Smaller(w, h);

@@ -1,4 +1,4 @@
-// The frames' shared drawing: the picture copied, then a function of each pixel outside the opening.
+// The frames' shared drawing: the picture copied, then each pixel outside the opening.
 #pragma once
 
 #include "tray/effects/SoftwareFrames.h"

@@ -28,7 +28,7 @@ uint32_t Heart(int dx, int dy, int r, int index) {
     if (!InHeart(dx, dy, r, 256))
         return NO_SHAPE;
     if (!InHeart(dx, dy, r, 300))
-        return 0x9C0E30; // the outline
+        return 0x9C0E30;                             // the outline
     if (InHeart(dx + r / 3, dy + r / 3, r, 256 * 4)) // a gloss on the left lobe
         return 0xFF9AB4;
     return index % 3 == 1 ? 0xF0507A : 0xE0244E;
@@ -68,7 +68,8 @@ uint32_t Flower(int dx, int dy, int r, int index) {
         const int px = x - point[0] * reach / 4096, py = y - point[1] * reach / 4096;
         const int d = px * px + py * py;
         if (d <= petal * petal)
-            return d * 100 <= petal * petal * 62 ? PETALS[index % 4] : Shade(PETALS[index % 4], -48);
+            return d * 100 <= petal * petal * 62 ? PETALS[index % 4]
+                                                 : Shade(PETALS[index % 4], -48);
     }
     return NO_SHAPE;
 }
@@ -136,7 +137,8 @@ using ShapeFunction = uint32_t (*)(int dx, int dy, int r, int index);
 struct Cells {
     std::vector<int> index;
     std::vector<int> centre;
-    Cells(int length, int band) : index(static_cast<size_t>(length > 0 ? length : 0)), centre(index.size()) {
+    Cells(int length, int band)
+        : index(static_cast<size_t>(length > 0 ? length : 0)), centre(index.size()) {
         if (length <= 0)
             return;
         const int count = Larger(1, length / Larger(1, band * 3 / 2));

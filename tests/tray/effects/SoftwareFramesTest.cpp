@@ -1,4 +1,4 @@
-// The frames done in software: the centre left alone, the border covered, each design's pixels, every size.
+// The frames done in software: centre untouched, border covered, designs, every size.
 #include "tray/effects/SoftwareFrames.h"
 
 #include "support/GuardedBuffer.h"
@@ -20,11 +20,16 @@ struct Frame {
     SoftwareEffectFunction function;
 };
 const Frame FRAMES[] = {
-    {51, "classic_frame", FrameClassic},   {52, "film_strip", FrameFilmStrip},
-    {53, "hearts", FrameHearts},           {54, "stars", FrameStars},
-    {55, "flowers", FrameFlowers},         {56, "balloons", FrameBalloons},
-    {57, "snowflakes", FrameSnowflakes},   {58, "postcard", FramePostcard},
-    {59, "instant_photo", FrameInstantPhoto}, {60, "comic_bubble", FrameComicBubble},
+    {51, "classic_frame", FrameClassic},
+    {52, "film_strip", FrameFilmStrip},
+    {53, "hearts", FrameHearts},
+    {54, "stars", FrameStars},
+    {55, "flowers", FrameFlowers},
+    {56, "balloons", FrameBalloons},
+    {57, "snowflakes", FrameSnowflakes},
+    {58, "postcard", FramePostcard},
+    {59, "instant_photo", FrameInstantPhoto},
+    {60, "comic_bubble", FrameComicBubble},
     {61, "wooden_frame", FrameWooden},
 };
 
@@ -33,7 +38,8 @@ struct Image {
     int width;
     int height;
     std::vector<uint32_t> pixels;
-    Image(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+    Image(int w, int h, uint32_t fill = 0)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
     EffectPicture Picture() { return EffectPicture{pixels.data(), width, height, width}; }
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
@@ -140,7 +146,8 @@ TEST(SoftwareFrames, PixelsThatDefineEachDesign) {
     for (int row : {filmHeight / 2, h - 1 - filmHeight / 2}) {
         std::vector<int> starts;
         for (int x = 0; x < w; ++x)
-            if (film.At(x, row) == FILM_STRIP_HOLE && (x == 0 || film.At(x - 1, row) != FILM_STRIP_HOLE))
+            if (film.At(x, row) == FILM_STRIP_HOLE &&
+                (x == 0 || film.At(x - 1, row) != FILM_STRIP_HOLE))
                 starts.push_back(x);
         EXPECT_GE(starts.size(), 10u) << row;
         for (size_t i = 2; i < starts.size(); ++i)
@@ -157,8 +164,10 @@ TEST(SoftwareFrames, PixelsThatDefineEachDesign) {
         int code;
         uint32_t edge;
         uint32_t shape;
-    } decorations[] = {{53, HEARTS_EDGE, 0xE0244E},   {54, STARS_EDGE, 0xFFD63C},
-                       {55, FLOWERS_EDGE, 0xFFD23A},  {56, BALLOONS_EDGE, 0xE8323C},
+    } decorations[] = {{53, HEARTS_EDGE, 0xE0244E},
+                       {54, STARS_EDGE, 0xFFD63C},
+                       {55, FLOWERS_EDGE, 0xFFD23A},
+                       {56, BALLOONS_EDGE, 0xE8323C},
                        {57, SNOWFLAKES_EDGE, 0xFFFFFF}};
     const int band = s * 14 / 100;
     for (const auto& decoration : decorations) {
@@ -356,7 +365,8 @@ Image TestPattern(int w, int h) {
 // the build tree's artifacts/frames, to be looked at.
 TEST(SoftwareFrames, PicturesOfEachFrame) {
 #ifdef COMPANION_FRAME_PICTURES
-    for (const auto& size : {std::make_pair(1280, 720), std::make_pair(480, 640), std::make_pair(160, 120)}) {
+    for (const auto& size :
+         {std::make_pair(1280, 720), std::make_pair(480, 640), std::make_pair(160, 120)}) {
         const Image pattern = TestPattern(size.first, size.second);
         for (const Frame& frame : FRAMES) {
             const Image framed = Framed(frame.code, pattern);
@@ -364,8 +374,9 @@ TEST(SoftwareFrames, PicturesOfEachFrame) {
             shot.width = framed.width;
             shot.height = framed.height;
             shot.pixels = framed.pixels;
-            const std::string path = std::string(COMPANION_FRAME_PICTURES) + "/" + frame.name + "_" +
-                                     std::to_string(size.first) + "x" + std::to_string(size.second) + ".png";
+            const std::string path = std::string(COMPANION_FRAME_PICTURES) + "/" + frame.name +
+                                     "_" + std::to_string(size.first) + "x" +
+                                     std::to_string(size.second) + ".png";
             EXPECT_TRUE(WritePng(path, shot)) << path;
         }
     }

@@ -132,23 +132,34 @@ uint32_t Snowflake(int dx, int dy, int r, int index) {
 
 using ShapeFunction = uint32_t (*)(int dx, int dy, int r, int index);
 
-// Cells of about 1.5 bands along a length: for each position its cell and the cell's centre,
-// doubled.
+// Cells of shapes along a length: for each position its cell (-1 for none) and the cell's
+// centre, doubled. With corners, a cell of one band at each end (the corner's square) and cells
+// of at least 1.5 bands between; without, only those; a stretch too short for one has none.
 struct Cells {
     std::vector<int> index;
     std::vector<int> centre;
-    Cells(int length, int band)
-        : index(static_cast<size_t>(length > 0 ? length : 0)), centre(index.size()) {
-        if (length <= 0)
-            return;
-        const int count = Larger(1, length / Larger(1, band * 3 / 2));
-        for (int cell = 0; cell < count; ++cell) {
-            const int start = static_cast<int>(static_cast<int64_t>(cell) * length / count);
-            const int end = static_cast<int>(static_cast<int64_t>(cell + 1) * length / count);
+    int count = 0;
+    Cells(int length, int band, bool corners)
+        : index(static_cast<size_t>(length > 0 ? length : 0), -1), centre(index.size()) {
+        if (corners && length >= 2 * band) {
+            Fill(0, band, 1);
+            Fill(band, length - band, (length - 2 * band) / Larger(1, band * 3 / 2));
+            Fill(length - band, length, 1);
+        } else if (corners || length >= band) {
+            Fill(0, length, Larger(1, length / Larger(1, band * 3 / 2)));
+        }
+    }
+    void Fill(int from, int to, int cells) {
+        for (int cell = 0; cell < cells; ++cell) {
+            const int start =
+                from + static_cast<int>(static_cast<int64_t>(cell) * (to - from) / cells);
+            const int end =
+                from + static_cast<int>(static_cast<int64_t>(cell + 1) * (to - from) / cells);
             for (int i = start; i < end; ++i) {
-                index[static_cast<size_t>(i)] = cell;
+                index[static_cast<size_t>(i)] = count;
                 centre[static_cast<size_t>(i)] = start + end;
             }
+            ++count;
         }
     }
 };
@@ -158,12 +169,11 @@ void DrawDecoration(const EffectPicture& source, const EffectPicture& destinatio
     const int w = source.nWidth, h = source.nHeight;
     const int band = Part(Smaller(w, h), 14);
     const int edge = Larger(1, band / DECORATION_EDGE_DIVISOR);
-    const int r = Larger(1, band * 4 / 5); // the shapes' radius, in half pixels
-    const Cells across(w, band);           // the top and bottom rows of shapes
-    const Cells down(h - 2 * band, band);  // the sides', between them
+    const int r = Larger(1, band * 4 / 5);       // the shapes' radius, in half pixels
+    const Cells across(w, band, true);           // the top and bottom rows, corners included
+    const Cells down(h - 2 * band, band, false); // the sides', between them
     const int reach = r * r * 144 / 100;
-    const int sideCells = down.index.empty() ? 0 : down.index.back() + 1;
-    const int topCells = across.index.back() + 1;
+    const int sideCells = down.count, topCells = across.count;
     DrawFrame(source, destination, DecorationOpening(w, h), [&](int x, int y, uint32_t p) {
         if (Mitre(x, y, w, h).nDepth < edge)
             return edgeColour;
@@ -172,16 +182,18 @@ void DrawDecoration(const EffectPicture& source, const EffectPicture& destinatio
             const bool top = y < band;
             dx = 2 * x + 1 - across.centre[static_cast<size_t>(x)];
             dy = top ? 2 * y + 1 - band : 2 * y + 1 - (2 * h - band);
-            index = across.index[static_cast<size_t>(x)] + (top ? 0 : topCells + sideCells);
+            index = across.index[static_cast<size_t>(x)];
+            index += index < 0 ? 0 : top ? 0 : topCells + sideCells;
         } else {
             const size_t i = static_cast<size_t>(y - band);
             const bool left = x < band;
             dx = left ? 2 * x + 1 - band : 2 * x + 1 - (2 * w - band);
             dy = 2 * (y - band) + 1 - down.centre[i];
-            index = topCells + down.index[i] + (left ? 1 : 0);
+            index = down.index[i];
+            index += index < 0 ? 0 : topCells + (left ? 1 : 0);
         }
         // Every shape but a balloon's string lies within 1.2 r of its centre.
-        if (dx > r * 2 || -dx > r * 2 || dy > r * 2 || -dy > r * 2 ||
+        if (index < 0 || dx > r * 2 || -dx > r * 2 || dy > r * 2 || -dy > r * 2 ||
             (dx * dx + dy * dy > reach && shape != Balloon))
             return Tint(p, tint);
         const uint32_t colour = shape(dx, dy, r, index);

@@ -329,8 +329,8 @@ uint32_t Hash(const std::vector<uint32_t>& pixels) {
 // The hashes are those of the frames' output when they were drawn as they are; a change to a
 // design changes its hash here.
 TEST(SoftwareFrames, TheSamePictureGivesTheSameBytes) {
-    const uint32_t hashes[] = {0x16abec17, 0x52cceb3e, 0x91d90897, 0x26b5c609,
-                               0xabc16123, 0x08cf4f00, 0xd5363cdc, 0x32895989,
+    const uint32_t hashes[] = {0x16abec17, 0x52cceb3e, 0x6a404f2f, 0x33794e81,
+                               0x23965e9c, 0x9469dc7d, 0x32475f78, 0x32895989,
                                0x49e1f654, 0x4b63ca26, 0x885e3f82};
     static_assert(sizeof hashes / sizeof hashes[0] == sizeof FRAMES / sizeof FRAMES[0], "");
     const Image noise = Noise(333, 217, 23);

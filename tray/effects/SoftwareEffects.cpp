@@ -1,6 +1,8 @@
 // The effects of the effects menu done in software: simple integer loops over the pixels.
 #include "tray/effects/SoftwareEffects.h"
 
+#include "tray/effects/SoftwareFrames.h"
+
 namespace {
 
 inline uint32_t Red(uint32_t p) {
@@ -247,7 +249,9 @@ SoftwareEffectFunction FindSoftwareEffect(int nCode) {
 }
 
 bool ApplySoftwareEffect(int nCode, const EffectPicture& source, const EffectPicture& destination) {
-    const SoftwareEffectFunction effect = FindSoftwareEffect(nCode);
+    SoftwareEffectFunction effect = FindSoftwareEffect(nCode);
+    if (effect == nullptr)
+        effect = FindSoftwareFrame(nCode);
     if (effect == nullptr || !EffectPicturesFit(source, destination))
         return false;
     effect(source, destination);

@@ -22,14 +22,16 @@ using SoftwareEffectFunction = void (*)(const EffectPicture& source,
 
 // The effect whose code (1 to 21, g_effectTable's codes in tray/ui/TrayTables.h) is given, or
 // nullptr for a code without an effect, or one whose effect is not available in software yet.
+// The frames' codes (51 to 61) are FindSoftwareFrame's (SoftwareFrames.h); ApplySoftwareEffect
+// takes both.
 SoftwareEffectFunction FindSoftwareEffect(int nCode);
 
 // Whether source and destination fit together: the same size, at least one pixel, strides no
 // narrower than a row, distinct buffers. ApplySoftwareEffect checks it first.
 bool EffectPicturesFit(const EffectPicture& source, const EffectPicture& destination);
 
-// Applies the effect of this code; false, touching nothing, when there is no such effect in
-// software or the pictures do not fit.
+// Applies the effect or the frame of this code (FindSoftwareEffect's or FindSoftwareFrame's);
+// false, touching nothing, when there is no such effect in software or the pictures do not fit.
 bool ApplySoftwareEffect(int nCode, const EffectPicture& source, const EffectPicture& destination);
 
 // The effects one by one.

@@ -26,10 +26,19 @@ enum Code : int {
     MIRROR = 12,
     SKETCH = 6,
     NEON = 18,
+    FISHEYE = 13,
+    BULGE = 14,
+    PINCH = 15,
+    SWIRL = 16,
+    RIPPLE = 17,
+    OIL_PAINTING = 19,
+    WATERCOLOUR = 20,
+    CARTOON = 21,
 };
-const int IMPLEMENTED[] = {NORMAL,   BLACK_AND_WHITE, SEPIA,  NEGATIVE, EMBOSS,
-                           SOLARIZE, POSTERIZE,       MOSAIC, BLUR,     SHARPEN,
-                           MIRROR,   SKETCH,          NEON};
+const int IMPLEMENTED[] = {NORMAL,       BLACK_AND_WHITE, SEPIA,  NEGATIVE, EMBOSS, SOLARIZE,
+                           POSTERIZE,    MOSAIC,          BLUR,   SHARPEN,  MIRROR, SKETCH,
+                           NEON,         FISHEYE,         BULGE,  PINCH,    SWIRL,  RIPPLE,
+                           OIL_PAINTING, WATERCOLOUR,     CARTOON};
 
 EffectPicture Picture(std::vector<uint32_t>& pixels, int width, int height) {
     return EffectPicture{pixels.data(), width, height, width};
@@ -173,7 +182,10 @@ TEST(SoftwareEffects, TheTableOffersTheEffectsDoneAndNothingElse) {
         EXPECT_NE(FindSoftwareEffect(code), nullptr) << code;
     EXPECT_EQ(FindSoftwareEffect(NEGATIVE), &EffectNegative);
     EXPECT_EQ(FindSoftwareEffect(MIRROR), &EffectMirror);
-    EXPECT_EQ(FindSoftwareEffect(13), nullptr); // Fisheye is not done yet
+    EXPECT_EQ(FindSoftwareEffect(SWIRL), &EffectSwirl);
+    EXPECT_EQ(FindSoftwareEffect(CARTOON), &EffectCartoon);
+    EXPECT_EQ(FindSoftwareEffect(0), nullptr);
+    EXPECT_EQ(FindSoftwareEffect(22), nullptr); // the separator between effects and frames
     EXPECT_EQ(FindSoftwareEffect(51), nullptr); // a frame, not an effect
 }
 
@@ -184,14 +196,14 @@ TEST(SoftwareEffects, PicturesThatDoNotFitAreRefusedUntouched) {
     EXPECT_FALSE(ApplySoftwareEffect(NEGATIVE, Picture(in, 3, 2), Picture(in, 3, 2)));
     EXPECT_FALSE(
         ApplySoftwareEffect(NEGATIVE, EffectPicture{in.data(), 3, 2, 2}, Picture(out, 3, 2)));
-    EXPECT_FALSE(ApplySoftwareEffect(13, Picture(in, 3, 2), Picture(out, 3, 2)));
+    EXPECT_FALSE(ApplySoftwareEffect(22, Picture(in, 3, 2), Picture(out, 3, 2)));
     EXPECT_EQ(out, std::vector<uint32_t>(6, 0x12345678));
 }
 
 // Source and destination each against a guard page, on either side, with rows tight and with
 // a stride wider than the row: a read or write outside faults.
 TEST(SoftwareEffects, EveryEffectAtEverySizeStaysInsideItsBuffers) {
-    const int sizes[][2] = {{1, 1}, {3, 5}, {5, 3}, {2560, 1600}};
+    const int sizes[][2] = {{1, 1}, {3, 5}, {5, 3}, {1, 7}, {7, 1}, {2, 2}, {2560, 1600}};
     for (const auto& size : sizes)
         for (GuardSide side : {GuardSide::AfterEnd, GuardSide::BeforeStart})
             for (int extra : {0, 3}) {
@@ -208,9 +220,12 @@ TEST(SoftwareEffects, EveryEffectAtEverySizeStaysInsideItsBuffers) {
                     SCOPED_TRACE(testing::Message() << "effect " << code << " at " << width << "x"
                                                     << height << " stride " << stride);
                     ASSERT_TRUE(ApplySoftwareEffect(code, source, destination));
-                    // One pixel is its own neighbourhood, cell and mirror image.
+                    // One pixel is its own neighbourhood, cell, mirror image, box and the
+                    // centre of every warp.
                     const bool unchanged = code == NORMAL || code == MOSAIC || code == BLUR ||
-                                           code == SHARPEN || code == MIRROR;
+                                           code == SHARPEN || code == MIRROR || code == FISHEYE ||
+                                           code == BULGE || code == PINCH || code == SWIRL ||
+                                           code == RIPPLE || code == OIL_PAINTING;
                     if (width == 1 && height == 1 && unchanged) {
                         EXPECT_EQ(out.As<uint32_t>()[0], in.As<uint32_t>()[0] & 0xFFFFFF);
                     }

@@ -1,0 +1,209 @@
+// The painterly effects done in software: Oil Painting, Watercolour and Cartoon, from sums over
+// square boxes kept row by row, so that a box of any size costs the same few additions a pixel.
+#include "tray/effects/SoftwareEffects.h"
+#include "tray/effects/SoftwareEffectsPixels.h"
+
+#include <vector>
+
+using namespace effect_pixels;
+
+namespace {
+
+// A pixel's channels and its grey (at bit 48) in the 16-bit lanes of one word.
+inline uint64_t LanesWithGrey(uint32_t p) {
+    return Lanes(p) | (static_cast<uint64_t>(Grey(p)) << 48);
+}
+
+// The sums over the (2 radius + 1) x (2 radius + 1) box about each pixel, edge pixels repeated
+// outside the picture: channels and grey in lanes, and the squares of the grey. Rows are made
+// in order; the last SLOTS rows made stay at hand.
+class BoxSums {
+public:
+    static constexpr int SLOTS = 5;
+
+    BoxSums(const EffectPicture& source, int radius)
+        : m_source(source), m_radius(radius), m_width(static_cast<size_t>(source.nWidth)),
+          m_columnLanes(m_width), m_columnSquares(m_width), m_lanes(SLOTS * m_width),
+          m_squares(SLOTS * m_width) {
+        for (int i = -radius; i <= radius; ++i)
+            AddRow(ClampIndex(i, source.nHeight), true);
+        SumAcross(0);
+    }
+
+    // Row y's sums; y must not be more than SLOTS - 1 rows before the furthest row asked for.
+    const uint64_t* Lanes(int y) {
+        Reach(y);
+        return &m_lanes[Slot(y)];
+    }
+    const uint32_t* Squares(int y) {
+        Reach(y);
+        return &m_squares[Slot(y)];
+    }
+
+private:
+    size_t Slot(int y) const { return static_cast<size_t>(y % SLOTS) * m_width; }
+
+    void Reach(int y) {
+        while (m_row < y) {
+            // Adding before taking away keeps every lane from borrowing.
+            AddRow(ClampIndex(m_row + m_radius + 1, m_source.nHeight), true);
+            AddRow(ClampIndex(m_row - m_radius, m_source.nHeight), false);
+            SumAcross(++m_row);
+        }
+    }
+
+    // Adds a source row to the column sums, or takes it away.
+    void AddRow(int y, bool add) {
+        const uint32_t* in = Row(m_source, y);
+        for (size_t x = 0; x < m_width; ++x) {
+            const uint32_t grey = Grey(in[x]);
+            if (add) {
+                m_columnLanes[x] += LanesWithGrey(in[x]);
+                m_columnSquares[x] += grey * grey;
+            } else {
+                m_columnLanes[x] -= LanesWithGrey(in[x]);
+                m_columnSquares[x] -= grey * grey;
+            }
+        }
+    }
+
+    // Row y's box sums from the column sums, sliding along the row.
+    void SumAcross(int y) {
+        const int w = m_source.nWidth;
+        uint64_t lanes = 0;
+        uint32_t squares = 0;
+        for (int i = -m_radius; i <= m_radius; ++i) {
+            lanes += m_columnLanes[ClampIndex(i, w)];
+            squares += m_columnSquares[ClampIndex(i, w)];
+        }
+        uint64_t* outLanes = &m_lanes[Slot(y)];
+        uint32_t* outSquares = &m_squares[Slot(y)];
+        for (int x = 0; x < w; ++x) {
+            outLanes[x] = lanes;
+            outSquares[x] = squares;
+            const int in = ClampIndex(x + m_radius + 1, w), out = ClampIndex(x - m_radius, w);
+            lanes = lanes + m_columnLanes[in] - m_columnLanes[out];
+            squares = squares + m_columnSquares[in] - m_columnSquares[out];
+        }
+    }
+
+    const EffectPicture& m_source;
+    const int m_radius;
+    const size_t m_width;
+    int m_row = 0;
+    std::vector<uint64_t> m_columnLanes;
+    std::vector<uint32_t> m_columnSquares;
+    std::vector<uint64_t> m_lanes;
+    std::vector<uint32_t> m_squares;
+};
+
+// The rounded mean of a box of n pixels, from its lanes.
+inline uint32_t BoxMean(uint64_t lanes, uint32_t n) {
+    return Pack((Lane(lanes, 32) + n / 2) / n, (Lane(lanes, 16) + n / 2) / n,
+                (Lane(lanes, 0) + n / 2) / n);
+}
+
+// A channel table: each value to its nearest of `levels` levels spread evenly over 0-255.
+struct Levels {
+    uint8_t table[256];
+    explicit Levels(int levels) {
+        for (int c = 0; c < 256; ++c) {
+            const int level = (c * (levels - 1) + 127) / 255;
+            table[c] = static_cast<uint8_t>((level * 255 + (levels - 1) / 2) / (levels - 1));
+        }
+    }
+    uint32_t operator()(uint32_t p) const {
+        return Pack(table[Red(p)], table[Green(p)], table[Blue(p)]);
+    }
+};
+
+// The greys of the rows above, at and below the one being drawn, edge rows repeated.
+class GreyRows {
+public:
+    explicit GreyRows(const EffectPicture& source)
+        : m_source(source), m_grey(3 * static_cast<size_t>(source.nWidth)) {}
+
+    // Rows y - 1, y and y + 1, for y from 0 upwards.
+    void MoveTo(int y, const uint8_t* rows[3]) {
+        for (int i = 0; i < 3; ++i) {
+            const int row = ClampIndex(y - 1 + i, m_source.nHeight);
+            uint8_t* grey = &m_grey[static_cast<size_t>(row % 3) * m_source.nWidth];
+            if (m_made[row % 3] != row) {
+                const uint32_t* in = Row(m_source, row);
+                for (int x = 0; x < m_source.nWidth; ++x)
+                    grey[x] = static_cast<uint8_t>(Grey(in[x]));
+                m_made[row % 3] = row;
+            }
+            rows[i] = grey;
+        }
+    }
+
+private:
+    const EffectPicture& m_source;
+    std::vector<uint8_t> m_grey;
+    int m_made[3] = {-1, -1, -1};
+};
+
+} // namespace
+
+void EffectOilPainting(const EffectPicture& source, const EffectPicture& destination) {
+    const int w = source.nWidth, h = source.nHeight, r = OIL_RADIUS;
+    const uint32_t n = (2 * r + 1) * (2 * r + 1);
+    BoxSums boxes(source, r);
+    for (int y = 0; y < h; ++y) {
+        const int below = ClampIndex(y + r, h), above = ClampIndex(y - r, h);
+        const uint64_t* lanes[2] = {nullptr, boxes.Lanes(below)};
+        const uint32_t* squares[2] = {nullptr, boxes.Squares(below)};
+        lanes[0] = boxes.Lanes(above);
+        squares[0] = boxes.Squares(above);
+        uint32_t* out = RowOut(destination, y);
+        for (int x = 0; x < w; ++x) {
+            const int columns[2] = {ClampIndex(x - r, w), ClampIndex(x + r, w)};
+            uint64_t best = 0;
+            uint32_t bestSpread = UINT32_MAX;
+            for (int i = 0; i < 4; ++i) {
+                const uint64_t box = lanes[i >> 1][columns[i & 1]];
+                const uint32_t grey = Lane(box, 48);
+                // n times the sum of squared deviations, never below 0.
+                const uint32_t spread = n * squares[i >> 1][columns[i & 1]] - grey * grey;
+                if (spread < bestSpread) {
+                    bestSpread = spread;
+                    best = box;
+                }
+            }
+            out[x] = BoxMean(best, n);
+        }
+    }
+}
+
+void EffectWatercolour(const EffectPicture& source, const EffectPicture& destination) {
+    static const Levels levels(WATERCOLOUR_LEVELS);
+    const uint32_t n = (2 * WATERCOLOUR_RADIUS + 1) * (2 * WATERCOLOUR_RADIUS + 1);
+    BoxSums boxes(source, WATERCOLOUR_RADIUS);
+    for (int y = 0; y < source.nHeight; ++y) {
+        const uint64_t* lanes = boxes.Lanes(y);
+        uint32_t* out = RowOut(destination, y);
+        for (int x = 0; x < source.nWidth; ++x)
+            out[x] = levels(BoxMean(lanes[x], n));
+    }
+}
+
+void EffectCartoon(const EffectPicture& source, const EffectPicture& destination) {
+    static const Levels levels(CARTOON_LEVELS);
+    const int w = source.nWidth;
+    BoxSums boxes(source, 1);
+    GreyRows greyRows(source);
+    for (int y = 0; y < source.nHeight; ++y) {
+        const uint64_t* lanes = boxes.Lanes(y);
+        const uint8_t* g[3];
+        greyRows.MoveTo(y, g);
+        uint32_t* out = RowOut(destination, y);
+        for (int x = 0; x < w; ++x) {
+            const int l = ClampIndex(x - 1, w), r = ClampIndex(x + 1, w);
+            const int gx = (g[0][r] + 2 * g[1][r] + g[2][r]) - (g[0][l] + 2 * g[1][l] + g[2][l]);
+            const int gy = (g[2][l] + 2 * g[2][x] + g[2][r]) - (g[0][l] + 2 * g[0][x] + g[0][r]);
+            const int edge = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
+            out[x] = edge >= CARTOON_EDGE ? 0u : levels(BoxMean(lanes[x], 9));
+        }
+    }
+}

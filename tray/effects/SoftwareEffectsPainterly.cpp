@@ -9,11 +9,6 @@ using namespace effect_pixels;
 
 namespace {
 
-// A pixel's channels and its grey (at bit 48) in the 16-bit lanes of one word.
-inline uint64_t LanesWithGrey(uint32_t p) {
-    return Lanes(p) | (static_cast<uint64_t>(Grey(p)) << 48);
-}
-
 // The sums over the (2 radius + 1) x (2 radius + 1) box about each pixel, edge pixels repeated
 // outside the picture: channels and grey in lanes, and the squares of the grey. Rows are made
 // in order; the last SLOTS rows made stay at hand.
@@ -44,8 +39,7 @@ private:
     size_t Slot(int y) const { return static_cast<size_t>(y % SLOTS) * m_width; }
 
     void Reach(int y) {
-        while (m_row < y) {
-            // Adding before taking away keeps every lane from borrowing.
+        while (m_row < y) { // the new row added before the old one is taken away
             AddRow(ClampIndex(m_row + m_radius + 1, m_source.nHeight), true);
             AddRow(ClampIndex(m_row - m_radius, m_source.nHeight), false);
             SumAcross(++m_row);
@@ -57,34 +51,47 @@ private:
         const uint32_t* in = Row(m_source, y);
         for (size_t x = 0; x < m_width; ++x) {
             const uint32_t grey = Grey(in[x]);
+            const uint64_t lanes =
+                effect_pixels::Lanes(in[x]) | (static_cast<uint64_t>(grey) << 48);
             if (add) {
-                m_columnLanes[x] += LanesWithGrey(in[x]);
+                m_columnLanes[x] += lanes;
                 m_columnSquares[x] += grey * grey;
             } else {
-                m_columnLanes[x] -= LanesWithGrey(in[x]);
+                m_columnLanes[x] -= lanes;
                 m_columnSquares[x] -= grey * grey;
             }
         }
     }
 
-    // Row y's box sums from the column sums, sliding along the row.
+    // Row y's box sums from the column sums, sliding along the row (adding before taking away
+    // keeps every lane from borrowing).
     void SumAcross(int y) {
-        const int w = m_source.nWidth;
+        const int w = m_source.nWidth, r = m_radius;
+        const uint64_t* columnLanes = m_columnLanes.data();
+        const uint32_t* columnSquares = m_columnSquares.data();
         uint64_t lanes = 0;
         uint32_t squares = 0;
-        for (int i = -m_radius; i <= m_radius; ++i) {
-            lanes += m_columnLanes[ClampIndex(i, w)];
-            squares += m_columnSquares[ClampIndex(i, w)];
+        for (int i = -r; i <= r; ++i) {
+            lanes += columnLanes[ClampIndex(i, w)];
+            squares += columnSquares[ClampIndex(i, w)];
         }
         uint64_t* outLanes = &m_lanes[Slot(y)];
         uint32_t* outSquares = &m_squares[Slot(y)];
-        for (int x = 0; x < w; ++x) {
+        // Columns clamped at the edges, straight through in the middle.
+        int x = 0;
+        auto step = [&](int in, int out) {
             outLanes[x] = lanes;
             outSquares[x] = squares;
-            const int in = ClampIndex(x + m_radius + 1, w), out = ClampIndex(x - m_radius, w);
-            lanes = lanes + m_columnLanes[in] - m_columnLanes[out];
-            squares = squares + m_columnSquares[in] - m_columnSquares[out];
-        }
+            lanes = lanes + columnLanes[in] - columnLanes[out];
+            squares = squares + columnSquares[in] - columnSquares[out];
+            ++x;
+        };
+        for (; x < w && x - r < 0;)
+            step(ClampIndex(x + r + 1, w), 0);
+        for (; x + r + 1 < w;)
+            step(x + r + 1, x - r);
+        for (; x < w;)
+            step(w - 1, ClampIndex(x - r, w));
     }
 
     const EffectPicture& m_source;

@@ -154,30 +154,47 @@ uint32_t Sample(const EffectPicture& source, int64_t x, int64_t y) {
 }
 
 // Draws the pixels within the radius (half the smaller side) from their sources, the rest as
-// they are. Offsets are in half pixels, so that the centre of any size is whole.
-void Warp(const EffectPicture& source, const EffectPicture& destination, const WarpTable& table) {
+// they are. Offsets are in half pixels, so that the centre of any size is whole; they and
+// their squares fit 32 bits for sides below 16384, wider pictures take 64-bit sums.
+template <class Offset, class Square>
+void WarpRows(const EffectPicture& source, const EffectPicture& destination,
+              const WarpTable& table) {
     const int w = source.nWidth;
     const int h = source.nHeight;
-    const int64_t radius = w < h ? w : h;
-    const int64_t radiusSquare = radius * radius;
-    const uint64_t toStep = (uint64_t{WARP_STEPS} << 32) / static_cast<uint64_t>(radiusSquare);
+    const Square radius = static_cast<Square>(w < h ? w : h);
+    const Square radiusSquare = radius * radius;
+    // The step of a squared distance d is d * toStep >> shift, toStep below 2^32.
+    int shift = 51; // WARP_STEPS is 2^12
+    while ((uint64_t{WARP_STEPS} << shift) / radiusSquare >= (uint64_t{1} << 32))
+        --shift;
+    const uint32_t toStep = static_cast<uint32_t>((uint64_t{WARP_STEPS} << shift) / radiusSquare);
     for (int y = 0; y < h; ++y) {
-        const int64_t dy = 2 * int64_t{y} - (h - 1);
+        const Offset dy = static_cast<Offset>(2 * y - (h - 1));
         const uint32_t* in = Row(source, y);
         uint32_t* out = RowOut(destination, y);
         for (int x = 0; x < w; ++x) {
-            const int64_t dx = 2 * int64_t{x} - (w - 1);
-            const int64_t distanceSquare = dx * dx + dy * dy;
+            const Offset dx = static_cast<Offset>(2 * x - (w - 1));
+            const Square distanceSquare =
+                static_cast<Square>(static_cast<Square>(dx * dx) + static_cast<Square>(dy * dy));
             if (distanceSquare >= radiusSquare) {
                 out[x] = in[x] & 0xFFFFFFu;
                 continue;
             }
-            const WarpStep& step = table[(static_cast<uint64_t>(distanceSquare) * toStep) >> 32];
-            const int64_t ox = dx * step.a - dy * step.b;
-            const int64_t oy = dx * step.b + dy * step.a;
+            const WarpStep& step = table[(static_cast<uint64_t>(distanceSquare) * toStep) >> shift];
+            const int64_t ox =
+                static_cast<int64_t>(dx) * step.a - static_cast<int64_t>(dy) * step.b;
+            const int64_t oy =
+                static_cast<int64_t>(dx) * step.b + static_cast<int64_t>(dy) * step.a;
             out[x] = Sample(source, SourcePosition(ox, w), SourcePosition(oy, h));
         }
     }
+}
+
+void Warp(const EffectPicture& source, const EffectPicture& destination, const WarpTable& table) {
+    if (source.nWidth < 16384 && source.nHeight < 16384)
+        WarpRows<int32_t, uint32_t>(source, destination, table);
+    else
+        WarpRows<int64_t, uint64_t>(source, destination, table);
 }
 
 } // namespace

@@ -9,17 +9,19 @@ using namespace effect_pixels;
 
 namespace {
 
-// The sums over the (2 radius + 1) x (2 radius + 1) box about each pixel, edge pixels repeated
-// outside the picture: channels and grey in lanes, and the squares of the grey. Rows are made
-// in order; the last SLOTS rows made stay at hand.
-class BoxSums {
+// The sums over the (2 radius + 1) x (2 radius + 1) box of n pixels about each pixel, edge
+// pixels repeated outside the picture: channels and grey in lanes, and with SPREAD the grey's
+// spread, n times the sum of its squared deviations from its mean (n sum g^2 - (sum g)^2).
+// Rows are made in order; the last SLOTS rows made stay at hand.
+template <bool SPREAD> class BoxSums {
 public:
     static constexpr int SLOTS = 5;
 
     BoxSums(const EffectPicture& source, int radius)
         : m_source(source), m_radius(radius), m_width(static_cast<size_t>(source.nWidth)),
-          m_columnLanes(m_width), m_columnSquares(m_width), m_lanes(SLOTS * m_width),
-          m_squares(SLOTS * m_width) {
+          m_count(static_cast<uint32_t>((2 * radius + 1) * (2 * radius + 1))),
+          m_columnLanes(m_width), m_columnSquares(SPREAD ? m_width : 0), m_lanes(SLOTS * m_width),
+          m_spreads(SPREAD ? SLOTS * m_width : 0) {
         for (int i = -radius; i <= radius; ++i)
             AddRow(ClampIndex(i, source.nHeight), true);
         SumAcross(0);
@@ -30,9 +32,9 @@ public:
         Reach(y);
         return &m_lanes[Slot(y)];
     }
-    const uint32_t* Squares(int y) {
+    const uint32_t* Spreads(int y) {
         Reach(y);
-        return &m_squares[Slot(y)];
+        return &m_spreads[Slot(y)];
     }
 
 private:
@@ -53,13 +55,14 @@ private:
             const uint32_t grey = Grey(in[x]);
             const uint64_t lanes =
                 effect_pixels::Lanes(in[x]) | (static_cast<uint64_t>(grey) << 48);
-            if (add) {
+            if (add)
                 m_columnLanes[x] += lanes;
-                m_columnSquares[x] += grey * grey;
-            } else {
+            else
                 m_columnLanes[x] -= lanes;
+            if (SPREAD && add)
+                m_columnSquares[x] += grey * grey;
+            else if (SPREAD)
                 m_columnSquares[x] -= grey * grey;
-            }
         }
     }
 
@@ -73,17 +76,21 @@ private:
         uint32_t squares = 0;
         for (int i = -r; i <= r; ++i) {
             lanes += columnLanes[ClampIndex(i, w)];
-            squares += columnSquares[ClampIndex(i, w)];
+            if (SPREAD)
+                squares += columnSquares[ClampIndex(i, w)];
         }
         uint64_t* outLanes = &m_lanes[Slot(y)];
-        uint32_t* outSquares = &m_squares[Slot(y)];
+        uint32_t* outSpreads = SPREAD ? &m_spreads[Slot(y)] : nullptr;
         // Columns clamped at the edges, straight through in the middle.
         int x = 0;
         auto step = [&](int in, int out) {
             outLanes[x] = lanes;
-            outSquares[x] = squares;
             lanes = lanes + columnLanes[in] - columnLanes[out];
-            squares = squares + columnSquares[in] - columnSquares[out];
+            if (SPREAD) {
+                const uint32_t grey = Lane(outLanes[x], 48);
+                outSpreads[x] = m_count * squares - grey * grey; // never below 0
+                squares = squares + columnSquares[in] - columnSquares[out];
+            }
             ++x;
         };
         for (; x < w && x - r < 0;)
@@ -97,11 +104,12 @@ private:
     const EffectPicture& m_source;
     const int m_radius;
     const size_t m_width;
+    const uint32_t m_count;
     int m_row = 0;
     std::vector<uint64_t> m_columnLanes;
     std::vector<uint32_t> m_columnSquares;
     std::vector<uint64_t> m_lanes;
-    std::vector<uint32_t> m_squares;
+    std::vector<uint32_t> m_spreads;
 };
 
 // The rounded mean of a box of n pixels, from its lanes.
@@ -156,29 +164,26 @@ private:
 void EffectOilPainting(const EffectPicture& source, const EffectPicture& destination) {
     const int w = source.nWidth, h = source.nHeight, r = OIL_RADIUS;
     const uint32_t n = (2 * r + 1) * (2 * r + 1);
-    BoxSums boxes(source, r);
+    BoxSums<true> boxes(source, r);
     for (int y = 0; y < h; ++y) {
         const int below = ClampIndex(y + r, h), above = ClampIndex(y - r, h);
         const uint64_t* lanes[2] = {nullptr, boxes.Lanes(below)};
-        const uint32_t* squares[2] = {nullptr, boxes.Squares(below)};
+        const uint32_t* spreads[2] = {nullptr, boxes.Spreads(below)};
         lanes[0] = boxes.Lanes(above);
-        squares[0] = boxes.Squares(above);
+        spreads[0] = boxes.Spreads(above);
         uint32_t* out = RowOut(destination, y);
         for (int x = 0; x < w; ++x) {
             const int columns[2] = {ClampIndex(x - r, w), ClampIndex(x + r, w)};
-            uint64_t best = 0;
-            uint32_t bestSpread = UINT32_MAX;
-            for (int i = 0; i < 4; ++i) {
-                const uint64_t box = lanes[i >> 1][columns[i & 1]];
-                const uint32_t grey = Lane(box, 48);
-                // n times the sum of squared deviations, never below 0.
-                const uint32_t spread = n * squares[i >> 1][columns[i & 1]] - grey * grey;
-                if (spread < bestSpread) {
-                    bestSpread = spread;
-                    best = box;
-                }
+            // Chosen without branches: on a camera's noise they would go either way.
+            int best = 0;
+            uint32_t bestSpread = spreads[0][columns[0]];
+            for (int i = 1; i < 4; ++i) {
+                const uint32_t spread = spreads[i >> 1][columns[i & 1]];
+                const bool less = spread < bestSpread;
+                best = less ? i : best;
+                bestSpread = less ? spread : bestSpread;
             }
-            out[x] = BoxMean(best, n);
+            out[x] = BoxMean(lanes[best >> 1][columns[best & 1]], n);
         }
     }
 }
@@ -186,7 +191,7 @@ void EffectOilPainting(const EffectPicture& source, const EffectPicture& destina
 void EffectWatercolour(const EffectPicture& source, const EffectPicture& destination) {
     static const Levels levels(WATERCOLOUR_LEVELS);
     const uint32_t n = (2 * WATERCOLOUR_RADIUS + 1) * (2 * WATERCOLOUR_RADIUS + 1);
-    BoxSums boxes(source, WATERCOLOUR_RADIUS);
+    BoxSums<false> boxes(source, WATERCOLOUR_RADIUS);
     for (int y = 0; y < source.nHeight; ++y) {
         const uint64_t* lanes = boxes.Lanes(y);
         uint32_t* out = RowOut(destination, y);
@@ -198,7 +203,7 @@ void EffectWatercolour(const EffectPicture& source, const EffectPicture& destina
 void EffectCartoon(const EffectPicture& source, const EffectPicture& destination) {
     static const Levels levels(CARTOON_LEVELS);
     const int w = source.nWidth;
-    BoxSums boxes(source, 1);
+    BoxSums<false> boxes(source, 1);
     GreyRows greyRows(source);
     for (int y = 0; y < source.nHeight; ++y) {
         const uint64_t* lanes = boxes.Lanes(y);

@@ -93,8 +93,10 @@ constexpr int WATERCOLOUR_RADIUS = 2;
 constexpr int WATERCOLOUR_LEVELS = 8;
 void EffectWatercolour(const EffectPicture& source, const EffectPicture& destination);
 // Cartoon: black where the Sobel strength |gx| + |gy| of the grey reaches CARTOON_EDGE (a step
-// of 48 between flat areas), elsewhere the 3 x 3 rounded mean with each channel the nearest of
-// the CARTOON_LEVELS levels 0, 51, 102, 153, 204, 255 (edges repeated).
+// of 48 between flat areas), elsewhere the rounded mean of the (2 CARTOON_RADIUS + 1)-square
+// box about the pixel with each channel the nearest of the CARTOON_LEVELS levels 0, 51, 102,
+// 153, 204, 255 (edges repeated).
 constexpr int CARTOON_EDGE = 192;
+constexpr int CARTOON_RADIUS = 2;
 constexpr int CARTOON_LEVELS = 6;
 void EffectCartoon(const EffectPicture& source, const EffectPicture& destination);

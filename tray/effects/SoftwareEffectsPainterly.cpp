@@ -1,5 +1,4 @@
-// The painterly effects done in software: Oil Painting, Watercolour and Cartoon, from sums over
-// square boxes kept row by row, so that a box of any size costs the same few additions a pixel.
+// The painterly effects done in software: Oil Painting, Watercolour and Cartoon.
 #include "tray/effects/SoftwareEffects.h"
 #include "tray/effects/SoftwareEffectsPixels.h"
 
@@ -7,27 +6,28 @@
 
 using namespace effect_pixels;
 
+// All three work from sums over square boxes kept row by row, so that a box of any size costs the
+// same few additions a pixel.
 namespace {
 
 // The sums over the (2 radius + 1) x (2 radius + 1) box of n pixels about each pixel, edge
 // pixels repeated outside the picture: channels and grey in lanes, and with SPREAD the grey's
 // spread, n times the sum of its squared deviations from its mean (n sum g^2 - (sum g)^2).
-// Rows are made in order; the last SLOTS rows made stay at hand.
+// Rows are made in order; the last `keep` rows made stay at hand.
 template <bool SPREAD> class BoxSums {
 public:
-    static constexpr int SLOTS = 5;
-
-    BoxSums(const EffectPicture& source, int radius)
+    BoxSums(const EffectPicture& source, int radius, int keep)
         : m_source(source), m_radius(radius), m_width(static_cast<size_t>(source.nWidth)),
-          m_count(static_cast<uint32_t>((2 * radius + 1) * (2 * radius + 1))),
-          m_columnLanes(m_width), m_columnSquares(SPREAD ? m_width : 0), m_lanes(SLOTS * m_width),
-          m_spreads(SPREAD ? SLOTS * m_width : 0) {
+          m_count(static_cast<uint32_t>((2 * radius + 1) * (2 * radius + 1))), m_keep(keep),
+          m_columnLanes(m_width), m_columnSquares(SPREAD ? m_width : 0),
+          m_lanes(static_cast<size_t>(keep) * m_width),
+          m_spreads(SPREAD ? static_cast<size_t>(keep) * m_width : 0) {
         for (int i = -radius; i <= radius; ++i)
             AddRow(ClampIndex(i, source.nHeight), true);
         SumAcross(0);
     }
 
-    // Row y's sums; y must not be more than SLOTS - 1 rows before the furthest row asked for.
+    // Row y's sums; y must not be more than keep - 1 rows before the furthest row asked for.
     const uint64_t* Lanes(int y) {
         Reach(y);
         return &m_lanes[Slot(y)];
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    size_t Slot(int y) const { return static_cast<size_t>(y % SLOTS) * m_width; }
+    size_t Slot(int y) const { return static_cast<size_t>(y % m_keep) * m_width; }
 
     void Reach(int y) {
         while (m_row < y) { // the new row added before the old one is taken away
@@ -105,6 +105,7 @@ private:
     const int m_radius;
     const size_t m_width;
     const uint32_t m_count;
+    const int m_keep;
     int m_row = 0;
     std::vector<uint64_t> m_columnLanes;
     std::vector<uint32_t> m_columnSquares;
@@ -164,7 +165,7 @@ private:
 void EffectOilPainting(const EffectPicture& source, const EffectPicture& destination) {
     const int w = source.nWidth, h = source.nHeight, r = OIL_RADIUS;
     const uint32_t n = (2 * r + 1) * (2 * r + 1);
-    BoxSums<true> boxes(source, r);
+    BoxSums<true> boxes(source, r, 2 * r + 1);
     for (int y = 0; y < h; ++y) {
         const int below = ClampIndex(y + r, h), above = ClampIndex(y - r, h);
         const uint64_t* lanes[2] = {nullptr, boxes.Lanes(below)};
@@ -191,7 +192,7 @@ void EffectOilPainting(const EffectPicture& source, const EffectPicture& destina
 void EffectWatercolour(const EffectPicture& source, const EffectPicture& destination) {
     static const Levels levels(WATERCOLOUR_LEVELS);
     const uint32_t n = (2 * WATERCOLOUR_RADIUS + 1) * (2 * WATERCOLOUR_RADIUS + 1);
-    BoxSums<false> boxes(source, WATERCOLOUR_RADIUS);
+    BoxSums<false> boxes(source, WATERCOLOUR_RADIUS, 1);
     for (int y = 0; y < source.nHeight; ++y) {
         const uint64_t* lanes = boxes.Lanes(y);
         uint32_t* out = RowOut(destination, y);
@@ -203,7 +204,8 @@ void EffectWatercolour(const EffectPicture& source, const EffectPicture& destina
 void EffectCartoon(const EffectPicture& source, const EffectPicture& destination) {
     static const Levels levels(CARTOON_LEVELS);
     const int w = source.nWidth;
-    BoxSums<false> boxes(source, 1);
+    const uint32_t n = (2 * CARTOON_RADIUS + 1) * (2 * CARTOON_RADIUS + 1);
+    BoxSums<false> boxes(source, CARTOON_RADIUS, 1);
     GreyRows greyRows(source);
     for (int y = 0; y < source.nHeight; ++y) {
         const uint64_t* lanes = boxes.Lanes(y);
@@ -215,7 +217,7 @@ void EffectCartoon(const EffectPicture& source, const EffectPicture& destination
             const int gx = (g[0][r] + 2 * g[1][r] + g[2][r]) - (g[0][l] + 2 * g[1][l] + g[2][l]);
             const int gy = (g[2][l] + 2 * g[2][x] + g[2][r]) - (g[0][l] + 2 * g[0][x] + g[0][r]);
             const int edge = (gx < 0 ? -gx : gx) + (gy < 0 ? -gy : gy);
-            out[x] = edge >= CARTOON_EDGE ? 0u : levels(BoxMean(lanes[x], 9));
+            out[x] = edge >= CARTOON_EDGE ? 0u : levels(BoxMean(lanes[x], n));
         }
     }
 }

@@ -1,6 +1,4 @@
-// The geometric effects done in software: Fisheye, Bulge, Pinch, Swirl and Ripple, each drawing
-// every pixel of a circle about the picture's centre from a source position found by a table of
-// integers, the rest of the picture copied.
+// The geometric effects done in software: Fisheye, Bulge, Pinch, Swirl and Ripple.
 #include "tray/effects/SoftwareEffects.h"
 #include "tray/effects/SoftwareEffectsPixels.h"
 
@@ -8,6 +6,8 @@
 
 using namespace effect_pixels;
 
+// Each draws every pixel of the circle about the picture's centre from a source position found
+// by a table of integers, and copies the rest of the picture.
 namespace {
 
 constexpr int64_t ONE = 1 << 16;           // 1 in Q16

@@ -1,5 +1,4 @@
-// The painterly effects: the pixels that define each, one colour, and each against a plain
-// pixel-by-pixel reading of its definition on noise.
+// The painterly effects: defining pixels, one colour, and each against its plain definition.
 #include "EffectTestPictures.h"
 
 namespace {
@@ -77,7 +76,7 @@ uint32_t ReferencePixel(int code, const TestPicture& in, int x, int y) {
         const int gy = g(-1, 1) + 2 * g(0, 1) + g(1, 1) - g(-1, -1) - 2 * g(0, -1) - g(1, -1);
         if (std::abs(gx) + std::abs(gy) >= CARTOON_EDGE)
             return 0;
-        return Box(in, x, y, 1).MeanPixel(CARTOON_LEVELS);
+        return Box(in, x, y, CARTOON_RADIUS).MeanPixel(CARTOON_LEVELS);
     }
     }
 }
@@ -131,12 +130,12 @@ TEST(SoftwareEffectsPainterly, PixelsThatDefineEachEffect) {
          1,
          {0, 0, 0, 0, W},
          {0, 0, 0x242424, 0x6D6D6D, 0x929292}},
-        {"Cartoon: a black line on both sides of a step",
+        {"Cartoon: a black line on both sides of a step, five by five means beyond it",
          CARTOON,
-         6,
+         8,
          1,
-         {W, W, W, 0x202020, 0x202020, 0x202020},
-         {W, W, 0, 0, 0x333333, 0x333333}},
+         {W, W, W, W, 0x202020, 0x202020, 0x202020, 0x202020},
+         {W, W, 0xCCCCCC, 0, 0, 0x666666, 0x333333, 0x333333}},
         {"Cartoon: flat colour to the nearest of six levels",
          CARTOON,
          2,

@@ -1,5 +1,4 @@
-// The geometric effects: each pixel from its formula's source, the centre, the outside and one
-// colour kept, the symmetries they keep, and what each does to a shape.
+// The geometric effects: their formulas, what they keep and what they do to a shape.
 #include "EffectTestPictures.h"
 
 #include <cmath>
@@ -85,6 +84,18 @@ TEST(SoftwareEffectsWarps, EachPixelWithinTheRadiusComesFromItsFormulasSource) {
         EXPECT_GT(inside, 5000);
         EXPECT_GT(moved, inside / 10) << moved << " of " << inside; // by half a pixel or more
     }
+}
+
+// Three by three, black in the middle of white: every pixel is within the radius of 1.5.
+// Bulge draws the right neighbour (rho 2/3, its table step 1820 of 4096) from 0.945 of a pixel
+// out, 484/512 of the way to white: 241; a corner comes from 1023/512 each way, white. Pinch
+// draws from past the edge, kept to the last pixel: white.
+TEST(SoftwareEffectsWarps, ThreeByThreePixels) {
+    const uint32_t W = 0xFFFFFF, E = 0xF1F1F1;
+    TestPicture in(3, 3, W);
+    in.At(1, 1) = 0;
+    EXPECT_EQ(Applied(BULGE, in).pixels, (std::vector<uint32_t>{W, E, W, E, 0, E, W, E, W}));
+    EXPECT_EQ(Applied(PINCH, in).pixels, (std::vector<uint32_t>{W, W, W, W, 0, W, W, W, W}));
 }
 
 TEST(SoftwareEffectsWarps, TheCentreOneColourAndThinPicturesStayAsTheyAre) {

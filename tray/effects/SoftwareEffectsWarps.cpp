@@ -126,15 +126,15 @@ const WarpTable& RippleTable() {
 // A source position in 1/512 pixel, from an offset from the centre in Q16 half pixels rounded
 // alike on both sides (so a warp of the mirror image is the mirrored warp), kept inside the
 // n pixels.
-int64_t SourcePosition(int64_t offset, int n) {
-    const int64_t rounded = offset >= 0 ? (offset + 128) >> 8 : -((-offset + 128) >> 8);
-    const int64_t position = static_cast<int64_t>(n - 1) * 256 + rounded;
-    const int64_t last = static_cast<int64_t>(n - 1) * 512;
+template <class Offset> Offset SourcePosition(Offset offset, int n) {
+    const Offset rounded = offset >= 0 ? (offset + 128) >> 8 : -((-offset + 128) >> 8);
+    const Offset position = static_cast<Offset>(n - 1) * 256 + rounded;
+    const Offset last = static_cast<Offset>(n - 1) * 512;
     return position < 0 ? 0 : position > last ? last : position;
 }
 
 // The source at a position in 1/512 pixel, between its four nearest pixels.
-uint32_t Sample(const EffectPicture& source, int64_t x, int64_t y) {
+template <class Offset> uint32_t Sample(const EffectPicture& source, Offset x, Offset y) {
     const int x0 = static_cast<int>(x >> 9);
     const int y0 = static_cast<int>(y >> 9);
     const uint32_t fx = static_cast<uint32_t>(x & 511);
@@ -154,8 +154,9 @@ uint32_t Sample(const EffectPicture& source, int64_t x, int64_t y) {
 }
 
 // Draws the pixels within the radius (half the smaller side) from their sources, the rest as
-// they are. Offsets are in half pixels, so that the centre of any size is whole; they and
-// their squares fit 32 bits for sides below 16384, wider pictures take 64-bit sums.
+// they are. Offsets are in half pixels, so that the centre of any size is whole; they, their
+// squares and their products with the table's Q16 steps (below 2^17) fit 32 bits for sides
+// below 4096, larger pictures take 64 bits.
 template <class Offset, class Square>
 void WarpRows(const EffectPicture& source, const EffectPicture& destination,
               const WarpTable& table) {
@@ -181,17 +182,15 @@ void WarpRows(const EffectPicture& source, const EffectPicture& destination,
                 continue;
             }
             const WarpStep& step = table[(static_cast<uint64_t>(distanceSquare) * toStep) >> shift];
-            const int64_t ox =
-                static_cast<int64_t>(dx) * step.a - static_cast<int64_t>(dy) * step.b;
-            const int64_t oy =
-                static_cast<int64_t>(dx) * step.b + static_cast<int64_t>(dy) * step.a;
+            const Offset ox = dx * step.a - dy * step.b;
+            const Offset oy = dx * step.b + dy * step.a;
             out[x] = Sample(source, SourcePosition(ox, w), SourcePosition(oy, h));
         }
     }
 }
 
 void Warp(const EffectPicture& source, const EffectPicture& destination, const WarpTable& table) {
-    if (source.nWidth < 16384 && source.nHeight < 16384)
+    if (source.nWidth < 4096 && source.nHeight < 4096)
         WarpRows<int32_t, uint32_t>(source, destination, table);
     else
         WarpRows<int64_t, uint64_t>(source, destination, table);

@@ -99,8 +99,9 @@ TEST(SoftwareEffectsWarps, ThreeByThreePixels) {
 }
 
 TEST(SoftwareEffectsWarps, TheCentreOneColourAndThinPicturesStayAsTheyAre) {
-    // 16385 wide takes the sums of 64 bits.
-    const int sizes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 3}, {7, 5}, {31, 17}, {16385, 5}};
+    // 4097 wide and more take sums of 64 bits.
+    const int sizes[][2] = {{1, 1}, {1, 9},   {9, 1},    {2, 2},   {3, 3},
+                            {7, 5}, {31, 17}, {4097, 5}, {5, 4097}};
     for (const auto& size : sizes)
         for (int code : WARPS) {
             const int width = size[0], height = size[1];

@@ -63,9 +63,10 @@ void EffectSharpen(const EffectPicture& source, const EffectPicture& destination
 // 128 + the lower right neighbour - the upper left one (edges repeated), within 0-255.
 void EffectEmboss(const EffectPicture& source, const EffectPicture& destination);
 
-// The geometric effects. Each draws the pixels within the circle of radius R, half the
-// picture's smaller side, about its centre from a source position at rho = distance / R on the
-// way out (rho_s), taken between the four nearest pixels; the pixels outside are copied.
+// The geometric effects. Each draws a pixel within the circle of radius R, half the picture's
+// smaller side, about its centre (rho = its distance / R below 1) from the source point
+// rho_s R from the centre on the pixel's own ray (Swirl: turned), taken between the four
+// nearest pixels (kept inside the picture); the pixels outside the circle are copied.
 // Fisheye, a half sphere seen from above: rho_s = (rho + 1 - sqrt(1 - rho^2)) / 2.
 void EffectFisheye(const EffectPicture& source, const EffectPicture& destination);
 // Bulge, the middle swollen twice its size: rho_s = rho (1 - (1 - rho)^2 / 2).

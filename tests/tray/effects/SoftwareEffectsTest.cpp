@@ -260,4 +260,28 @@ TEST(SoftwareEffects, TimePerFrameAt1280x720) {
     EXPECT_EQ(out, Apply(last, in, width, height)); // the last effect timed did its work
 }
 
+// Integers only: every build (natively and the 32-bit one under Wine) draws the same bytes,
+// here the FNV-1a hash of each effect's picture of gradients and noise, 97 x 61.
+TEST(SoftwareEffects, EveryBuildDrawsTheSameBytes) {
+    const int width = 97, height = 61;
+    std::vector<uint32_t> in = Noise(width, height, 13);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t& p = in[static_cast<size_t>(y) * width + x];
+            p = (static_cast<uint32_t>(x * 2) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x80) +
+                (p & 0x0F0F0F);
+        }
+    const uint32_t expected[21] = {
+        0x443377e1u, 0xd6e2cc01u, 0xae4972cdu, 0xf95642c0u, 0x23f95effu, 0x5ce9833eu, 0xe81026deu,
+        0x3b405af7u, 0x5c64f1d6u, 0x3918e854u, 0xb1f93c53u, 0x6e12b199u, 0x58787fd5u, 0x2b1a6661u,
+        0xb2f7d98eu, 0xa8c9947cu, 0xef55d553u, 0x8f1b2bc9u, 0xc2382396u, 0xdc078697u, 0xb677b203u};
+    for (int code = 1; code <= 21; ++code) {
+        uint32_t hash = 2166136261u;
+        for (uint32_t p : Apply(code, in, width, height))
+            for (int i = 0; i < 4; ++i)
+                hash = (hash ^ ((p >> (8 * i)) & 0xFF)) * 16777619u;
+        EXPECT_EQ(hash, expected[code - 1]) << "effect " << code << std::hex << " 0x" << hash;
+    }
+}
+
 } // namespace

@@ -229,15 +229,15 @@ constexpr SoftwareEffectFunction g_softwareEffects[21] = {
     EffectBlur, // 10
     EffectSharpen,
     EffectMirror,
-    nullptr,    // Fisheye
-    nullptr,    // Bulge
-    nullptr,    // Pinch
-    nullptr,    // Swirl
-    nullptr,    // Ripple
-    EffectNeon, // 18
-    nullptr,    // Oil Painting
-    nullptr,    // Watercolour
-    nullptr,    // Cartoon
+    EffectFisheye,
+    EffectBulge,
+    EffectPinch, // 15
+    EffectSwirl,
+    EffectRipple,
+    EffectNeon,
+    EffectOilPainting,
+    EffectWatercolour, // 20
+    EffectCartoon,
 };
 
 } // namespace

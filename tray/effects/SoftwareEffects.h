@@ -64,3 +64,42 @@ void EffectBlur(const EffectPicture& source, const EffectPicture& destination);
 void EffectSharpen(const EffectPicture& source, const EffectPicture& destination);
 // 128 + the lower right neighbour - the upper left one (edges repeated), within 0-255.
 void EffectEmboss(const EffectPicture& source, const EffectPicture& destination);
+
+// The geometric effects. Each draws a pixel within the circle of radius R, half the picture's
+// smaller side, about its centre (rho = its distance / R below 1) from the source point
+// rho_s R from the centre on the pixel's own ray (Swirl: turned), taken between the four
+// nearest pixels (kept inside the picture); the pixels outside the circle are copied.
+// Fisheye, a half sphere seen from above: rho_s = (rho + 1 - sqrt(1 - rho^2)) / 2.
+void EffectFisheye(const EffectPicture& source, const EffectPicture& destination);
+// Bulge, the middle swollen twice its size: rho_s = rho (1 - (1 - rho)^2 / 2).
+void EffectBulge(const EffectPicture& source, const EffectPicture& destination);
+// Pinch, the middle drawn in to two thirds: rho_s = rho (1 + (1 - rho)^2 / 2).
+void EffectPinch(const EffectPicture& source, const EffectPicture& destination);
+// Swirl: the source at the same distance, turned by pi (1 - rho)^2 radians (clockwise on the
+// screen from the destination, so that the middle looks turned half a turn anticlockwise).
+void EffectSwirl(const EffectPicture& source, const EffectPicture& destination);
+// Ripple, rings on water: rho_s = rho + (1 - rho) sin(2 pi RIPPLE_WAVES rho) / RIPPLE_DEPTH.
+constexpr int RIPPLE_WAVES = 4;
+constexpr int RIPPLE_DEPTH = 40;
+void EffectRipple(const EffectPicture& source, const EffectPicture& destination);
+
+// The painterly effects.
+// Oil Painting, a Kuwahara filter: of the four (2 OIL_RADIUS + 1)-square boxes that have the
+// pixel at a corner (their centres OIL_RADIUS left or right and up or down, kept inside the
+// picture; edge pixels repeated), the rounded mean colour of the one whose grey varies least
+// (the first of upper left, upper right, lower left, lower right when they tie).
+constexpr int OIL_RADIUS = 2;
+void EffectOilPainting(const EffectPicture& source, const EffectPicture& destination);
+// Watercolour: the rounded mean of the (2 WATERCOLOUR_RADIUS + 1)-square box about the pixel
+// (edges repeated), each channel then the nearest of WATERCOLOUR_LEVELS levels 255 k / 7.
+constexpr int WATERCOLOUR_RADIUS = 2;
+constexpr int WATERCOLOUR_LEVELS = 8;
+void EffectWatercolour(const EffectPicture& source, const EffectPicture& destination);
+// Cartoon: black where the Sobel strength |gx| + |gy| of the grey reaches CARTOON_EDGE (a step
+// of 48 between flat areas), elsewhere the rounded mean of the (2 CARTOON_RADIUS + 1)-square
+// box about the pixel with each channel the nearest of the CARTOON_LEVELS levels 0, 51, 102,
+// 153, 204, 255 (edges repeated).
+constexpr int CARTOON_EDGE = 192;
+constexpr int CARTOON_RADIUS = 2;
+constexpr int CARTOON_LEVELS = 6;
+void EffectCartoon(const EffectPicture& source, const EffectPicture& destination);

@@ -26,10 +26,19 @@ enum Code : int {
     MIRROR = 12,
     SKETCH = 6,
     NEON = 18,
+    FISHEYE = 13,
+    BULGE = 14,
+    PINCH = 15,
+    SWIRL = 16,
+    RIPPLE = 17,
+    OIL_PAINTING = 19,
+    WATERCOLOUR = 20,
+    CARTOON = 21,
 };
-const int IMPLEMENTED[] = {NORMAL,   BLACK_AND_WHITE, SEPIA,  NEGATIVE, EMBOSS,
-                           SOLARIZE, POSTERIZE,       MOSAIC, BLUR,     SHARPEN,
-                           MIRROR,   SKETCH,          NEON};
+const int IMPLEMENTED[] = {NORMAL,       BLACK_AND_WHITE, SEPIA,  NEGATIVE, EMBOSS, SOLARIZE,
+                           POSTERIZE,    MOSAIC,          BLUR,   SHARPEN,  MIRROR, SKETCH,
+                           NEON,         FISHEYE,         BULGE,  PINCH,    SWIRL,  RIPPLE,
+                           OIL_PAINTING, WATERCOLOUR,     CARTOON};
 
 EffectPicture Picture(std::vector<uint32_t>& pixels, int width, int height) {
     return EffectPicture{pixels.data(), width, height, width};
@@ -173,7 +182,10 @@ TEST(SoftwareEffects, TheTableOffersTheEffectsDoneAndNothingElse) {
         EXPECT_NE(FindSoftwareEffect(code), nullptr) << code;
     EXPECT_EQ(FindSoftwareEffect(NEGATIVE), &EffectNegative);
     EXPECT_EQ(FindSoftwareEffect(MIRROR), &EffectMirror);
-    EXPECT_EQ(FindSoftwareEffect(13), nullptr); // Fisheye is not done yet
+    EXPECT_EQ(FindSoftwareEffect(SWIRL), &EffectSwirl);
+    EXPECT_EQ(FindSoftwareEffect(CARTOON), &EffectCartoon);
+    EXPECT_EQ(FindSoftwareEffect(0), nullptr);
+    EXPECT_EQ(FindSoftwareEffect(22), nullptr); // the separator between effects and frames
     EXPECT_EQ(FindSoftwareEffect(51), nullptr); // a frame, not an effect
 }
 
@@ -184,14 +196,14 @@ TEST(SoftwareEffects, PicturesThatDoNotFitAreRefusedUntouched) {
     EXPECT_FALSE(ApplySoftwareEffect(NEGATIVE, Picture(in, 3, 2), Picture(in, 3, 2)));
     EXPECT_FALSE(
         ApplySoftwareEffect(NEGATIVE, EffectPicture{in.data(), 3, 2, 2}, Picture(out, 3, 2)));
-    EXPECT_FALSE(ApplySoftwareEffect(13, Picture(in, 3, 2), Picture(out, 3, 2)));
+    EXPECT_FALSE(ApplySoftwareEffect(22, Picture(in, 3, 2), Picture(out, 3, 2)));
     EXPECT_EQ(out, std::vector<uint32_t>(6, 0x12345678));
 }
 
 // Source and destination each against a guard page, on either side, with rows tight and with
 // a stride wider than the row: a read or write outside faults.
 TEST(SoftwareEffects, EveryEffectAtEverySizeStaysInsideItsBuffers) {
-    const int sizes[][2] = {{1, 1}, {3, 5}, {5, 3}, {2560, 1600}};
+    const int sizes[][2] = {{1, 1}, {3, 5}, {5, 3}, {1, 7}, {7, 1}, {2, 2}, {2560, 1600}};
     for (const auto& size : sizes)
         for (GuardSide side : {GuardSide::AfterEnd, GuardSide::BeforeStart})
             for (int extra : {0, 3}) {
@@ -208,9 +220,12 @@ TEST(SoftwareEffects, EveryEffectAtEverySizeStaysInsideItsBuffers) {
                     SCOPED_TRACE(testing::Message() << "effect " << code << " at " << width << "x"
                                                     << height << " stride " << stride);
                     ASSERT_TRUE(ApplySoftwareEffect(code, source, destination));
-                    // One pixel is its own neighbourhood, cell and mirror image.
+                    // One pixel is its own neighbourhood, cell, mirror image, box and the
+                    // centre of every warp.
                     const bool unchanged = code == NORMAL || code == MOSAIC || code == BLUR ||
-                                           code == SHARPEN || code == MIRROR;
+                                           code == SHARPEN || code == MIRROR || code == FISHEYE ||
+                                           code == BULGE || code == PINCH || code == SWIRL ||
+                                           code == RIPPLE || code == OIL_PAINTING;
                     if (width == 1 && height == 1 && unchanged) {
                         EXPECT_EQ(out.As<uint32_t>()[0], in.As<uint32_t>()[0] & 0xFFFFFF);
                     }
@@ -243,6 +258,30 @@ TEST(SoftwareEffects, TimePerFrameAt1280x720) {
                     timed([&] { ApplySoftwareEffect(code, source, destination); }));
     const int last = IMPLEMENTED[sizeof(IMPLEMENTED) / sizeof(IMPLEMENTED[0]) - 1];
     EXPECT_EQ(out, Apply(last, in, width, height)); // the last effect timed did its work
+}
+
+// Integers only: every build (natively and the 32-bit one under Wine) draws the same bytes,
+// here the FNV-1a hash of each effect's picture of gradients and noise, 97 x 61.
+TEST(SoftwareEffects, EveryBuildDrawsTheSameBytes) {
+    const int width = 97, height = 61;
+    std::vector<uint32_t> in = Noise(width, height, 13);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t& p = in[static_cast<size_t>(y) * width + x];
+            p = (static_cast<uint32_t>(x * 2) << 16 | static_cast<uint32_t>(y * 4) << 8 | 0x80) +
+                (p & 0x0F0F0F);
+        }
+    const uint32_t expected[21] = {
+        0x443377e1u, 0xd6e2cc01u, 0xae4972cdu, 0xf95642c0u, 0x23f95effu, 0x5ce9833eu, 0xe81026deu,
+        0x3b405af7u, 0x5c64f1d6u, 0x3918e854u, 0xb1f93c53u, 0x6e12b199u, 0x58787fd5u, 0x2b1a6661u,
+        0xb2f7d98eu, 0xa8c9947cu, 0xef55d553u, 0x8f1b2bc9u, 0xc2382396u, 0xdc078697u, 0xb677b203u};
+    for (int code = 1; code <= 21; ++code) {
+        uint32_t hash = 2166136261u;
+        for (uint32_t p : Apply(code, in, width, height))
+            for (int i = 0; i < 4; ++i)
+                hash = (hash ^ ((p >> (8 * i)) & 0xFF)) * 16777619u;
+        EXPECT_EQ(hash, expected[code - 1]) << "effect " << code << std::hex << " 0x" << hash;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tools/simcam/FrameMaker.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/StreamMediaType.h"
+#include "tools/simcam/TestPattern.h"
 #include "tools/simcam/VideoProcAmp.h"
 
 #include <wincodec.h>
@@ -196,6 +197,16 @@ bool CSimStreamThread::Deliver(uint32_t frameNumber, bool first, IWICImagingFact
     const PictureControls controls = m_pControls ? m_pControls->Current() : PictureControls();
     if (!RenderStreamPicture(format.width, format.height, frameNumber, controls, picture))
         return false;
+    // The Velmora camera applies its effects itself: once it has received a code, its picture
+    // shows it as its stills do (the counter stays readable over it).
+    if (m_source == StreamSource::Camera) {
+        SimCamSettings settings;
+        LoadSimCamSettings(settings);
+        if (settings.effect != 0) {
+            DrawEffectMarks(picture, settings.effect);
+            DrawFrameCounter(picture, frameNumber);
+        }
+    }
     CComRef<IMediaSample> sample;
     if (FAILED(m_job.allocator->GetBuffer(sample.Receive(), nullptr, nullptr, 0)))
         return false;

@@ -2,7 +2,8 @@
 // device's, the Velmora camera's). From Run to Stop it makes a frame every thirtieth of a
 // second, stamps it with the stream time of the graph's clock and hands it to the connected
 // input pin; it carries out the stream's faults, ends as a lost device's stream when its device
-// is unplugged, and keeps its device's stream report.
+// is unplugged, and keeps its device's stream report. The camera's frames show the effect it
+// was last sent, as its stills do.
 #pragma once
 
 #include "tools/simcam/LiveStreamReport.h"

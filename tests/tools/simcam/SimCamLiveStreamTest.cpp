@@ -12,13 +12,16 @@
 #include "tools/simcam/FrameMaker.h"
 #include "tools/simcam/SimCamClasses.h"
 #include "tools/simcam/SimCamRegistration.h"
+#include "tools/simcam/TestPattern.h"
 #include "tray/device/CameraContract.h"
+#include "tray/device/CameraPropertyAccess.h"
 
 #include "framework/ComRef.h"
 #include "framework/System.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,46 @@ TEST_F(LiveStreamTest, TheStillPinTakesAStillWhileTheCapturePinStreams) {
     EXPECT_TRUE(capture.sink->WaitForFrames(seen + 3, 5000));
     EXPECT_TRUE(IsStreamRunning(StreamSource::Camera));
     EXPECT_EQ(capture.sink->Header().biWidth, FORMAT.width);
+    capture.StopAndWait();
+}
+
+// The Velmora camera applies the effect it is sent: its frames show it from then on, as its
+// stills do, with their counter still readable; before any code they are the plain bars.
+TEST_F(LiveStreamTest, TheCamerasFramesShowTheEffectItWasLastSent) {
+    ASSERT_EQ(SimCam(Camera().registration), 0);
+    CaptureGraph capture;
+    ASSERT_NO_FATAL_FAILURE(StartStream(Camera(), capture));
+    CComRef<ICameraPropertyAccess> camera;
+    ASSERT_EQ(capture.source.QueryInto(IID_ICameraPropertyAccess, camera), S_OK);
+    // Luma across a row of the band, above its label, within a frame's border.
+    const auto bandRow = [&](const CapturedFrame& frame) {
+        std::vector<int> luma;
+        const size_t row = static_cast<size_t>(FORMAT.height * 2 / 3 + 4) * FORMAT.width * 2;
+        for (int x = 24; x < FORMAT.width - 24; x += 8)
+            luma.push_back(frame.bytes.at(row + x * 2));
+        return luma;
+    };
+    const auto spread = [](const std::vector<int>& values) {
+        return *std::max_element(values.begin(), values.end()) -
+               *std::min_element(values.begin(), values.end());
+    };
+    EXPECT_GT(spread(bandRow(capture.sink->Frames().back())), 100);
+    for (uint32_t effect : {7u, 55u}) {
+        SCOPED_TRACE(effect);
+        CameraRequest request = MakeCameraRequest(effect);
+        ASSERT_EQ(camera->Set(CAMPROP_EFFECT, &request, sizeof request), S_OK);
+        const size_t seen = capture.sink->FrameCount();
+        ASSERT_TRUE(capture.sink->WaitForFrames(seen + 3, 5000));
+        const CapturedFrame frame = capture.sink->Frames().back();
+        // The band, flat.
+        for (int luma : bandRow(frame))
+            EXPECT_EQ(luma, PixelLuma(MakePixel(48, 48, 48)));
+        // A frame's border down the left edge, whatever bar is there.
+        const int edge = frame.bytes.at(static_cast<size_t>(120) * FORMAT.width * 2 + 4);
+        EXPECT_EQ(edge == PixelLuma(MakePixel(200, 150, 40)), IsFrameCode(effect)) << edge;
+        uint32_t counter = 0;
+        EXPECT_TRUE(ReadCounter(FORMAT, frame, counter));
+    }
     capture.StopAndWait();
 }
 

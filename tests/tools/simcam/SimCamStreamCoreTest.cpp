@@ -314,6 +314,37 @@ TEST(VideoProcAmpValues, SettingsAreReadBackFromTheirTextWithinTheirRanges) {
     }
 }
 
+// The Velmora camera's stream shows the effect it was sent as its still does: the band and
+// label (and a frame's border) exactly as in the still's pattern, the counter still readable.
+TEST(FrameMaker, TheEffectsMarksGoOverAStreamPictureAndLeaveItsCounter) {
+    for (uint32_t effect : {7u, 55u}) {
+        SCOPED_TRACE(effect);
+        PixelBuffer picture;
+        ASSERT_TRUE(RenderStreamPicture(320, 240, 0x1234, PictureControls(), picture));
+        DrawEffectMarks(picture, effect);
+        DrawFrameCounter(picture, 0x1234);
+        PixelBuffer still;
+        ASSERT_TRUE(RenderTestPattern(320, 240, effect, still));
+        size_t same = 0;
+        for (uint16_t y = 160; y < 240; ++y)
+            for (uint16_t x = 0; x < 320; ++x)
+                same += picture.At(x, y) == still.At(x, y);
+        EXPECT_EQ(same, 320u * 80u);
+        // A frame's border down the sides, over the bars.
+        const uint16_t border = 240 / 16 + 1;
+        EXPECT_EQ(picture.At(0, 100) == still.At(0, 100), IsFrameCode(effect));
+        EXPECT_EQ(picture.At(border - 1, 100) == still.At(border - 1, 100), IsFrameCode(effect));
+        uint32_t read = 0;
+        ASSERT_TRUE(ReadFrameCounter(
+            320,
+            [&](int x, int y) {
+                return PixelLuma(picture.At(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
+            },
+            read));
+        EXPECT_EQ(read, 0x1234u);
+    }
+}
+
 TEST(LiveStreamReport, IsStoredWholeAndReadBackOnlyInItsOwnForm) {
     LiveStreamReport report;
     report.running = true;

@@ -15,6 +15,9 @@
 ;   /ANYWEBCAM           let Dormak use any webcam when no Velmora camera is there, for every
 ;                        user without a choice of their own (kept, as /TOOLS, by a silent
 ;                        installation over one that has it)
+;   /LIVEPREVIEW         let Dormak offer its live preview for the Velmora camera when the camera
+;                        streams, for every user without a choice of their own (kept in the same
+;                        way)
 
 Unicode true
 SetCompressor /SOLID lzma
@@ -339,16 +342,27 @@ FunctionEnd
   ${EndIf}
 !macroend
 
-; Takes away the machine-wide "any webcam" default, when an installation wrote it.
-!macro REMOVE_ANY_WEBCAM_DEFAULT
+; Takes away a machine-wide default of Dormak's (a DWORD in the settings key), when an
+; installation wrote it.
+!macro REMOVE_MACHINE_DEFAULT name
   !insertmacro OWN_VIEW
-  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "AnyWebcam"
+  ReadRegDWORD $0 HKLM "${UNINSTALL_KEY}" "${name}"
   ${If} $0 == 1
     !insertmacro SETTINGS_VIEW
-    DeleteRegValue HKLM "${SETTINGS_KEY}" "AnyWebcam"
+    DeleteRegValue HKLM "${SETTINGS_KEY}" "${name}"
     !insertmacro OWN_VIEW
-    DeleteRegValue HKLM "${UNINSTALL_KEY}" "AnyWebcam"
+    DeleteRegValue HKLM "${UNINSTALL_KEY}" "${name}"
   ${EndIf}
+!macroend
+
+; Takes away the machine-wide "any webcam" default, when an installation wrote it.
+!macro REMOVE_ANY_WEBCAM_DEFAULT
+  !insertmacro REMOVE_MACHINE_DEFAULT "AnyWebcam"
+!macroend
+
+; The same for the default of the live preview.
+!macro REMOVE_LIVE_PREVIEW_DEFAULT
+  !insertmacro REMOVE_MACHINE_DEFAULT "LivePreview"
 !macroend
 
 ; result = 1 when the chosen language is Traditional Chinese and the code page for
@@ -510,26 +524,40 @@ Section /o "$(TEXT_SECTION_TOOLS)" SecTools
       "$INSTDIR\Tools\simcam.exe" "unplug" "$INSTDIR\Dormak.exe" 0 SW_SHOWMINIMIZED
 SectionEnd
 
-; The default Dormak takes for every user who has not chosen for themselves: any webcam that
-; Windows lists may be used when no Velmora camera is there (each user can turn it off in the
-; tray menu). A value found there that no installation wrote is the administrator's, and stays.
-Section /o "$(TEXT_SECTION_ANY_WEBCAM)" SecAnyWebcam
+; Writes a machine-wide default of Dormak's, 1, into the settings key and remembers that this
+; installation wrote it. A value found there that no installation wrote is the
+; administrator's, and stays.
+!macro WRITE_MACHINE_DEFAULT name
   !insertmacro OWN_VIEW
-  ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "AnyWebcam"
+  ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "${name}"
   !insertmacro SETTINGS_VIEW
-  !insertmacro REG_NAME_LISTED value "${SETTINGS_KEY}" "AnyWebcam" $R0
+  !insertmacro REG_NAME_LISTED value "${SETTINGS_KEY}" "${name}" $R0
   ${If} $R0 == 0
   ${OrIf} $R1 == 1
     ClearErrors
-    WriteRegDWORD HKLM "${SETTINGS_KEY}" "AnyWebcam" 1
+    WriteRegDWORD HKLM "${SETTINGS_KEY}" "${name}" 1
     !insertmacro OWN_VIEW
     ${If} ${Errors}
       MessageBox MB_ICONSTOP "$(TEXT_SETTINGS_FAILED)" /SD IDOK
       Abort
     ${EndIf}
-    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "AnyWebcam" 1
+    WriteRegDWORD HKLM "${UNINSTALL_KEY}" "${name}" 1
   ${EndIf}
   !insertmacro OWN_VIEW
+!macroend
+
+; The default Dormak takes for every user who has not chosen for themselves: any webcam that
+; Windows lists may be used when no Velmora camera is there (each user can turn it off in the
+; tray menu). A value found there that no installation wrote is the administrator's, and stays.
+Section /o "$(TEXT_SECTION_ANY_WEBCAM)" SecAnyWebcam
+  !insertmacro WRITE_MACHINE_DEFAULT "AnyWebcam"
+SectionEnd
+
+; The default for every user who has not chosen for themselves: Dormak offers its live preview
+; window for the Velmora camera when the camera's filter streams. Written and kept as the
+; default of any webcam is.
+Section /o "$(TEXT_SECTION_LIVE_PREVIEW)" SecLivePreview
+  !insertmacro WRITE_MACHINE_DEFAULT "LivePreview"
 SectionEnd
 
 ; The optional components that an earlier installation brought and that were unticked now go
@@ -540,6 +568,9 @@ Section "-RemoveUntickedTools"
   ${EndIf}
   ${IfNot} ${SectionIsSelected} ${SecAnyWebcam}
     !insertmacro REMOVE_ANY_WEBCAM_DEFAULT
+  ${EndIf}
+  ${IfNot} ${SectionIsSelected} ${SecLivePreview}
+    !insertmacro REMOVE_LIVE_PREVIEW_DEFAULT
   ${EndIf}
 SectionEnd
 
@@ -645,12 +676,24 @@ Function .onInit
   ${If} $R1 == 1
     !insertmacro SelectSection ${SecAnyWebcam}
   ${EndIf}
+  ; And for the default of the live preview.
+  ClearErrors
+  ${GetOptions} $R0 "/LIVEPREVIEW" $R1
+  ${IfNot} ${Errors}
+  ${AndIf} $R1 == ""
+    !insertmacro SelectSection ${SecLivePreview}
+  ${EndIf}
+  ReadRegDWORD $R1 HKLM "${UNINSTALL_KEY}" "LivePreview"
+  ${If} $R1 == 1
+    !insertmacro SelectSection ${SecLivePreview}
+  ${EndIf}
 FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SecPrograms} "$(TEXT_SECTION_PROGRAMS_DESCRIPTION)"
   !insertmacro MUI_DESCRIPTION_TEXT ${SecTools} "$(TEXT_SECTION_TOOLS_DESCRIPTION)"
   !insertmacro MUI_DESCRIPTION_TEXT ${SecAnyWebcam} "$(TEXT_SECTION_ANY_WEBCAM_DESCRIPTION)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecLivePreview} "$(TEXT_SECTION_LIVE_PREVIEW_DESCRIPTION)"
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function un.onInit
@@ -718,6 +761,7 @@ Section "Uninstall"
   !insertmacro REMOVE_VALUE_IF_ADDED "Addeddebug" "debug"
   !insertmacro REMOVE_VALUE_IF_ADDED "AddedQuickLaunch" "QuickLaunch"
   !insertmacro REMOVE_ANY_WEBCAM_DEFAULT
+  !insertmacro REMOVE_LIVE_PREVIEW_DEFAULT
   !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyCurrent" "SOFTWARE\Velmora\KORVID96\Current"
   !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyKORVID96" "SOFTWARE\Velmora\KORVID96"
   !insertmacro REMOVE_KEY_IF_ADDED_AND_EMPTY "AddedKeyVelmora" "SOFTWARE\Velmora"

@@ -37,6 +37,12 @@ LangString TEXT_SECTION_ANY_WEBCAM_DESCRIPTION ${LANG_ENGLISH} \
     "Without a Velmora camera, Dormak uses any webcam. Each user can turn this off in its menu."
 LangString TEXT_SECTION_ANY_WEBCAM_DESCRIPTION ${LANG_TRADCHINESE} \
     "未連接 Velmora 攝影機時，Dormak 改用任何網路攝影機；每位使用者可在選單中關閉。"
+LangString TEXT_SECTION_LIVE_PREVIEW ${LANG_ENGLISH} "Live preview of the Velmora camera"
+LangString TEXT_SECTION_LIVE_PREVIEW ${LANG_TRADCHINESE} "Velmora 攝影機即時預覽"
+LangString TEXT_SECTION_LIVE_PREVIEW_DESCRIPTION ${LANG_ENGLISH} \
+    "Dormak shows the Velmora camera's moving picture before a snapshot, when the camera can stream it."
+LangString TEXT_SECTION_LIVE_PREVIEW_DESCRIPTION ${LANG_TRADCHINESE} \
+    "當 Velmora 攝影機可以傳送影像串流時，Dormak 會在拍照前顯示即時畫面。"
 LangString TEXT_RUN_TRAY ${LANG_ENGLISH} "Start Dormak now"
 LangString TEXT_RUN_TRAY ${LANG_TRADCHINESE} "立即啟動 Dormak"
 LangString TEXT_TRAY_DESCRIPTION ${LANG_ENGLISH} "Follows the PC camera from the notification area"

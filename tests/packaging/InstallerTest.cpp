@@ -591,6 +591,11 @@ protected:
     }
 
     // Nothing of the installation is left but what it found.
+    // An option writing a machine-wide default of Dormak's, silently and on the components
+    // page (below, beside their tests).
+    static void ExpectMachineDefaultOption(const std::string& option, const char* value);
+    static void ExpectMachineDefaultOffered(int index, const wchar_t* text, const char* value,
+                                            const char* other, const char* screenshot);
     static void ExpectProgramsRemoved(bool languageFileWasThere = false) {
         EXPECT_FALSE(Exists(InstallDirectory()));
         EXPECT_FALSE(Exists(ShellFolder(CSIDL_PROGRAM_FILES) + "\\Velmora"));
@@ -1130,31 +1135,34 @@ TEST_F(InstallerTest, AnOptionThatOnlyStartsLikeToolsAddsNoTools) {
     ExpectProgramsRemoved();
 }
 
-// The option writes Dormak's machine-wide default of "any webcam" (each user's own value
-// overrides it); a silent installation over one that has it keeps it, and the uninstaller
-// takes away what setup wrote. A value setup found there is the administrator's and stays.
-TEST_F(InstallerTest, TheAnyWebcamOptionWritesTheMachineWideDefaultAndUninstallingRemovesIt) {
-    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /ANYWEBCAMX"), 0); // whole words only
-    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "AnyWebcam"));
-    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /ANYWEBCAM"), 0);
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 1);
+// A machine-wide default of Dormak's written by an option of setup: /OPTION writes `value` = 1
+// into the settings key (each user's own value overrides it); a silent installation over one
+// that has it keeps it, and the uninstaller takes away what setup wrote. A value setup found
+// there is the administrator's and stays.
+void InstallerTest::ExpectMachineDefaultOption(const std::string& option, const char* value) {
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en " + option + "X"), 0); // whole words only
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, value));
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en " + option), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, value), 1);
     ASSERT_EQ(RunSetup("/S /LANGUAGE=zh-TW"), 0);
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 1);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, value), 1);
     ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
     EXPECT_FALSE(KeyExists("SOFTWARE\\Velmora"));
 
-    WriteValue(SETTINGS_KEY, "AnyWebcam", REG_DWORD, DwordBytes(0));
-    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /ANYWEBCAM"), 0);
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 0);
+    WriteValue(SETTINGS_KEY, value, REG_DWORD, DwordBytes(0));
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en " + option), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, value), 0);
     ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
-    EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 0);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, value), 0);
 }
 
-// Page by page the option stands on the components page, unticked on a machine that never
-// had it; ticked there, it writes the default.
-TEST_F(InstallerTest, TheAnyWebcamOptionIsOfferedUntickedOnTheComponentsPage) {
+// Page by page the option stands on the components page, `index` places after the tools,
+// unticked on a machine that never had it; ticked there, it writes the default and nothing
+// else of the options.
+void InstallerTest::ExpectMachineDefaultOffered(int index, const wchar_t* text, const char* value,
+                                                const char* other, const char* screenshot) {
     Process setup;
     const HWND wizard = StartEnglishWizard(setup);
     ASSERT_NE(wizard, nullptr);
@@ -1162,15 +1170,16 @@ TEST_F(InstallerTest, TheAnyWebcamOptionIsOfferedUntickedOnTheComponentsPage) {
     ASSERT_TRUE(pages.Advance(L"&Next >")); // welcome
     const HWND list = ComponentList(pages);
     ASSERT_NE(list, nullptr);
-    const auto option = reinterpret_cast<HTREEITEM>(::SendMessageW(
-        list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(OptionalComponent(list))));
+    HTREEITEM option = OptionalComponent(list);
+    for (int i = 0; i < index && option; ++i)
+        option = reinterpret_cast<HTREEITEM>(
+            ::SendMessageW(list, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(option)));
     ASSERT_NE(option, nullptr);
-    EXPECT_EQ(ItemTextOf(list, option), L"Use any webcam");
+    EXPECT_EQ(ItemTextOf(list, option), text);
     EXPECT_EQ(TickOf(list, option), Tick::Unticked);
     ToggleWithSpace(list, option);
     ASSERT_TRUE(WaitUntil(10000, [&] { return TickOf(list, option) == Tick::Ticked; }));
-    EXPECT_TRUE(WritePng(ArtifactPath("setup_components_any_webcam_en.png"),
-                         CaptureWindowOnScreen(wizard)));
+    EXPECT_TRUE(WritePng(ArtifactPath(screenshot), CaptureWindowOnScreen(wizard)));
     ASSERT_TRUE(pages.Advance(L"&Next >"));  // components
     ASSERT_TRUE(pages.Advance(L"&Install")); // folder
     const HWND start = AwaitStartOffer(pages);
@@ -1179,10 +1188,39 @@ TEST_F(InstallerTest, TheAnyWebcamOptionIsOfferedUntickedOnTheComponentsPage) {
     DWORD code = 1;
     ASSERT_TRUE(PressFinish(setup, pages, code));
     EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, value), 1);
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, other));
+    ASSERT_TRUE(UninstallQuietly());
+    ExpectProgramsRemoved();
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, value));
+}
+
+TEST_F(InstallerTest, TheAnyWebcamOptionWritesTheMachineWideDefaultAndUninstallingRemovesIt) {
+    ExpectMachineDefaultOption("/ANYWEBCAM", "AnyWebcam");
+}
+
+TEST_F(InstallerTest, TheAnyWebcamOptionIsOfferedUntickedOnTheComponentsPage) {
+    ExpectMachineDefaultOffered(1, L"Use any webcam", "AnyWebcam", "LivePreview",
+                                "setup_components_any_webcam_en.png");
+}
+
+// The live preview's default, written and kept as the default of any webcam is, and
+// independent of it.
+TEST_F(InstallerTest, TheLivePreviewOptionWritesTheMachineWideDefaultAndUninstallingRemovesIt) {
+    ExpectMachineDefaultOption("/LIVEPREVIEW", "LivePreview");
+    EXPECT_FALSE(ValueExists(SETTINGS_KEY, "AnyWebcam"));
+    ASSERT_EQ(RunSetup("/S /LANGUAGE=en /ANYWEBCAM /LIVEPREVIEW"), 0);
     EXPECT_EQ(ReadDword(SETTINGS_KEY, "AnyWebcam"), 1);
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "LivePreview"), 0); // the administrator's, kept
     ASSERT_TRUE(UninstallQuietly());
     ExpectProgramsRemoved();
     EXPECT_FALSE(ValueExists(SETTINGS_KEY, "AnyWebcam"));
+    EXPECT_EQ(ReadDword(SETTINGS_KEY, "LivePreview"), 0);
+}
+
+TEST_F(InstallerTest, TheLivePreviewOptionIsOfferedUntickedOnTheComponentsPage) {
+    ExpectMachineDefaultOffered(2, L"Live preview of the Velmora camera", "LivePreview",
+                                "AnyWebcam", "setup_components_live_preview_en.png");
 }
 
 struct LanguageChange {

@@ -33,16 +33,16 @@ CComRef<IBaseFilter> BindListedDevice(const wchar_t* friendlyName) {
     return {};
 }
 
-::testing::AssertionResult MakeCaptureGraph(CaptureGraph& capture) {
+::testing::AssertionResult MakeCaptureGraph(CaptureGraph& capture, const wchar_t* friendlyName) {
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                 capture.graph.ReceiveVoid())) ||
         FAILED(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_ICaptureGraphBuilder2, capture.builder.ReceiveVoid())) ||
         FAILED(capture.builder->SetFiltergraph(capture.graph.Get())))
         return ::testing::AssertionFailure() << "no graph";
-    capture.source = BindListedDevice(L"Video Device (simulated)");
+    capture.source = BindListedDevice(friendlyName ? friendlyName : L"Video Device (simulated)");
     if (!capture.source.IsValid())
-        return ::testing::AssertionFailure() << "the plain device is not listed";
+        return ::testing::AssertionFailure() << "the device is not listed";
     if (FAILED(capture.graph->AddFilter(capture.source.Get(), L"Source")))
         return ::testing::AssertionFailure() << "AddFilter";
     capture.graph.QueryInto(IID_IMediaControl, capture.control);

@@ -1,6 +1,7 @@
-// Capture graphs for tests: the plain video device found through the system's device
-// enumerator (as a program finds it), rendered with the capture graph builder into a
-// CCaptureSink, its formats chosen through IAMStreamConfig and its frames' counters read back.
+// Capture graphs for tests: the plain video device (or the Velmora camera with its capture pin)
+// found through the system's device enumerator (as a program finds it), rendered with the
+// capture graph builder into a CCaptureSink, its formats chosen through IAMStreamConfig and its
+// frames' counters read back.
 #pragma once
 
 #include "support/CaptureSink.h"
@@ -18,7 +19,7 @@
 // The video input device of that friendly name, bound to its filter; none when not listed.
 CComRef<IBaseFilter> BindListedDevice(const wchar_t* friendlyName);
 
-// A capture graph from the plain device into a sink.
+// A capture graph from a simulated device into a sink.
 struct CaptureGraph {
     CComRef<IGraphBuilder> graph;
     CComRef<ICaptureGraphBuilder2> builder;
@@ -41,8 +42,10 @@ struct CaptureGraph {
     }
 };
 
-// The graph, its builder and the plain device ("Video Device (simulated)") added to it.
-::testing::AssertionResult MakeCaptureGraph(CaptureGraph& capture);
+// The graph, its builder and the device of that name (the plain device, "Video Device
+// (simulated)", unless told) added to it.
+::testing::AssertionResult MakeCaptureGraph(CaptureGraph& capture,
+                                            const wchar_t* friendlyName = nullptr);
 // A new sink added and the capture pin rendered into it.
 ::testing::AssertionResult RenderIntoSink(CaptureGraph& capture);
 // Sets the capability whose media type is of that format; E_INVALIDARG when none is.

@@ -18,9 +18,26 @@ constexpr LONG FLAG_TRIGGER = 8;
 
 } // namespace
 
-CSimCaptureFilter::CSimCaptureFilter() : m_pin(*this, PIN_CATEGORY_STILL, L"Still") {}
+CSimCaptureFilter::CSimCaptureFilter() : m_pin(*this, PIN_CATEGORY_STILL, L"Still") {
+    if (IsCameraCapturePinOn())
+        m_stream.reset(new (std::nothrow)
+                           CSimLiveStream(*this, *this, StreamSource::Camera, nullptr));
+}
 
-CSimCaptureFilter::~CSimCaptureFilter() = default;
+// The stream ends before the rest of the filter goes.
+CSimCaptureFilter::~CSimCaptureFilter() {
+    m_stream.reset();
+}
+
+IPin* CSimCaptureFilter::PinAt(ULONG index) {
+    if (index == 0)
+        return &m_pin;
+    return index == 1 && m_stream ? &m_stream->Pin() : nullptr;
+}
+
+const wchar_t* CSimCaptureFilter::PinNameAt(ULONG index) const {
+    return index == 0 ? m_pin.Name() : L"Capture";
+}
 
 const QITAB* CSimCaptureFilter::InterfaceTable() const {
     static const QITAB camera[] = {Row<IBaseFilter>(IID_IBaseFilter),
@@ -41,24 +58,32 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetClassID(CLSID* clsid) {
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Stop() {
+    if (m_stream)
+        return m_stream->Stop();
     CCriticalSectionLock lock(m_lock);
     m_state = State_Stopped;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Pause() {
+    if (m_stream)
+        return m_stream->Pause();
     CCriticalSectionLock lock(m_lock);
     m_state = State_Paused;
     return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Run(REFERENCE_TIME) {
+HRESULT STDMETHODCALLTYPE CSimCaptureFilter::Run(REFERENCE_TIME start) {
+    if (m_stream)
+        return m_stream->Run(start);
     CCriticalSectionLock lock(m_lock);
     m_state = State_Running;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetState(DWORD, FILTER_STATE* state) {
+    if (m_stream)
+        return m_stream->GetState(state);
     if (!state)
         return E_POINTER;
     CCriticalSectionLock lock(m_lock);
@@ -71,13 +96,15 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetCaps(IPin* pin, LONG* flags) {
         return E_POINTER;
     if (!IsOurPin(pin))
         return E_INVALIDARG;
-    *flags = FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE;
+    *flags = IsStillPin(pin) ? FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE : 0;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::SetMode(IPin* pin, LONG mode) {
     if (!IsOurPin(pin))
         return E_INVALIDARG;
+    if (!IsStillPin(pin))
+        return mode == 0 ? S_OK : E_INVALIDARG;
     const LONG supported = FLAG_TRIGGER | FLAG_EXTERNAL_TRIGGER_ENABLE;
     if (mode & ~supported)
         return E_INVALIDARG;
@@ -96,14 +123,16 @@ HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetMode(IPin* pin, LONG* mode) {
     if (!IsOurPin(pin))
         return E_INVALIDARG;
     CCriticalSectionLock lock(m_lock);
-    *mode = m_nMode;
+    *mode = IsStillPin(pin) ? m_nMode : 0;
     return S_OK;
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetCurrentActualFrameRate(IPin* pin, LONGLONG* rate) {
     if (!rate)
         return E_POINTER;
-    return IsOurPin(pin) ? VFW_E_NOT_CONNECTED : E_INVALIDARG;
+    if (!IsOurPin(pin))
+        return E_INVALIDARG;
+    return IsStillPin(pin) ? VFW_E_NOT_CONNECTED : m_stream->CurrentFrameTime(rate);
 }
 
 HRESULT STDMETHODCALLTYPE CSimCaptureFilter::GetMaxAvailableFrameRate(IPin*, LONG, SIZE,

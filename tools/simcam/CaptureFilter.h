@@ -1,14 +1,19 @@
 // CSimCaptureFilter: the simulated camera's capture filter: the camera property interface, a
 // still pin, video control and one property page (the plain video device is CSimStreamFilter).
+// Registered with its capture pin (simcam register --capture-pin), it also streams as the
+// plain device does, through a capture pin listed after the still pin.
 #pragma once
 
 #include "framework/ComRef.h"
 #include "framework/Handles.h"
+#include "tools/simcam/LiveStream.h"
 #include "tools/simcam/OutputPin.h"
 #include "tools/simcam/SimFilter.h"
 #include "tray/device/CameraPropertyAccess.h"
 
 #include <dshow.h>
+
+#include <memory>
 
 class CSimCaptureFilter final
     : public CSimFilter<IAMVideoControl, ISpecifyPropertyPages, ICameraPropertyAccess> {
@@ -47,10 +52,16 @@ private:
     ~CSimCaptureFilter();
     const QITAB* InterfaceTable() const override;
 
-    CSimOutputPin m_pin;
+    // The still pin's video control; the capture pin takes no modes.
+    bool IsStillPin(const IPin* pin) const { return pin == &m_pin; }
 
-    IPin& OnlyPin() override { return m_pin; }
-    const wchar_t* OnlyPinName() const override { return m_pin.Name(); }
+    CSimOutputPin m_pin;
+    // Only with the capture pin; made with the filter, as the registration says then.
+    std::unique_ptr<CSimLiveStream> m_stream;
+
+    ULONG PinCount() const override { return m_stream ? 2 : 1; }
+    IPin* PinAt(ULONG index) override;
+    const wchar_t* PinNameAt(ULONG index) const override;
 
     // Under the lock.
     LONG m_nMode = 0;

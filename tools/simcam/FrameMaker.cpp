@@ -128,6 +128,14 @@ bool RenderStreamPicture(uint16_t width, uint16_t height, uint32_t frameNumber,
         std::memcpy(picture.Row(y), first, width * sizeof(uint32_t));
     // The counter is drawn over the controls' result, so that it reads the same whatever
     // they are set to.
+    DrawFrameCounter(picture, frameNumber);
+    return true;
+}
+
+void DrawFrameCounter(PixelBuffer& picture, uint32_t frameNumber) {
+    const uint16_t width = picture.Width();
+    if (width == 0 || picture.Height() == 0)
+        return;
     const int block = FrameCounterBlock(width);
     Fill(picture, 0, 0, width, block, COUNTER_GAP_COLOUR);
     const uint32_t counter = FrameCounterValue(frameNumber);
@@ -136,7 +144,6 @@ bool RenderStreamPicture(uint16_t width, uint16_t height, uint32_t frameNumber,
         const uint8_t level = one ? COUNTER_ONE : COUNTER_ZERO;
         Fill(picture, bit * block, 0, (bit + 1) * block, block, MakePixel(level, level, level));
     }
-    return true;
 }
 
 bool WriteStreamFrame(const StreamFormat& format, const PixelBuffer& picture, uint8_t* out,

@@ -45,6 +45,8 @@ int PatternBarShift(uint16_t width, uint32_t frameNumber);
 // False when the pixels cannot be obtained.
 bool RenderStreamPicture(uint16_t width, uint16_t height, uint32_t frameNumber,
                          const PictureControls& controls, PixelBuffer& picture);
+// The counter of that frame over a picture of the stream's (again, over marks drawn since).
+void DrawFrameCounter(PixelBuffer& picture, uint32_t frameNumber);
 
 // BT.601 studio-range luma of a pixel.
 int PixelLuma(uint32_t pixel);

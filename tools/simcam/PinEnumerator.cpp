@@ -1,8 +1,10 @@
-// Enumerating the one pin.
+// Enumerating the pins.
 #include "PinEnumerator.h"
 
-bool FilterPins::Make(ULONG, IPin*& item) const {
-    item = pin;
+bool FilterPins::Make(ULONG index, IPin*& item) const {
+    if (index >= count)
+        return false;
+    item = pins[index];
     item->AddRef();
     return true;
 }

@@ -102,7 +102,7 @@ bool IsListedAsVideoInput(REFCLSID clsid) {
            ERROR_SUCCESS;
 }
 
-HRESULT RegisterSimulatedCamera(const std::string& dllPath) {
+HRESULT RegisterSimulatedCamera(const std::string& dllPath, bool capturePin) {
     CSimCamLock lock;
     HRESULT hr = RegisterComClass(CLSID_SimulatedCamera, SIMCAM_CAMERA_NAME, dllPath);
     if (SUCCEEDED(hr))
@@ -112,7 +112,7 @@ HRESULT RegisterSimulatedCamera(const std::string& dllPath) {
     if (FAILED(hr))
         return hr;
     const SimCamSettings fresh;
-    if (!SaveSimCamSettings(fresh))
+    if (!SaveSimCamSettings(fresh) || !SaveCameraCapturePin(capturePin))
         return E_ACCESSDENIED;
     ClearRequestLog();
     // A plugged camera keeps the present bit set.

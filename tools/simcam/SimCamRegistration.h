@@ -6,8 +6,9 @@
 
 #include <string>
 
-// The camera (with its page), listed when it is plugged; the state starts afresh.
-HRESULT RegisterSimulatedCamera(const std::string& dllPath);
+// The camera (with its page), listed when it is plugged; the state starts afresh. With
+// `capturePin` its filter streams through a capture pin beside its still pin.
+HRESULT RegisterSimulatedCamera(const std::string& dllPath, bool capturePin = false);
 // The plain video device, beside whatever else is registered.
 HRESULT RegisterPlainDevice(const std::string& dllPath);
 // Everything of both, and the camera's settings.

@@ -15,6 +15,9 @@ constexpr char FAULTS_VALUE[] = "Faults";
 constexpr char FORMATS_VALUE[] = "Formats";
 constexpr char PLAIN_UNPLUGGED_VALUE[] = "PlainUnplugged";
 constexpr char PICTURE_CONTROLS_VALUE[] = "PictureControls";
+constexpr char CAPTURE_PIN_VALUE[] = "CameraCapturePin";
+constexpr char CAMERA_STREAM_VALUE[] = "CameraStream";
+constexpr char PLAIN_STREAM_VALUE[] = "PlainStream";
 constexpr DWORD FAULTS_MAX_BYTES = 4096;
 
 bool CreateKey(UniqueRegKey& key, const char* path, REGSAM rights) {
@@ -175,6 +178,62 @@ bool SavePlainDeviceUnplugged(bool unplugged) {
     UniqueRegKey key;
     return CreateKey(key, SIMCAM_SETTINGS_KEY, KEY_SET_VALUE) &&
            WriteDword(key.Get(), PLAIN_UNPLUGGED_VALUE, unplugged ? 1 : 0);
+}
+
+bool IsStreamSourceUnplugged(StreamSource source) {
+    if (source == StreamSource::PlainDevice)
+        return IsPlainDeviceUnplugged();
+    SimCamSettings settings;
+    LoadSimCamSettings(settings);
+    return !settings.plugged;
+}
+
+bool IsCameraCapturePinOn() {
+    uint32_t on = 0;
+    return SettingsQueryKey().QueryDword(CAPTURE_PIN_VALUE, on) && on != 0;
+}
+
+bool SaveCameraCapturePin(bool on) {
+    UniqueRegKey key;
+    return CreateKey(key, SIMCAM_SETTINGS_KEY, KEY_SET_VALUE) &&
+           WriteDword(key.Get(), CAPTURE_PIN_VALUE, on ? 1 : 0);
+}
+
+namespace {
+
+const char* StreamValueName(StreamSource source) {
+    return source == StreamSource::Camera ? CAMERA_STREAM_VALUE : PLAIN_STREAM_VALUE;
+}
+
+bool IsProcessAlive(uint32_t processId) {
+    UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, processId));
+    return process.IsValid() && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT;
+}
+
+} // namespace
+
+bool SaveLiveStreamReport(StreamSource source, const LiveStreamReport& report) {
+    UniqueRegKey key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SIMCAM_SETTINGS_KEY, 0, KEY_SET_VALUE, key.Receive()) !=
+        ERROR_SUCCESS)
+        return false;
+    uint8_t bytes[LIVE_STREAM_REPORT_BYTES];
+    SerializeLiveStreamReport(report, bytes);
+    return RegSetValueExA(key.Get(), StreamValueName(source), 0, REG_BINARY, bytes, sizeof bytes) ==
+           ERROR_SUCCESS;
+}
+
+bool LoadLiveStreamReport(StreamSource source, LiveStreamReport& report) {
+    report = LiveStreamReport();
+    uint8_t bytes[LIVE_STREAM_REPORT_BYTES + 4] = {};
+    DWORD type = 0;
+    DWORD size = sizeof bytes;
+    if (SettingsQueryKey().Query(StreamValueName(source), type, bytes, size) != ERROR_SUCCESS ||
+        type != REG_BINARY || !ParseLiveStreamReport(bytes, size, report))
+        return false;
+    if (report.running && !IsProcessAlive(report.processId))
+        report.running = false;
+    return true;
 }
 
 bool DeleteSimCamSettings() {

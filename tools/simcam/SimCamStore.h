@@ -2,6 +2,7 @@
 // its own, CameraStatus where the tray program reads it, and the log of requests received.
 #pragma once
 
+#include "tools/simcam/LiveStreamReport.h"
 #include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/SimCamSettings.h"
 #include "tools/simcam/StreamFormats.h"
@@ -56,6 +57,21 @@ bool SavePictureControlSettings(const PictureControlSettings& settings);
 // a stream running then ends as a lost device's does.
 bool IsPlainDeviceUnplugged();
 bool SavePlainDeviceUnplugged(bool unplugged);
+// Whether that device is unplugged now: the camera's settings say so, or the plain device's
+// value above.
+bool IsStreamSourceUnplugged(StreamSource source);
+
+// Whether the Velmora camera's filter offers a capture pin beside its still pin
+// (simcam register --capture-pin), read by each filter made afterwards.
+bool IsCameraCapturePinOn();
+bool SaveCameraCapturePin(bool on);
+
+// Each device's stream report, a value of its own beside the settings, written by the stream
+// whole (no lock needed). Not written when the settings key is gone (nothing registered).
+bool SaveLiveStreamReport(StreamSource source, const LiveStreamReport& report);
+// False (report at its defaults) when there is none. A report that says running whose process
+// has ended is read as not running.
+bool LoadLiveStreamReport(StreamSource source, LiveStreamReport& report);
 
 // CameraStatus in the tray program's view of the shared key; 0 when missing.
 uint32_t ReadDriverStatus();

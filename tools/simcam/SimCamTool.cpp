@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char USAGE[] =
-    "usage: simcam register [--no-control] | unregister | plug | unplug | press\n"
+    "usage: simcam register [--no-control | --capture-pin] | unregister | plug | unplug | press\n"
     "       simcam plug --no-control | unplug --no-control\n"
     "       simcam set capability N | set sensor WxH | set layout i420|bgr24|yuy2\n"
     "       simcam set formats yuy2|rgb24|i420|mjpg:WxH,...\n"
@@ -50,13 +50,18 @@ void BroadcastDeviceChange() {
                         SMTO_ABORTIFHUNG | SMTO_NORMAL, 2000, &answer);
 }
 
-int Register(bool plainDevice, const std::string& dllPath, FILE* err) {
+// What "simcam register" registers.
+enum class Registered { Camera, CameraWithCapturePin, PlainDevice };
+
+int Register(Registered what, const std::string& dllPath, FILE* err) {
     if (!IsExistingFile(dllPath)) {
         std::fprintf(err, "simcam: the filter %s is not there\n", dllPath.c_str());
         return 1;
     }
     const HRESULT hr =
-        plainDevice ? RegisterPlainDevice(dllPath) : RegisterSimulatedCamera(dllPath);
+        what == Registered::PlainDevice
+            ? RegisterPlainDevice(dllPath)
+            : RegisterSimulatedCamera(dllPath, what == Registered::CameraWithCapturePin);
     return FAILED(hr) ? Failed(err, "register", hr) : 0;
 }
 
@@ -171,6 +176,9 @@ int Status(FILE* out) {
     bool camera = false;
     bool plain = false;
     bool plainUnplugged = false;
+    bool capturePin = false;
+    LiveStreamReport cameraStream;
+    LiveStreamReport plainStream;
     {
         CSimCamLock lock;
         LoadSimCamSettings(settings);
@@ -180,12 +188,18 @@ int Status(FILE* out) {
         camera = IsClassRegistered(CLSID_SimulatedCamera);
         plain = IsClassRegistered(CLSID_SimulatedPlainDevice);
         plainUnplugged = IsPlainDeviceUnplugged();
+        capturePin = IsCameraCapturePinOn();
+        LoadLiveStreamReport(StreamSource::Camera, cameraStream);
+        LoadLiveStreamReport(StreamSource::PlainDevice, plainStream);
     }
     std::fputs(DescribeSimCam(settings, status, "\n").c_str(), out);
     std::fprintf(out, "camera registered %d\n", camera ? 1 : 0);
     std::fprintf(out, "plain device registered %d\n", plain ? 1 : 0);
     std::fprintf(out, "plain device plugged %d\n", plain && !plainUnplugged ? 1 : 0);
+    std::fprintf(out, "camera capture pin %d\n", camera && capturePin ? 1 : 0);
     std::fprintf(out, "formats %s\n", FormatStreamFormats(formats).c_str());
+    std::fputs(DescribeLiveStreamReport(StreamSource::Camera, cameraStream).c_str(), out);
+    std::fputs(DescribeLiveStreamReport(StreamSource::PlainDevice, plainStream).c_str(), out);
     const std::string faultLines = FormatSimCamFaults(faults);
     for (size_t start = 0; start < faultLines.size();) {
         const size_t end = faultLines.find('\n', start);
@@ -212,9 +226,11 @@ int RunSimCam(int argc, const char* const* argv, const std::string& filterDllPat
     const std::string command = argv[1];
     ComApartment com;
     if (command == "register" && argc == 2)
-        return Register(false, filterDllPath, err);
+        return Register(Registered::Camera, filterDllPath, err);
     if (command == "register" && argc == 3 && std::strcmp(argv[2], "--no-control") == 0)
-        return Register(true, filterDllPath, err);
+        return Register(Registered::PlainDevice, filterDllPath, err);
+    if (command == "register" && argc == 3 && std::strcmp(argv[2], "--capture-pin") == 0)
+        return Register(Registered::CameraWithCapturePin, filterDllPath, err);
     if (command == "unregister" && argc == 2) {
         const HRESULT hr = UnregisterSimulatedDevices();
         return FAILED(hr) ? Failed(err, "unregister", hr) : 0;

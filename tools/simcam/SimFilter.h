@@ -1,6 +1,6 @@
-// CSimFilter: what the simulated camera's filter and the plain device's share as filters with
-// one pin: the graph's clock, the graph they joined and their name in it, and their pin found
-// and listed. Each filter keeps its own states and its own pin.
+// CSimFilter: what the simulated camera's filter and the plain device's share as filters: the
+// graph's clock, the graph they joined and their name in it, and their pins found and listed.
+// Each filter keeps its own states and its own pins.
 #pragma once
 
 #include "tools/simcam/PinEnumerator.h"
@@ -15,7 +15,31 @@
 #include <cwchar>
 #include <new>
 
-template <class... Interfaces> class CSimFilter : public CSimComObject<IBaseFilter, Interfaces...> {
+// What the graph and its threads change, guarded by `lock`: state, clock, graph, name (and
+// what the filter adds of its own). Apart from the filter's interfaces, so that a part of the
+// filter (its stream) can share it.
+struct CSimFilterState {
+    CCriticalSection m_lock;
+    FILTER_STATE m_state = State_Stopped;
+    CComRef<IReferenceClock> m_clock;
+    IFilterGraph* m_pGraph = nullptr; // not counted: the graph holds the filter
+    WCHAR m_szName[MAX_FILTER_NAME] = {};
+
+    // Tells the graph's event sink of an event that `filter` raises; nothing without a graph.
+    void NotifyGraph(IBaseFilter* filter, long code) {
+        CComRef<IMediaEventSink> events;
+        {
+            CCriticalSectionLock lock(m_lock);
+            if (m_pGraph)
+                m_pGraph->QueryInterface(IID_IMediaEventSink, events.ReceiveVoid());
+        }
+        if (events.IsValid())
+            events->Notify(code, reinterpret_cast<LONG_PTR>(filter), 0);
+    }
+};
+
+template <class... Interfaces>
+class CSimFilter : public CSimComObject<IBaseFilter, Interfaces...>, protected CSimFilterState {
 public:
     // IMediaFilter
     HRESULT STDMETHODCALLTYPE SetSyncSource(IReferenceClock* clock) override {
@@ -35,20 +59,23 @@ public:
     HRESULT STDMETHODCALLTYPE EnumPins(IEnumPins** pins) override {
         if (!pins)
             return E_POINTER;
-        *pins = new (std::nothrow)
-            CPinEnumerator(FilterPins{CComRef<IBaseFilter>::Share(this), &OnlyPin()}, 0);
+        FilterPins listed{CComRef<IBaseFilter>::Share(this), {}, PinCount()};
+        for (ULONG i = 0; i < listed.count; ++i)
+            listed.pins[i] = PinAt(i);
+        *pins = new (std::nothrow) CPinEnumerator(listed, 0);
         return *pins ? S_OK : E_OUTOFMEMORY;
     }
     HRESULT STDMETHODCALLTYPE FindPin(LPCWSTR id, IPin** pin) override {
         if (!id || !pin)
             return E_POINTER;
-        if (wcscmp(id, OnlyPinName()) != 0) {
-            *pin = nullptr;
-            return VFW_E_NOT_FOUND;
-        }
-        *pin = &OnlyPin();
-        (*pin)->AddRef();
-        return S_OK;
+        for (ULONG i = 0; i < PinCount(); ++i)
+            if (wcscmp(id, PinNameAt(i)) == 0) {
+                *pin = PinAt(i);
+                (*pin)->AddRef();
+                return S_OK;
+            }
+        *pin = nullptr;
+        return VFW_E_NOT_FOUND;
     }
     HRESULT STDMETHODCALLTYPE QueryFilterInfo(FILTER_INFO* info) override {
         if (!info)
@@ -74,16 +101,15 @@ protected:
     CSimFilter() = default;
     ~CSimFilter() override = default;
 
-    // The filter's one pin and its name.
-    virtual IPin& OnlyPin() = 0;
-    virtual const wchar_t* OnlyPinName() const = 0;
-    bool IsOurPin(const IPin* pin) { return pin == &OnlyPin(); }
-
-    // Guards what the graph and its threads change: state, clock, graph, name (and what the
-    // filter adds of its own).
-    CCriticalSection m_lock;
-    FILTER_STATE m_state = State_Stopped;
-    CComRef<IReferenceClock> m_clock;
-    IFilterGraph* m_pGraph = nullptr; // not counted: the graph holds the filter
-    WCHAR m_szName[MAX_FILTER_NAME] = {};
+    // The filter's pins in the order they are listed (at most FILTER_PINS_MAX), and their
+    // names.
+    virtual ULONG PinCount() const = 0;
+    virtual IPin* PinAt(ULONG index) = 0;
+    virtual const wchar_t* PinNameAt(ULONG index) const = 0;
+    bool IsOurPin(const IPin* pin) {
+        for (ULONG i = 0; i < PinCount(); ++i)
+            if (pin == PinAt(i))
+                return true;
+        return false;
+    }
 };

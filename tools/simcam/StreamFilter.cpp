@@ -1,26 +1,18 @@
-// The simulated plain video device: its states, the graph it joins, and its stream's start and
-// end.
+// The simulated plain video device: its interfaces, and its states through its live stream.
 #include "StreamFilter.h"
 
 #include "tools/simcam/PinEnumerator.h"
 #include "tools/simcam/SimCamClasses.h"
-#include "tools/simcam/SimCamRegistration.h"
-#include "tools/simcam/SimCamStore.h"
-#include "tools/simcam/StreamMediaType.h"
-
-#include <dbt.h>
 
 #include <cstring>
 #include <cwchar>
 #include <new>
 
 CSimStreamFilter::CSimStreamFilter()
-    : m_controls(*static_cast<IBaseFilter*>(this)), m_pin(*this, IsStopped),
-      m_thread(m_controls, [this] { DeviceLost(); }) {}
+    : m_controls(*static_cast<IBaseFilter*>(this)),
+      m_stream(*this, *this, StreamSource::PlainDevice, &m_controls) {}
 
-CSimStreamFilter::~CSimStreamFilter() {
-    EndStreaming();
-}
+CSimStreamFilter::~CSimStreamFilter() = default;
 
 const QITAB* CSimStreamFilter::InterfaceTable() const {
     static const QITAB table[] = {Row<IBaseFilter>(IID_IBaseFilter),
@@ -47,12 +39,6 @@ HRESULT STDMETHODCALLTYPE CSimStreamFilter::QueryInterface(REFIID iid, void** ob
     return CSimComObject::QueryInterface(iid, object);
 }
 
-bool CSimStreamFilter::IsStopped(IBaseFilter& filter) {
-    auto& self = static_cast<CSimStreamFilter&>(filter);
-    CCriticalSectionLock lock(self.m_lock);
-    return self.m_state == State_Stopped;
-}
-
 HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetClassID(CLSID* clsid) {
     if (!clsid)
         return E_POINTER;
@@ -60,105 +46,20 @@ HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetClassID(CLSID* clsid) {
     return S_OK;
 }
 
-void CSimStreamFilter::EndStreaming() {
-    CComRef<IPin> receivePin;
-    CComRef<IMemInputPin> input;
-    CComRef<IMemAllocator> allocator;
-    StreamFormat format;
-    // A thread waiting for a buffer is freed by the decommit.
-    if (m_pin.Connection(receivePin, input, allocator, format))
-        allocator->Decommit();
-    m_thread.Stop();
-}
-
 HRESULT STDMETHODCALLTYPE CSimStreamFilter::Stop() {
-    CCriticalSectionLock change(m_stateChange);
-    EndStreaming();
-    CCriticalSectionLock lock(m_lock);
-    m_state = State_Stopped;
-    return S_OK;
+    return m_stream.Stop();
 }
 
-// Paused, a live source sends nothing; its buffers are ready for Run.
 HRESULT STDMETHODCALLTYPE CSimStreamFilter::Pause() {
-    CCriticalSectionLock change(m_stateChange);
-    FILTER_STATE previous;
-    {
-        CCriticalSectionLock lock(m_lock);
-        previous = m_state;
-    }
-    if (previous == State_Running)
-        m_thread.Stop();
-    CComRef<IPin> receivePin;
-    CComRef<IMemInputPin> input;
-    CComRef<IMemAllocator> allocator;
-    StreamFormat format;
-    if (previous == State_Stopped && m_pin.Connection(receivePin, input, allocator, format)) {
-        const HRESULT hr = allocator->Commit();
-        if (FAILED(hr))
-            return hr;
-    }
-    CCriticalSectionLock lock(m_lock);
-    m_state = State_Paused;
-    return S_OK;
+    return m_stream.Pause();
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamFilter::Run(REFERENCE_TIME start) {
-    CCriticalSectionLock change(m_stateChange);
-    FILTER_STATE previous;
-    {
-        CCriticalSectionLock lock(m_lock);
-        previous = m_state;
-    }
-    if (previous == State_Running)
-        return S_OK;
-    if (previous == State_Stopped) {
-        const HRESULT hr = Pause(); // the state-change section is taken again, as it may be
-        if (FAILED(hr))
-            return hr;
-    }
-    StreamJob job;
-    if (m_pin.Connection(job.receivePin, job.input, job.allocator, job.format)) {
-        SimCamFaults faults;
-        LoadSimCamFaults(faults);
-        job.faults = faults.stream;
-        job.start = start;
-        {
-            CCriticalSectionLock lock(m_lock);
-            job.clock = m_clock;
-        }
-        if (!m_thread.Start(std::move(job)))
-            return E_OUTOFMEMORY;
-    }
-    CCriticalSectionLock lock(m_lock);
-    m_state = State_Running;
-    return S_OK;
+    return m_stream.Run(start);
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetState(DWORD, FILTER_STATE* state) {
-    if (!state)
-        return E_POINTER;
-    CCriticalSectionLock lock(m_lock);
-    *state = m_state;
-    // A live source cannot show a frame while paused.
-    return m_state == State_Paused ? VFW_S_CANT_CUE : S_OK;
-}
-
-void CSimStreamFilter::DeviceLost() {
-    if (!IsPlainDeviceUnplugged())
-        ListPlainDevice(false);
-    // Every top-level window hears of it, as when a real device goes; posted, so that a window
-    // whose thread is waiting for this stream to stop does not hold it up.
-    PostMessageA(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
-    CComRef<IMediaEventSink> events;
-    {
-        CCriticalSectionLock lock(m_lock);
-        if (m_pGraph)
-            m_pGraph->QueryInterface(IID_IMediaEventSink, events.ReceiveVoid());
-    }
-    if (events.IsValid())
-        events->Notify(EC_DEVICE_LOST, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this)),
-                       0);
+    return m_stream.GetState(state);
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetCaps(IPin* pin, LONG* flags) {
@@ -190,11 +91,7 @@ HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetCurrentActualFrameRate(IPin* pin,
         return E_POINTER;
     if (!IsOurPin(pin))
         return E_INVALIDARG;
-    CCriticalSectionLock lock(m_lock);
-    if (m_state != State_Running)
-        return VFW_E_NOT_CONNECTED;
-    *rate = STREAM_FRAME_TIME;
-    return S_OK;
+    return m_stream.CurrentFrameTime(rate);
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamFilter::GetMaxAvailableFrameRate(IPin*, LONG, SIZE, LONGLONG*) {

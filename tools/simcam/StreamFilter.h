@@ -3,9 +3,8 @@
 // no camera interface.
 #pragma once
 
+#include "tools/simcam/LiveStream.h"
 #include "tools/simcam/SimFilter.h"
-#include "tools/simcam/StreamPin.h"
-#include "tools/simcam/StreamThread.h"
 #include "tools/simcam/VideoProcAmp.h"
 
 #include "framework/ComRef.h"
@@ -46,18 +45,11 @@ public:
 private:
     ~CSimStreamFilter() override;
     const QITAB* InterfaceTable() const override;
-    static bool IsStopped(IBaseFilter& filter);
-    // On the stream thread: the device leaves the list and the graph hears it is lost.
-    void DeviceLost();
-    // Ends the stream thread; the lock must not be held.
-    void EndStreaming();
 
     CSimPictureControls m_controls;
-    CSimStreamPin m_pin;
-    CSimStreamThread m_thread;
+    CSimLiveStream m_stream;
 
-    IPin& OnlyPin() override { return m_pin; }
-    const wchar_t* OnlyPinName() const override { return m_pin.Name(); }
-    // One state change at a time, held across the thread's start and end (never by the thread).
-    CCriticalSection m_stateChange;
+    ULONG PinCount() const override { return 1; }
+    IPin* PinAt(ULONG index) override { return index == 0 ? &m_stream.Pin() : nullptr; }
+    const wchar_t* PinNameAt(ULONG) const override { return L"Capture"; }
 };

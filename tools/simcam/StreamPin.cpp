@@ -1,4 +1,4 @@
-// The plain video device's capture pin: connection, allocator and the formats it offers.
+// A simulated device's capture pin: connection, allocator and the formats it offers.
 #include "StreamPin.h"
 
 #include "tools/simcam/PinCategory.h"
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -49,8 +50,8 @@ AM_MEDIA_TYPE* NewMediaType(const StreamFormat& format) {
 
 } // namespace
 
-CSimStreamPin::CSimStreamPin(IBaseFilter& owner, bool (*stopped)(IBaseFilter&))
-    : m_owner(owner), m_pStopped(stopped), m_formats(LoadStreamFormats()) {}
+CSimStreamPin::CSimStreamPin(IBaseFilter& owner, std::function<bool()> stopped)
+    : m_owner(owner), m_stopped(std::move(stopped)), m_formats(LoadStreamFormats()) {}
 
 CSimStreamPin::~CSimStreamPin() = default;
 
@@ -90,7 +91,7 @@ std::vector<StreamFormat> CSimStreamPin::Candidates() {
 HRESULT STDMETHODCALLTYPE CSimStreamPin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* type) {
     if (!receivePin)
         return E_POINTER;
-    if (!m_pStopped(m_owner))
+    if (!m_stopped())
         return VFW_E_NOT_STOPPED;
     {
         CCriticalSectionLock lock(m_lock);
@@ -173,7 +174,7 @@ HRESULT STDMETHODCALLTYPE CSimStreamPin::ReceiveConnection(IPin*, const AM_MEDIA
 }
 
 HRESULT STDMETHODCALLTYPE CSimStreamPin::Disconnect() {
-    if (!m_pStopped(m_owner))
+    if (!m_stopped())
         return VFW_E_NOT_STOPPED;
     CComRef<IMemAllocator> allocator;
     {
@@ -286,7 +287,7 @@ HRESULT STDMETHODCALLTYPE CSimStreamPin::QuerySupported(REFGUID set, DWORD id, D
 // A new format is taken while the pin is not connected: the next connection uses it. A
 // connected pin keeps its format (the graph is built again for another).
 HRESULT STDMETHODCALLTYPE CSimStreamPin::SetFormat(AM_MEDIA_TYPE* type) {
-    if (!m_pStopped(m_owner))
+    if (!m_stopped())
         return VFW_E_NOT_STOPPED;
     CCriticalSectionLock lock(m_lock);
     if (!type) {

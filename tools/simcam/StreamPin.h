@@ -1,4 +1,5 @@
-// CSimStreamPin: the plain video device's capture pin. It connects to an input pin in one of
+// CSimStreamPin: a simulated device's capture pin (the plain video device's, the Velmora
+// camera's when it has one). It connects to an input pin in one of
 // the device's formats (the one set through IAMStreamConfig, else the first the receiver
 // takes), agrees on an allocator, and is where the stream thread takes its buffers from. It
 // lives inside its filter and shares the filter's lifetime.
@@ -11,12 +12,13 @@
 
 #include <dshow.h>
 
+#include <functional>
 #include <vector>
 
 class CSimStreamPin : public IPin, public IKsPropertySet, public IAMStreamConfig {
 public:
     // `stopped` tells whether the filter is stopped (connections change only then).
-    CSimStreamPin(IBaseFilter& owner, bool (*stopped)(IBaseFilter&));
+    CSimStreamPin(IBaseFilter& owner, std::function<bool()> stopped);
     ~CSimStreamPin();
     CSimStreamPin(const CSimStreamPin&) = delete;
     CSimStreamPin& operator=(const CSimStreamPin&) = delete;
@@ -71,7 +73,7 @@ private:
                             CComRef<IMemAllocator>& allocator);
 
     IBaseFilter& m_owner;
-    bool (*m_pStopped)(IBaseFilter&);
+    const std::function<bool()> m_stopped;
     const std::vector<StreamFormat> m_formats;
 
     CCriticalSection m_lock;

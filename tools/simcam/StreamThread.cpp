@@ -1,9 +1,10 @@
-// The plain video device's push thread: making, stamping and delivering its frames.
+// A simulated device's push thread: making, stamping and delivering its frames, and its report.
 #include "StreamThread.h"
 
 #include "tools/simcam/FrameMaker.h"
 #include "tools/simcam/SimCamStore.h"
 #include "tools/simcam/StreamMediaType.h"
+#include "tools/simcam/TestPattern.h"
 #include "tools/simcam/VideoProcAmp.h"
 
 #include <wincodec.h>
@@ -17,6 +18,14 @@ namespace {
 
 // How often a stream that sends nothing looks whether its device is still there.
 constexpr DWORD UNPLUG_CHECK_MS = 100;
+// How often a running stream's frame count is written.
+constexpr DWORD REPORT_INTERVAL_MS = 100;
+
+uint64_t FileTimeNow() {
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime;
+}
 
 HRESULT WINAPI InitializeFreeThreaded(LPVOID) {
     return CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -64,8 +73,9 @@ uint32_t NextFrameNumber(uint32_t previous, bool first) {
     return first || now > previous ? now : previous + 1;
 }
 
-CSimStreamThread::CSimStreamThread(CSimPictureControls& controls, std::function<void()> deviceLost)
-    : m_controls(controls), m_deviceLost(std::move(deviceLost)),
+CSimStreamThread::CSimStreamThread(StreamSource source, const CSimPictureControls* controls,
+                                   std::function<void()> deviceLost)
+    : m_source(source), m_pControls(controls), m_deviceLost(std::move(deviceLost)),
       m_stopEvent(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
 
 CSimStreamThread::~CSimStreamThread() {
@@ -103,70 +113,100 @@ bool CSimStreamThread::StopAsked(DWORD waitMs) const {
     return WaitForSingleObject(m_stopEvent.Get(), waitMs) == WAIT_OBJECT_0;
 }
 
-void CSimStreamThread::EndAsLost() {
-    // The receiver has had its last frame when the graph hears of the loss.
-    m_job.receivePin->EndOfStream();
-    m_deviceLost();
-    StopAsked(INFINITE);
-}
-
-bool CSimStreamThread::WaitWhilePlugged(DWORD waitMs) {
+CSimStreamThread::Wait CSimStreamThread::WaitWhilePlugged(DWORD waitMs) {
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD elapsed = GetTickCount() - start;
         if (waitMs != INFINITE && elapsed >= waitMs)
-            return false;
+            return Wait::Elapsed;
         const DWORD left = waitMs == INFINITE ? INFINITE : waitMs - elapsed;
         if (StopAsked(left < UNPLUG_CHECK_MS ? left : UNPLUG_CHECK_MS))
-            return true;
-        if (IsPlainDeviceUnplugged()) {
-            EndAsLost();
-            return true;
-        }
+            return Wait::Stopped;
+        if (IsStreamSourceUnplugged(m_source))
+            return Wait::Unplugged;
     }
+}
+
+void CSimStreamThread::Report(bool now) {
+    const DWORD tick = GetTickCount();
+    if (!now && tick - m_lastReportTick < REPORT_INTERVAL_MS)
+        return;
+    m_lastReportTick = tick;
+    SaveLiveStreamReport(m_source, m_report);
 }
 
 void CSimStreamThread::Run() {
     const ComApartment com(InitializeFreeThreaded, CoUninitialize);
+    m_report = LiveStreamReport();
+    m_report.running = true;
+    m_report.processId = GetCurrentProcessId();
+    m_report.startedAt = FileTimeNow();
+    Report(true);
     CComRef<IWICImagingFactory> imaging;
-    if (m_job.format.kind == StreamKind::Mjpg &&
-        FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, imaging.ReceiveVoid())))
-        return;
-    const SimCamStreamFault& faults = m_job.faults;
-    if (faults.noFrames) {
-        WaitWhilePlugged(INFINITE);
-        return;
+    const End end =
+        m_job.format.kind == StreamKind::Mjpg &&
+                FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_IWICImagingFactory, imaging.ReceiveVoid()))
+            ? End::Refused
+            : Send(imaging.Get());
+    // Stopped in the report before the graph hears of a loss.
+    m_report.running = false;
+    m_report.stoppedAt = FileTimeNow();
+    Report(true);
+    if (end == End::Lost) {
+        // The receiver has had its last frame when the graph hears of the loss.
+        m_job.receivePin->EndOfStream();
+        m_deviceLost();
     }
-    if (faults.firstFrameDelayMs && WaitWhilePlugged(faults.firstFrameDelayMs))
-        return;
+    if (end != End::Stopped)
+        StopAsked(INFINITE);
+}
+
+CSimStreamThread::End CSimStreamThread::Send(IWICImagingFactory* imaging) {
+    const SimCamStreamFault& faults = m_job.faults;
+    const auto ended = [](Wait wait) { return wait == Wait::Stopped ? End::Stopped : End::Lost; };
+    if (faults.noFrames)
+        return ended(WaitWhilePlugged(INFINITE));
+    if (faults.firstFrameDelayMs) {
+        const Wait wait = WaitWhilePlugged(faults.firstFrameDelayMs);
+        if (wait != Wait::Elapsed)
+            return ended(wait);
+    }
     const DWORD firstTick = GetTickCount();
     uint32_t frameNumber = 0;
     for (uint32_t sent = 0;; ++sent) {
         if ((faults.unplugAfterFrames >= 0 &&
              sent >= static_cast<uint32_t>(faults.unplugAfterFrames)) ||
-            IsPlainDeviceUnplugged()) {
-            EndAsLost();
-            return;
-        }
+            IsStreamSourceUnplugged(m_source))
+            return End::Lost;
         frameNumber = NextFrameNumber(frameNumber, sent == 0);
-        if (!Deliver(frameNumber, sent == 0, imaging.Get())) {
-            StopAsked(INFINITE);
-            return;
-        }
+        if (!Deliver(frameNumber, sent == 0, imaging))
+            return End::Refused;
+        m_report.framesSent = sent + 1;
+        Report(false);
         const DWORD due = static_cast<DWORD>((sent + 1) * 1000ull / 30);
         const DWORD elapsed = GetTickCount() - firstTick;
         if (StopAsked(elapsed < due ? due - elapsed : 0))
-            return;
+            return End::Stopped;
     }
 }
 
 bool CSimStreamThread::Deliver(uint32_t frameNumber, bool first, IWICImagingFactory* imaging) {
     const StreamFormat& format = m_job.format;
     PixelBuffer picture;
-    if (!RenderStreamPicture(format.width, format.height, frameNumber, m_controls.Current(),
-                             picture))
+    const PictureControls controls = m_pControls ? m_pControls->Current() : PictureControls();
+    if (!RenderStreamPicture(format.width, format.height, frameNumber, controls, picture))
         return false;
+    // The Velmora camera applies its effects itself: once it has received a code, its picture
+    // shows it as its stills do (the counter stays readable over it).
+    if (m_source == StreamSource::Camera) {
+        SimCamSettings settings;
+        LoadSimCamSettings(settings);
+        if (settings.effect != 0) {
+            DrawEffectMarks(picture, settings.effect);
+            DrawFrameCounter(picture, frameNumber);
+        }
+    }
     CComRef<IMediaSample> sample;
     if (FAILED(m_job.allocator->GetBuffer(sample.Receive(), nullptr, nullptr, 0)))
         return false;

@@ -1,9 +1,12 @@
-// CSimStreamThread: the plain video device's push thread. From Run to Stop it makes a frame
-// every thirtieth of a second, stamps it with the stream time of the graph's clock and hands it
-// to the connected input pin; it carries out the stream's faults, and ends as a lost device's
-// stream when the device is unplugged.
+// CSimStreamThread: the push thread of a simulated device's capture pin (the plain video
+// device's, the Velmora camera's). From Run to Stop it makes a frame every thirtieth of a
+// second, stamps it with the stream time of the graph's clock and hands it to the connected
+// input pin; it carries out the stream's faults, ends as a lost device's stream when its device
+// is unplugged, and keeps its device's stream report. The camera's frames show the effect it
+// was last sent, as its stills do.
 #pragma once
 
+#include "tools/simcam/LiveStreamReport.h"
 #include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/StreamFormats.h"
 
@@ -34,8 +37,10 @@ uint32_t NextFrameNumber(uint32_t previous, bool first);
 
 class CSimStreamThread {
 public:
-    // `deviceLost` is called on the thread when the stream's unplug fault comes due.
-    CSimStreamThread(CSimPictureControls& controls, std::function<void()> deviceLost);
+    // The pictures follow `controls` (none: the neutral picture); `deviceLost` is called on the
+    // thread when the device is unplugged or the stream's unplug fault comes due.
+    CSimStreamThread(StreamSource source, const CSimPictureControls* controls,
+                     std::function<void()> deviceLost);
     ~CSimStreamThread();
     CSimStreamThread(const CSimStreamThread&) = delete;
     CSimStreamThread& operator=(const CSimStreamThread&) = delete;
@@ -47,20 +52,30 @@ public:
     bool IsRunning() const { return m_thread.IsValid(); }
 
 private:
+    // How the sending ended: by Stop, by the device going, or by the receiver (a refusal, no
+    // buffer) or the image library.
+    enum class End { Stopped, Lost, Refused };
+    // How a wait ended.
+    enum class Wait { Elapsed, Stopped, Unplugged };
+
     static DWORD WINAPI ThreadMain(void* self);
     void Run();
+    End Send(IWICImagingFactory* imaging);
     // False when the stream is to end (a refusal downstream, no buffer).
     bool Deliver(uint32_t frameNumber, bool first, IWICImagingFactory* imaging);
     bool StopAsked(DWORD waitMs) const;
-    // True when the thread is to end: Stop, or the device unplugged meanwhile (the stream then
-    // ended as a lost device's).
-    bool WaitWhilePlugged(DWORD waitMs);
-    // The receiver hears that the stream ended, the graph that the device is lost; then waits
-    // for Stop.
-    void EndAsLost();
+    // Waits for Stop, looking meanwhile whether the device is still there.
+    Wait WaitWhilePlugged(DWORD waitMs);
+    // Writes the report as it is now: always when `now`, else when the last was written a
+    // while ago (a running count is read at a low rate).
+    void Report(bool now);
 
-    CSimPictureControls& m_controls;
+    const StreamSource m_source;
+    const CSimPictureControls* m_pControls;
     std::function<void()> m_deviceLost;
+    // The thread's own.
+    LiveStreamReport m_report;
+    DWORD m_lastReportTick = 0;
     StreamJob m_job;
     UniqueHandle m_stopEvent;
     UniqueHandle m_thread;

@@ -107,14 +107,12 @@ uint32_t TestPatternBarColour(int bar) {
     return BAR_COLOURS[bar & 7];
 }
 
-bool RenderTestPattern(uint16_t width, uint16_t height, uint32_t effect, PixelBuffer& picture) {
-    if (!picture.Allocate(width, height))
-        return false;
+void DrawEffectMarks(PixelBuffer& picture, uint32_t effect) {
+    const int width = picture.Width();
+    const int height = picture.Height();
     if (width == 0 || height == 0)
-        return true;
+        return;
     const int bandTop = height * 2 / 3;
-    for (int bar = 0; bar < 8; ++bar)
-        FillRect(picture, bar * width / 8, 0, (bar + 1) * width / 8, bandTop, BAR_COLOURS[bar]);
     FillRect(picture, 0, bandTop, width, height, BAND_COLOUR);
     DrawLabel(picture, EffectLabel(effect), bandTop, height);
     if (IsFrameCode(effect)) {
@@ -124,5 +122,16 @@ bool RenderTestPattern(uint16_t width, uint16_t height, uint32_t effect, PixelBu
         FillRect(picture, 0, 0, border, height, FRAME_COLOUR);
         FillRect(picture, width - border, 0, width, height, FRAME_COLOUR);
     }
+}
+
+bool RenderTestPattern(uint16_t width, uint16_t height, uint32_t effect, PixelBuffer& picture) {
+    if (!picture.Allocate(width, height))
+        return false;
+    if (width == 0 || height == 0)
+        return true;
+    const int bandTop = height * 2 / 3;
+    for (int bar = 0; bar < 8; ++bar)
+        FillRect(picture, bar * width / 8, 0, (bar + 1) * width / 8, bandTop, BAR_COLOURS[bar]);
+    DrawEffectMarks(picture, effect);
     return true;
 }

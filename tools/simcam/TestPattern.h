@@ -12,6 +12,10 @@ std::string EffectLabel(uint32_t effect);
 
 bool IsFrameCode(uint32_t code);
 
+// The effect's marks over a picture: the band across its bottom third with the label written
+// large, and a border while a frame is chosen.
+void DrawEffectMarks(PixelBuffer& picture, uint32_t effect);
+
 // False when the pixels cannot be obtained.
 bool RenderTestPattern(uint16_t width, uint16_t height, uint32_t effect, PixelBuffer& picture);
 

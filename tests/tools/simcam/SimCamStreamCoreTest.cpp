@@ -1,6 +1,8 @@
 // The plain video device's portable parts: its format list, its frames in each layout, the
-// frame counter read back, the picture controls' arithmetic, MJPG frames without tables.
+// frame counter read back, the picture controls' arithmetic, MJPG frames without tables, and
+// the streams' reports.
 #include "tools/simcam/FrameMaker.h"
+#include "tools/simcam/LiveStreamReport.h"
 #include "tools/simcam/SimCamFaults.h"
 #include "tools/simcam/StreamFormats.h"
 #include "tools/simcam/TestPattern.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -309,6 +312,107 @@ TEST(VideoProcAmpValues, SettingsAreReadBackFromTheirTextWithinTheirRanges) {
         EXPECT_FALSE(ParsePictureControlSettings(bad, untouched)) << bad;
         EXPECT_EQ(untouched.value[PICTURE_CONTROL_BRIGHTNESS], 7) << bad;
     }
+}
+
+// The Velmora camera's stream shows the effect it was sent as its still does: the band and
+// label (and a frame's border) exactly as in the still's pattern, the counter still readable.
+TEST(FrameMaker, TheEffectsMarksGoOverAStreamPictureAndLeaveItsCounter) {
+    for (uint32_t effect : {7u, 55u}) {
+        SCOPED_TRACE(effect);
+        PixelBuffer picture;
+        ASSERT_TRUE(RenderStreamPicture(320, 240, 0x1234, PictureControls(), picture));
+        DrawEffectMarks(picture, effect);
+        DrawFrameCounter(picture, 0x1234);
+        PixelBuffer still;
+        ASSERT_TRUE(RenderTestPattern(320, 240, effect, still));
+        size_t same = 0;
+        for (uint16_t y = 160; y < 240; ++y)
+            for (uint16_t x = 0; x < 320; ++x)
+                same += picture.At(x, y) == still.At(x, y);
+        EXPECT_EQ(same, 320u * 80u);
+        // A frame's border down the sides, over the bars.
+        const uint16_t border = 240 / 16 + 1;
+        EXPECT_EQ(picture.At(0, 100) == still.At(0, 100), IsFrameCode(effect));
+        EXPECT_EQ(picture.At(border - 1, 100) == still.At(border - 1, 100), IsFrameCode(effect));
+        uint32_t read = 0;
+        ASSERT_TRUE(ReadFrameCounter(
+            320,
+            [&](int x, int y) {
+                return PixelLuma(picture.At(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
+            },
+            read));
+        EXPECT_EQ(read, 0x1234u);
+    }
+}
+
+TEST(LiveStreamReport, IsStoredWholeAndReadBackOnlyInItsOwnForm) {
+    LiveStreamReport report;
+    report.running = true;
+    report.processId = 0x1234;
+    report.startedAt = 134434536012500000ull;
+    report.stoppedAt = 0x0123456789ABCDEFull;
+    report.framesSent = 0xFFFFFFFEu;
+    uint8_t bytes[LIVE_STREAM_REPORT_BYTES];
+    SerializeLiveStreamReport(report, bytes);
+    LiveStreamReport read;
+    ASSERT_TRUE(ParseLiveStreamReport(bytes, sizeof bytes, read));
+    EXPECT_TRUE(read.running);
+    EXPECT_EQ(read.processId, 0x1234u);
+    EXPECT_EQ(read.startedAt, report.startedAt);
+    EXPECT_EQ(read.stoppedAt, report.stoppedAt);
+    EXPECT_EQ(read.framesSent, report.framesSent);
+    // Another size, another version or a running flag that is neither leaves it untouched.
+    uint8_t longer[LIVE_STREAM_REPORT_BYTES + 4] = {};
+    std::copy(bytes, bytes + sizeof bytes, longer);
+    uint8_t version[LIVE_STREAM_REPORT_BYTES];
+    std::copy(bytes, bytes + sizeof bytes, version);
+    version[0] = 2;
+    uint8_t flag[LIVE_STREAM_REPORT_BYTES];
+    std::copy(bytes, bytes + sizeof bytes, flag);
+    flag[4] = 2;
+    const struct {
+        const uint8_t* data;
+        size_t size;
+    } bad[] = {{bytes, sizeof bytes - 1},
+               {longer, sizeof longer},
+               {version, sizeof version},
+               {flag, sizeof flag}};
+    for (const auto& c : bad) {
+        LiveStreamReport untouched;
+        untouched.framesSent = 7;
+        EXPECT_FALSE(ParseLiveStreamReport(c.data, c.size, untouched)) << c.size;
+        EXPECT_EQ(untouched.framesSent, 7u);
+    }
+}
+
+TEST(LiveStreamReport, TimesAreWrittenAsUtcDatesToTheMillisecond) {
+    const struct {
+        uint64_t fileTime;
+        const char* text;
+    } cases[] = {
+        {0, "-"},
+        {116444736000000000ull, "1970-01-01 00:00:00.000"},
+        {134434536012500000ull, "2027-01-03 12:40:01.250"},
+        {133537247999990000ull, "2024-02-29 23:59:59.999"},
+        {125910720000050000ull, "1999-12-31 00:00:00.005"},
+        {125910720000059999ull, "1999-12-31 00:00:00.005"}, // parts of a millisecond dropped
+        {1ull, "1601-01-01 00:00:00.000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatReportTime(c.fileTime), c.text) << c.fileTime;
+}
+
+TEST(LiveStreamReport, StatusLinesNameTheirDevice) {
+    LiveStreamReport report;
+    report.startedAt = 134434536012500000ull;
+    report.stoppedAt = 134434536112500000ull;
+    report.framesSent = 300;
+    EXPECT_EQ(DescribeLiveStreamReport(StreamSource::Camera, report),
+              "camera stream running 0\ncamera stream started 2027-01-03 12:40:01.250\n"
+              "camera stream stopped 2027-01-03 12:40:11.250\ncamera stream frames 300\n");
+    EXPECT_EQ(DescribeLiveStreamReport(StreamSource::PlainDevice, LiveStreamReport()),
+              "plain device stream running 0\nplain device stream started -\n"
+              "plain device stream stopped -\nplain device stream frames 0\n");
 }
 
 } // namespace

@@ -267,13 +267,19 @@ void CDormakDlg::StatusTick() {
 }
 
 BOOL CDormakDlg::OnDeviceChange(UINT, DWORD_PTR) {
+    CheckDevices();
+    CheckPreviewCamera();
+    return TRUE;
+}
+
+void CDormakDlg::CheckDevices() {
     std::vector<std::string> displayNames;
     std::vector<std::string> friendlyNames;
     theCaptureDevice.EnumerateDevices(displayNames, friendlyNames);
     m_nListedDevices = displayNames.size();
     if (IsDisplayNameListed(displayNames, theCaptureDevice.m_strDisplayName)) {
         m_bDeviceConnected = 1;
-        return TRUE;
+        return;
     }
     m_bDeviceConnected = 0;
     theCaptureDevice.Close();
@@ -287,12 +293,11 @@ BOOL CDormakDlg::OnDeviceChange(UINT, DWORD_PTR) {
             DebugPrint(DBG_EVENT, "%s", theCaptureDevice.m_strFriendlyName.c_str());
             m_bDeviceConnected = 1;
             CloseWebcam();
-            return TRUE;
+            return;
         }
         theCaptureDevice.Close();
     }
     CheckWebcam(displayNames, friendlyNames);
-    return TRUE;
 }
 
 void CDormakDlg::SelectDevice(const std::string& displayName, const std::string& friendlyName) {
@@ -339,7 +344,11 @@ void CDormakDlg::OnTrayCommand(UINT id) {
     const TrayCommand command = ClassifyTrayCommand(static_cast<int>(id));
     switch (command.kind) {
     case TrayCommand::Effect:
-        theDeviceRequests.SetEffect(command.value);
+        // A generic webcam's effects are done in software: the choice is kept.
+        if (m_bWebcamConnected == 1)
+            ChooseWebcamEffect(command.value);
+        else
+            theDeviceRequests.SetEffect(command.value);
         break;
     case TrayCommand::Snapshot:
         if (m_nSelfTimer == 1) {
@@ -381,6 +390,9 @@ void CDormakDlg::OnTrayCommand(UINT id) {
     case TrayCommand::ChooseWebcam:
         ChooseWebcam(command.value);
         break;
+    case TrayCommand::LivePreview:
+        OpenLivePreview();
+        break;
     case TrayCommand::None:
         break;
     }
@@ -391,6 +403,7 @@ void CDormakDlg::TakeSnapshot(int index) {
         TakeWebcamSnapshot(index);
         return;
     }
+    m_nVelmoraSnapshotIndex = index;
     // All three through the request thread, in this order: the clear before the still.
     CameraRequest request = MakeCameraRequest(static_cast<uint32_t>(index));
     theDeviceRequests.SetProperty(CAMPROP_STILL_RESOLUTION, request);
@@ -424,6 +437,16 @@ void CDormakDlg::ShowCountdownPicture(UINT bitmapId) {
         ::RedrawWindow(m_pPopup->m_hWnd, nullptr, nullptr,
                        RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     }
+    // Over the preview while it is open: where the user looks.
+    if (m_pPreview) {
+        RECT preview = {}, popup = {};
+        m_pPreview->GetWindowRect(&preview);
+        m_pPopup->GetWindowRect(&popup);
+        const int width = popup.right - popup.left, height = popup.bottom - popup.top;
+        ::SetWindowPos(m_pPopup->m_hWnd, HWND_TOPMOST, (preview.left + preview.right - width) / 2,
+                       (preview.top + preview.bottom - height) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     m_pPopup->ShowWindow(SW_SHOW);
 }
 
@@ -440,8 +463,11 @@ void CDormakDlg::EndProgram(bool exitRequest) {
         CDeviceRequests::CNoWaiting noWaiting(theDeviceRequests);
         ClearCameraStatus(STATUS_EXIT);
     }
-    // A snapshot being taken from a webcam ends without its message, unwaited for.
+    // A snapshot being taken from a webcam ends without its message, unwaited for; the
+    // preview's stream stops with its window.
     m_webcamSnapshot.Cancel(0);
+    if (m_pPreview)
+        m_pPreview->Close();
     if (m_pTrayIcon)
         m_pTrayIcon->Uninstall();
     // The end may come while a menu or a frame runs its own loop, which the end of this

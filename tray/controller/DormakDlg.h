@@ -6,6 +6,7 @@
 
 #include "framework/Dialog.h"
 #include "framework/Handles.h"
+#include "tray/controller/LivePreviewWindow.h"
 #include "tray/device/WebcamSnapshot.h"
 
 #include <memory>
@@ -21,7 +22,7 @@ public:
     int GetProperty(int id, uint32_t payload[4]) override;
 };
 
-class CDormakDlg : public CDialog, public CTrayMenuHost {
+class CDormakDlg : public CDialog, public CTrayMenuHost, public CLivePreviewHost {
 public:
     explicit CDormakDlg(CWnd* parent = nullptr);
     ~CDormakDlg() override;
@@ -60,6 +61,32 @@ public:
     // A webcam snapshot's thread is done: the viewer on success, else the reason in a box.
     void OnWebcamSnapshotDone(WebcamSnapshotResult result);
     void ShowCountdownPicture(UINT bitmapId);
+
+    // The live preview: offered for a generic webcam, and for the Velmora camera when the
+    // user's setting allows it and its filter has a capture pin; one window at most.
+    bool OffersLivePreview();
+    void OpenLivePreview();
+    // What the preview shows of the camera in use; false when there is none.
+    bool DescribePreviewSource(LivePreviewSource& source);
+    // After each device check: a preview whose camera went says so, one back streams again.
+    void CheckPreviewCamera();
+    // With the preview open a generic webcam's snapshot is its next frame (at the size asked
+    // for, which the preview then shows); false when there is no preview to take it from.
+    bool TakeWebcamSnapshotFromPreview(uint32_t width, uint32_t height);
+    void OnPreviewSnapshot() override;
+    void OnPreviewStill(const GrabbedFrame* frame) override;
+    void OnPreviewClosed() override;
+    // The effect or frame kept for a generic webcam's pictures (0: none, Normal included), as
+    // the look its snapshots get; the effects menu's command stores a new one.
+    int WebcamLook();
+    PictureLook WebcamPictureLook();
+    void ChooseWebcamEffect(int code);
+    CLivePreviewWindow* m_pPreview = nullptr;
+    bool m_bPreviewStillPending = false;
+    // The generic webcam's snapshot size chosen last (the preview's), and the Velmora
+    // camera's resolution index chosen last; -1 for none yet.
+    int m_nWebcamSizeIndex = -1;
+    int m_nVelmoraSnapshotIndex = -1;
     // Whether the poll thread is inside its request, and whether it is to make no more.
     struct PollThreadState {
         CCriticalSection lock;
@@ -115,6 +142,8 @@ protected:
 
 private:
     void StatusTick();
+    // The device check itself, without what follows it.
+    void CheckDevices();
     // What the status tick last read of CameraStatus, and whether that read succeeded.
     uint32_t m_nTickStatus = 0;
     bool m_bTickStatusRead = false;

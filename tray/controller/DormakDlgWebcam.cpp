@@ -8,6 +8,7 @@
 #include "tray/device/CameraContract.h"
 #include "tray/device/DeviceChoice.h"
 #include "tray/device/WebcamDevice.h"
+#include "tray/ui/TrayTables.h"
 
 #include "framework/WinApp.h"
 
@@ -77,8 +78,14 @@ void CDormakDlg::DescribeWebcam(TrayMenuState& state) {
     for (const WebcamChoiceEntry& entry : state.webcamChoices)
         m_webcamMenuNames.push_back(
             m_listedWebcams[static_cast<size_t>(entry.id - ID_WEBCAM_CHOICE_BASE)].displayName);
-    if (state.genericCamera)
+    if (state.genericCamera) {
         state.webcamSizes = theWebcamDevice.SnapshotSizes();
+        state.webcamEffects = true;
+        // Nothing chosen yet is Normal.
+        const int look = WebcamLook();
+        state.checkedEffectCode = look != 0 ? look : g_effectTable[0].nCode;
+    }
+    state.offerLivePreview = OffersLivePreview();
 }
 
 void CDormakDlg::TakeWebcamSnapshot(int index) {
@@ -87,6 +94,9 @@ void CDormakDlg::TakeWebcamSnapshot(int index) {
         DebugPrint(DBG_EVENT, "webcam snapshot %d: no such size", index);
         return;
     }
+    m_nWebcamSizeIndex = index;
+    if (TakeWebcamSnapshotFromPreview(width, height))
+        return;
     // One at a time: a command while a snapshot is being taken is that snapshot's.
     if (m_webcamSnapshot.IsBusy()) {
         DebugPrint(DBG_EVENT, "webcam snapshot %d: one is being taken", index);
@@ -98,7 +108,7 @@ void CDormakDlg::TakeWebcamSnapshot(int index) {
         return;
     const std::string path = std::string(directory) + "\\" + SNAP_FILE_NAME;
     if (m_webcamSnapshot.Start(theWebcamDevice.Filter(), width, height, path, m_hWnd,
-                               WM_WEBCAM_SNAPSHOT_DONE))
+                               WM_WEBCAM_SNAPSHOT_DONE, WebcamPictureLook()))
         DebugPrint(DBG_EVENT, "webcam snapshot %ux%u", width, height);
 }
 

@@ -27,6 +27,8 @@ TrayCommand ClassifyTrayCommand(int id) {
         return {TrayCommand::Exit, 0};
     case ID_ANY_WEBCAM:
         return {TrayCommand::ToggleAnyWebcam, 0};
+    case ID_LIVE_PREVIEW:
+        return {TrayCommand::LivePreview, 0};
     default:
         return {TrayCommand::None, 0};
     }

@@ -17,6 +17,7 @@ struct TrayCommand {
         Exit,
         ToggleAnyWebcam,
         ChooseWebcam,
+        LivePreview,
     };
     Kind kind;
     // The effect code for Effect, the resolution index for Snapshot, the webcam's position in

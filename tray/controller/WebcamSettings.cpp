@@ -23,11 +23,14 @@ bool OpenSettingsKey(bool user, UniqueRegKey& key) {
     return RegOpenKeyExA(root, path, 0, rights, key.Receive()) == ERROR_SUCCESS;
 }
 
-bool ReadSwitch(bool user, bool& on) {
+bool ReadValue(bool user, const char* name, uint32_t& value) {
     UniqueRegKey key;
+    return OpenSettingsKey(user, key) && ReadRegistryDword(key.Get(), name, value);
+}
+
+bool ReadSwitch(bool user, const char* name, bool& on) {
     uint32_t value = 0;
-    if (!OpenSettingsKey(user, key) ||
-        !ReadRegistryDword(key.Get(), SETTINGS_VALUE_ANY_WEBCAM, value))
+    if (!ReadValue(user, name, value))
         return false;
     on = value != 0;
     return true;
@@ -65,8 +68,16 @@ bool StoreUserValue(const char* name, DWORD type, const void* data, DWORD size) 
 
 WebcamSettings ReadWebcamSettings() {
     WebcamSettings settings;
-    if (!ReadSwitch(true, settings.anyWebcam) && !ReadSwitch(false, settings.anyWebcam))
+    if (!ReadSwitch(true, SETTINGS_VALUE_ANY_WEBCAM, settings.anyWebcam) &&
+        !ReadSwitch(false, SETTINGS_VALUE_ANY_WEBCAM, settings.anyWebcam))
         settings.anyWebcam = false;
+    if (!ReadSwitch(true, SETTINGS_VALUE_LIVE_PREVIEW, settings.livePreview) &&
+        !ReadSwitch(false, SETTINGS_VALUE_LIVE_PREVIEW, settings.livePreview))
+        settings.livePreview = false;
+    uint32_t effect = 0;
+    // A code the menu does not carry is no effect.
+    if (ReadValue(true, SETTINGS_VALUE_WEBCAM_EFFECT, effect) && effect <= 0x7FFFFFFF)
+        settings.webcamEffect = static_cast<int>(effect);
     if (!ReadChosen(true, settings.chosenDisplayName) &&
         !ReadChosen(false, settings.chosenDisplayName))
         settings.chosenDisplayName.clear();
@@ -81,4 +92,9 @@ bool WriteAnyWebcam(bool on) {
 bool WriteChosenWebcam(const std::string& displayName) {
     return StoreUserValue(SETTINGS_VALUE_WEBCAM, REG_SZ, displayName.c_str(),
                           static_cast<DWORD>(displayName.size() + 1));
+}
+
+bool WriteWebcamEffect(int code) {
+    const DWORD value = static_cast<DWORD>(code);
+    return StoreUserValue(SETTINGS_VALUE_WEBCAM_EFFECT, REG_DWORD, &value, sizeof value);
 }

@@ -10,6 +10,10 @@ struct WebcamSettings {
     bool anyWebcam = false;
     // The display name of the camera the user chose; empty for none (the first listed).
     std::string chosenDisplayName;
+    // The effect or frame code kept for a generic webcam's pictures; 0 for none.
+    int webcamEffect = 0;
+    // Whether the Velmora camera offers "Live Preview...".
+    bool livePreview = false;
 };
 
 // Each value the user's own when there is one, else the machine-wide one, else off and none.
@@ -19,3 +23,6 @@ WebcamSettings ReadWebcamSettings();
 bool WriteAnyWebcam(bool on);
 // Stores the user's chosen camera; false when it could not be stored.
 bool WriteChosenWebcam(const std::string& displayName);
+// Stores the user's effect or frame code for a generic webcam; false when it could not be
+// stored.
+bool WriteWebcamEffect(int code);

@@ -46,14 +46,15 @@ public:
     void ShowPropertyPages();
 
     bool HasFilter();
+    // The bound filter, with a reference of the caller's own; none while closed. It stays in
+    // the private graph (a live preview streams in that graph).
+    CComRef<IBaseFilter> Filter();
 
     std::string m_strFriendlyName;
     std::string m_strDisplayName;
 
 private:
     int SendRequest(bool store, uint32_t id, CameraRequest& request);
-    // The bound filter, with a reference of the caller's own; none while closed.
-    CComRef<IBaseFilter> Filter();
     // Lets go of the filter, the graph and the builder, in that order.
     void ReleaseObjects();
     // True when a frame is open (and is now in front).

@@ -12,6 +12,11 @@
 // key (STATUS_KEY_PATH), which a per-user value overrides.
 constexpr char SETTINGS_VALUE_ANY_WEBCAM[] = "AnyWebcam";
 constexpr char SETTINGS_VALUE_WEBCAM[] = "Webcam";
+// Beside them: the effect or frame a generic webcam's pictures get (REG_DWORD, a code of the
+// effects menu; the user's own only), and whether the Velmora camera offers a live preview
+// (REG_DWORD, nonzero for on; the user's own, else setup's machine-wide default, else off).
+constexpr char SETTINGS_VALUE_WEBCAM_EFFECT[] = "WebcamEffect";
+constexpr char SETTINGS_VALUE_LIVE_PREVIEW[] = "LivePreview";
 
 // One capture device as the device check saw it.
 struct ListedDevice {

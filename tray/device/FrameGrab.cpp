@@ -73,6 +73,8 @@ CComRef<IPin> CapturePin(IBaseFilter* source) {
 
 } // namespace
 
+bool HasCapturePin(IBaseFilter* source) { return source && CapturePin(source).IsValid(); }
+
 bool ListCaptureFormats(IBaseFilter* source, std::vector<CMediaTypeCopy>& formats) {
     formats.clear();
     if (!source)

@@ -35,6 +35,9 @@ enum class GrabResult {
 GrabResult GrabFrame(IBaseFilter* source, const AM_MEDIA_TYPE* format, const GrabLimits& limits,
                      HANDLE cancel, GrabbedFrame& frame);
 
+// Whether the filter has an output pin of the capture category.
+bool HasCapturePin(IBaseFilter* source);
+
 // The formats the camera's capture pin lists (IAMStreamConfig), in its order; false when the
 // filter has no capture pin that lists any.
 bool ListCaptureFormats(IBaseFilter* source, std::vector<CMediaTypeCopy>& formats);

@@ -2,6 +2,7 @@
 #include "WebcamSnapshot.h"
 
 #include "framework/WholeFile.h"
+#include "tray/device/FrameConversionWic.h"
 #include "tray/device/JpegFrame.h"
 #include "tray/device/WebcamDeviceSnapshot.h"
 
@@ -86,6 +87,7 @@ struct CWebcamSnapshot::Job {
     HWND window = nullptr;
     UINT message = 0;
     GrabLimits limits;
+    PictureLook look;
     HANDLE cancel = nullptr; // the owner's, duplicated for the thread
     UniqueHandle ownCancel;
     std::shared_ptr<std::atomic<bool>> busy;
@@ -93,22 +95,60 @@ struct CWebcamSnapshot::Job {
     WebcamSnapshotResult Take();
 };
 
-WebcamSnapshotResult CWebcamSnapshot::Job::Take() {
+bool FindSnapshotFormat(IBaseFilter* camera, uint32_t width, uint32_t height,
+                        CMediaTypeCopy& format) {
     std::vector<CMediaTypeCopy> types;
-    if (!ListCaptureFormats(camera.Get(), types))
-        return WebcamSnapshotResult::NoFormat;
+    if (!ListCaptureFormats(camera, types))
+        return false;
     const std::vector<WebcamMenuEntry> entries =
         ListWebcamMenuEntries(DescribeCaptureFormats(types));
     const std::string wanted = WebcamSizeName(width, height);
-    const CMediaTypeCopy* chosen = nullptr;
     for (const WebcamMenuEntry& entry : entries)
-        if (entry.strName == wanted && entry.nFormatIndex < types.size())
-            chosen = &types[entry.nFormatIndex];
-    if (!chosen)
+        if (entry.strName == wanted && entry.nFormatIndex < types.size()) {
+            format = types[entry.nFormatIndex];
+            return format.IsValid();
+        }
+    return false;
+}
+
+WebcamSnapshotResult SnapFileOfFrame(const GrabbedFrame& frame, const PictureLook& look,
+                                     SnapFileBytes& file) {
+    // The frame's own type: the one the camera connected with.
+    const WebcamFormat format = DescribeCaptureFormat(frame.type);
+    if (look) {
+        std::vector<uint32_t> pixels;
+        uint32_t width = 0, height = 0;
+        if (FAILED(PictureFromGrabbedFrame(frame, pixels, width, height)) ||
+            !look(pixels, static_cast<int>(width), static_cast<int>(height)))
+            return WebcamSnapshotResult::BadFrame;
+        // The picture's pixels are RGB32's, rows top first.
+        WebcamFormat picture;
+        picture.subtype = WebcamSubtype::Rgb32;
+        picture.nWidth = width;
+        picture.nHeight = height;
+        picture.bBottomUp = false;
+        return SnapFileFromFrame(picture, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                 pixels.size() * sizeof(uint32_t), file) == SnapFrameResult::Ok
+                   ? WebcamSnapshotResult::Written
+                   : WebcamSnapshotResult::BadFrame;
+    }
+    if (format.subtype == WebcamSubtype::Mjpg)
+        return SUCCEEDED(SnapFileFromJpegFrame(frame.bytes.data(), frame.bytes.size(), file))
+                   ? WebcamSnapshotResult::Written
+                   : WebcamSnapshotResult::BadFrame;
+    return SnapFileFromFrame(format, frame.bytes.data(), frame.bytes.size(), file) ==
+                   SnapFrameResult::Ok
+               ? WebcamSnapshotResult::Written
+               : WebcamSnapshotResult::BadFrame;
+}
+
+WebcamSnapshotResult CWebcamSnapshot::Job::Take() {
+    CMediaTypeCopy chosen;
+    if (!FindSnapshotFormat(camera.Get(), width, height, chosen))
         return WebcamSnapshotResult::NoFormat;
 
     GrabbedFrame frame;
-    switch (GrabFrame(camera.Get(), &chosen->Get(), limits, cancel, frame)) {
+    switch (GrabFrame(camera.Get(), &chosen.Get(), limits, cancel, frame)) {
     case GrabResult::Ok:
         break;
     case GrabResult::DeviceLost:
@@ -119,16 +159,10 @@ WebcamSnapshotResult CWebcamSnapshot::Job::Take() {
         return WebcamSnapshotResult::NoFrame;
     }
 
-    // The frame's own type: the one the camera connected with.
-    const WebcamFormat format = DescribeCaptureFormat(frame.type);
     SnapFileBytes file;
-    if (format.subtype == WebcamSubtype::Mjpg) {
-        if (FAILED(SnapFileFromJpegFrame(frame.bytes.data(), frame.bytes.size(), file)))
-            return WebcamSnapshotResult::BadFrame;
-    } else if (SnapFileFromFrame(format, frame.bytes.data(), frame.bytes.size(), file) !=
-               SnapFrameResult::Ok) {
-        return WebcamSnapshotResult::BadFrame;
-    }
+    const WebcamSnapshotResult made = SnapFileOfFrame(frame, look, file);
+    if (made != WebcamSnapshotResult::Written)
+        return made;
     if (::WaitForSingleObject(cancel, 0) == WAIT_OBJECT_0)
         return WebcamSnapshotResult::Cancelled;
     return WriteWholeFile(path, file.pBytes.get(), static_cast<size_t>(file.nLength)) ==
@@ -167,7 +201,8 @@ bool CWebcamSnapshot::IsBusy() {
 }
 
 bool CWebcamSnapshot::Start(const CComRef<IBaseFilter>& camera, uint32_t width, uint32_t height,
-                            const std::string& path, HWND window, UINT message) {
+                            const std::string& path, HWND window, UINT message,
+                            const PictureLook& look) {
     if (IsBusy() || !camera.IsValid())
         return false;
     m_thread.Reset();
@@ -195,6 +230,7 @@ bool CWebcamSnapshot::Start(const CComRef<IBaseFilter>& camera, uint32_t width, 
     job->window = window;
     job->message = message;
     job->limits = m_limits;
+    job->look = look;
     job->busy = busy;
     m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, Run, job, 0, nullptr)));
     if (!m_thread.IsValid()) {

@@ -6,14 +6,20 @@
 #include "framework/ComRef.h"
 #include "framework/Handles.h"
 #include "tray/device/FrameGrab.h"
+#include "tray/device/WebcamDeviceSnapshot.h"
 #include "tray/device/WebcamDeviceFormats.h"
 
 #include <dshow.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+// Something done to a picture in place (an effect or a frame drawn on it): 0x00RRGGBB pixels,
+// rows top first, no padding; false when it could not be done.
+using PictureLook = std::function<bool(std::vector<uint32_t>& pixels, int width, int height)>;
 
 enum class WebcamSnapshotResult : WPARAM {
     Written,    // snap.dat holds the new picture
@@ -29,6 +35,17 @@ enum class WebcamSnapshotResult : WPARAM {
 std::vector<WebcamFormat> DescribeCaptureFormats(const std::vector<CMediaTypeCopy>& types);
 WebcamFormat DescribeCaptureFormat(const CMediaTypeCopy& type);
 
+// The format the camera lists for a width x height snapshot (the snapshot submenu's choice for
+// that size); false when it lists none.
+bool FindSnapshotFormat(IBaseFilter* camera, uint32_t width, uint32_t height,
+                        CMediaTypeCopy& format);
+
+// A frame as a snapshot file: as the camera sent it, or, with a look, its picture with the
+// look done on it as BGR24. Written when `file` holds it (nothing is written to disk here),
+// or BadFrame for a frame that cannot become a picture.
+WebcamSnapshotResult SnapFileOfFrame(const GrabbedFrame& frame, const PictureLook& look,
+                                     SnapFileBytes& file);
+
 class CWebcamSnapshot {
 public:
     CWebcamSnapshot() = default;
@@ -41,8 +58,10 @@ public:
     // objects may be called from any thread, as capture filters are) into `path`; when it is
     // done, `message` is posted to `window` with a WebcamSnapshotResult as its wParam. False
     // when one is being taken already (the command is not queued) or the thread cannot start.
+    // With a look, the picture gets it before it is written (SnapFileOfFrame).
     bool Start(const CComRef<IBaseFilter>& camera, uint32_t width, uint32_t height,
-               const std::string& path, HWND window, UINT message);
+               const std::string& path, HWND window, UINT message,
+               const PictureLook& look = PictureLook());
     // Whether a snapshot is being taken (its message not yet posted).
     bool IsBusy();
     // Ends a snapshot being taken without its message; true when its thread has ended within

@@ -40,7 +40,7 @@ void SetItemText(HMENU menu, UINT id, const char* languagePath, const char* key)
     ::ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id, text);
 }
 
-HMENU BuildEffectsMenu(bool allEffects, const char* languagePath) {
+HMENU BuildEffectsMenu(bool allEffects, const char* languagePath, int checkedCode = 0) {
     HMENU effects = ::CreatePopupMenu();
     if (!effects)
         return nullptr;
@@ -52,7 +52,10 @@ HMENU BuildEffectsMenu(bool allEffects, const char* languagePath) {
         }
         char text[TRAY_LANGUAGE_TEXT_SIZE];
         ReadLanguageText(languagePath, entry.key, text);
-        ::InsertMenuA(effects, static_cast<UINT>(entry.position), MF_BYPOSITION | MF_STRING,
+        const bool checked =
+            checkedCode != 0 && g_effectTable[entry.id - ID_EFFECT_BASE].nCode == checkedCode;
+        ::InsertMenuA(effects, static_cast<UINT>(entry.position),
+                      MF_BYPOSITION | MF_STRING | (checked ? MF_CHECKED : MF_UNCHECKED),
                       static_cast<UINT_PTR>(entry.id), text);
     }
     return effects;
@@ -143,12 +146,19 @@ HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const cha
     if (state.offerAnyWebcam)
         InsertAnyWebcamItem(popup, state.anyWebcamChecked, state.webcamChoices, languagePath);
 
+    UINT afterSnapshot = 0;
     if (state.menuId == IDR_TRAYMENU_PRESENT && state.genericCamera) {
         SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
         allEffects = 0;
-        InsertSubmenu(popup, 3,
+        UINT position = 3;
+        if (state.webcamEffects)
+            InsertSubmenu(popup, position++,
+                          BuildEffectsMenu(true, languagePath, state.checkedEffectCode),
+                          languagePath, KEY_EFFECT_PAGE_TITLE);
+        InsertSubmenu(popup, position++,
                       BuildSnapshotMenu(state.webcamSizes, state.selfTimerChecked, languagePath),
                       languagePath, KEY_SNAPONE);
+        afterSnapshot = position;
     } else if (state.menuId == IDR_TRAYMENU_PRESENT) {
         SetItemText(popup, ID_VIDEO_CAPTURE_FILTER, languagePath, KEY_VIDEO_CAPTURE_FILTER);
         allEffects = EffectsAllowed(state.present, camera);
@@ -158,6 +168,12 @@ HMENU BuildTrayMenu(const TrayMenuState& state, CameraAnswers& camera, const cha
                       BuildSnapshotMenu(ListResolutions(state.present, camera),
                                         state.selfTimerChecked, languagePath),
                       languagePath, KEY_SNAPONE);
+        afterSnapshot = 5;
+    }
+    if (afterSnapshot != 0 && state.offerLivePreview) {
+        char text[TRAY_LANGUAGE_TEXT_SIZE];
+        ReadLanguageText(languagePath, KEY_LIVE_PREVIEW, text);
+        ::InsertMenuA(popup, afterSnapshot, MF_BYPOSITION | MF_STRING, ID_LIVE_PREVIEW, text);
     }
     return menu.Detach();
 }

@@ -50,6 +50,12 @@ struct TrayMenuState {
     bool genericCamera = false;
     // A generic webcam's snapshot sizes ("WxH"), as the resolutions of the snapshot submenu.
     std::vector<std::string> webcamSizes;
+    // For a generic camera: the effects submenu with the whole table, done in software, and
+    // a check mark on the entry whose code is the one kept (none for 0).
+    bool webcamEffects = false;
+    int checkedEffectCode = 0;
+    // "Live Preview..." just below the snapshot submenu (menu 130 only).
+    bool offerLivePreview = false;
 };
 
 // The language file's path from the system directory; empty when it does not fit.

@@ -10,6 +10,7 @@ enum : int {
     ID_EFFECT_BASE = 32710,          // + k for effect table entry k
     ID_SNAP_RESOLUTION_BASE = 32760, // + k for resolution index k
     ID_SNAPONE_DELAY = 32778,
+    ID_LIVE_PREVIEW = 32787,       // opens the live preview window, or brings it forward
     ID_ANY_WEBCAM = 32790,         // the "any webcam" switch, checked while on
     ID_WEBCAM_CHOICE_BASE = 32791, // + k for the k-th listed webcam of the "Webcam" submenu
     WEBCAM_CHOICE_COUNT = 7,       // 32791 to 32797: Exit's 32798 comes next
@@ -29,6 +30,9 @@ constexpr const char KEY_SNAPONE_DELAY[] = "ID_SNAPONE_DELAY";
 constexpr const char KEY_SNAPONE[] = "ID_SNAPONE";
 constexpr const char KEY_ANY_WEBCAM[] = "ID_ANY_WEBCAM";
 constexpr const char KEY_WEBCAM_CHOICE[] = "ID_WEBCAM_CHOICE";
+constexpr const char KEY_LIVE_PREVIEW[] = "ID_LIVE_PREVIEW";
+constexpr const char KEY_LIVE_PREVIEW_TITLE[] = "IDS_LIVE_PREVIEW";
+constexpr const char KEY_LIVE_PREVIEW_LOST[] = "IDS_LIVE_PREVIEW_LOST";
 // What the quick launch dialog says when the user's choice could not be stored.
 constexpr const char KEY_QUICKLAUNCH_NOT_STORED[] = "IDS_QUICKLAUNCH_NOT_STORED";
 // What a webcam snapshot that gave no picture says, and one whose file could not be written.
@@ -73,6 +77,9 @@ constexpr LANGUAGE_TEXT g_englishTexts[] = {
     {KEY_SNAPONE, "Snapshot"},
     {KEY_SNAPONE_DELAY, "Self-Timer (5 seconds)"},
     {KEY_ANY_WEBCAM, "Use Any Webcam"},
+    {KEY_LIVE_PREVIEW, "Live Preview..."},
+    {KEY_LIVE_PREVIEW_TITLE, "Live Preview"},
+    {KEY_LIVE_PREVIEW_LOST, "The camera is not there any more."},
     {KEY_WEBCAM_CHOICE, "Webcam"},
     {KEY_QUICKLAUNCH_NOT_STORED, "The quick launch program could not be stored."},
     {KEY_WEBCAM_NO_PICTURE, "The webcam sent no picture."},

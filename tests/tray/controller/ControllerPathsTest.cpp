@@ -89,6 +89,7 @@ struct TrackedItem {
     bool checked;
     bool grayed;
     UINT submenuFirstId; // the first item's id of the item's submenu; 0 without one
+    std::vector<UINT> submenuChecked; // the ids of its submenu's checked items
 };
 std::vector<TrackedItem> g_trackedItems;
 
@@ -103,9 +104,13 @@ void CALLBACK ReadTrackedMenu(HWND, UINT, UINT_PTR timer, DWORD) {
         ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         const UINT state = ::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
         const HMENU submenu = ::GetSubMenu(menu, i);
+        std::vector<UINT> checked;
+        for (int k = 0; submenu && k < ::GetMenuItemCount(submenu); ++k)
+            if (::GetMenuState(submenu, static_cast<UINT>(k), MF_BYPOSITION) & MF_CHECKED)
+                checked.push_back(::GetMenuItemID(submenu, k));
         g_trackedItems.push_back({::GetMenuItemID(menu, i), text, (state & MF_CHECKED) != 0,
                                   (state & MF_GRAYED) != 0,
-                                  submenu ? ::GetMenuItemID(submenu, 0) : 0u});
+                                  submenu ? ::GetMenuItemID(submenu, 0) : 0u, checked});
     }
     ::EndMenu();
 }
@@ -117,11 +122,15 @@ const TrackedItem* FindItem(const std::vector<TrackedItem>& items, UINT id) {
     return nullptr;
 }
 
-bool HasSubmenuStartingWith(const std::vector<TrackedItem>& items, UINT firstId) {
+const TrackedItem* FindSubmenu(const std::vector<TrackedItem>& items, UINT firstId) {
     for (const TrackedItem& item : items)
         if (item.submenuFirstId == firstId)
-            return true;
-    return false;
+            return &item;
+    return nullptr;
+}
+
+bool HasSubmenuStartingWith(const std::vector<TrackedItem>& items, UINT firstId) {
+    return FindSubmenu(items, firstId) != nullptr;
 }
 
 // The user's own "any webcam" value, as the tray program keeps it; -1 when there is none.
@@ -135,15 +144,17 @@ int64_t UserAnyWebcam() {
     return value;
 }
 
-void WriteUserAnyWebcam(uint32_t value) {
+void WriteUserDword(const char* name, uint32_t value) {
     UniqueRegKey key;
     ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH, 0, nullptr, 0,
                                 KEY_SET_VALUE, nullptr, key.Receive(), nullptr),
               ERROR_SUCCESS);
-    ASSERT_EQ(::RegSetValueExA(key.Get(), SETTINGS_VALUE_ANY_WEBCAM, 0, REG_DWORD,
+    ASSERT_EQ(::RegSetValueExA(key.Get(), name, 0, REG_DWORD,
                                reinterpret_cast<const BYTE*>(&value), sizeof value),
               ERROR_SUCCESS);
 }
+
+void WriteUserAnyWebcam(uint32_t value) { WriteUserDword(SETTINGS_VALUE_ANY_WEBCAM, value); }
 
 // The images the notification area shows for each state.
 HICON SmallIcon(UINT id) {
@@ -460,7 +471,8 @@ TEST_F(ControllerPathsTest, TheCameraIsTakenOverAPlainDeviceWhateverTheSwitchSay
     Controller().OnTimer(IDT_STATUS);
     ExpectIcon(true, "the plain device");
     menu = ShownMenu();
-    EXPECT_FALSE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
+    // The effects, done in software for it.
+    EXPECT_TRUE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
     ASSERT_NE(FindItem(menu, ID_ANY_WEBCAM), nullptr);
 
     // Plugged again: the camera is probed and taken, the plain device is let go.
@@ -593,7 +605,7 @@ TEST_F(ControllerPathsTest, TheAnyWebcamItemShowsTheSwitchAndStoresTheUsersChoic
     item = FindItem(menu, ID_ANY_WEBCAM);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->checked);
-    EXPECT_FALSE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE));
+    EXPECT_TRUE(HasSubmenuStartingWith(menu, ID_EFFECT_BASE)); // done in software
     EXPECT_TRUE(HasSubmenuStartingWith(menu, ID_SNAPONE_DELAY));
     ASSERT_NE(FindItem(menu, ID_VIDEO_CAPTURE_FILTER), nullptr);
     EXPECT_FALSE(FindItem(menu, ID_VIDEO_CAPTURE_FILTER)->grayed); // the picture controls
@@ -679,6 +691,100 @@ TEST_F(ControllerPathsTest, TheWebcamSubmenuStoresTheChoiceAndTheChosenWebcamIsT
     EXPECT_EQ(Controller().m_bWebcamConnected, 1);
     EXPECT_TRUE(theWebcamDevice.IsOpenAs(plain));
     EXPECT_EQ(theWebcamDevice.m_strFriendlyName, SIMCAM_PLAIN_NAME);
+}
+
+// A generic webcam's effects and frames are done in software: the menu offers the whole
+// table with a check mark on the one kept (Normal while none is), a choice is stored as the
+// user's own and sent to no camera, a code the menu does not carry counts as none; and "Live
+// Preview..." is offered below the snapshot submenu. The Velmora camera's menu offers no
+// preview while the user's setting is off, nor while its filter has no capture pin.
+TEST_F(ControllerPathsTest, AWebcamsEffectIsKeptCheckedForTheUserAndThePreviewIsOffered) {
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    ASSERT_EQ(SimCam({"register", "--no-control"}), 0);
+    WriteUserAnyWebcam(1);
+    ::RegDeleteKeyValueA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH,
+                         SETTINGS_VALUE_WEBCAM_EFFECT);
+    Controller().ShowTrayIcon(false);
+    Controller().OnDeviceChange(0, 0);
+    ASSERT_EQ(Controller().m_bWebcamConnected, 1);
+    Controller().OnTimer(IDT_STATUS);
+    std::vector<TrackedItem> menu = ShownMenu();
+    const TrackedItem* effects = FindSubmenu(menu, ID_EFFECT_BASE);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->submenuChecked, std::vector<UINT>{ID_EFFECT_BASE});
+    const TrackedItem* preview = FindItem(menu, ID_LIVE_PREVIEW);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->text, "Live Preview...");
+    EXPECT_EQ(preview - FindSubmenu(menu, ID_SNAPONE_DELAY), 1);
+
+    ClearRequestLog();
+    Command(ID_EFFECT_BASE + 22); // Classic Frame
+    EXPECT_EQ(ReadWebcamSettings().webcamEffect, 51);
+    EXPECT_TRUE(SimCamLogLines().empty());
+    Command(ID_EFFECT_BASE + 21); // the separator's place: nothing
+    EXPECT_EQ(ReadWebcamSettings().webcamEffect, 51);
+    menu = ShownMenu();
+    effects = FindSubmenu(menu, ID_EFFECT_BASE);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->submenuChecked, std::vector<UINT>{ID_EFFECT_BASE + 22});
+    WriteUserDword(SETTINGS_VALUE_WEBCAM_EFFECT, 99);
+    menu = ShownMenu();
+    effects = FindSubmenu(menu, ID_EFFECT_BASE);
+    ASSERT_NE(effects, nullptr);
+    EXPECT_EQ(effects->submenuChecked, std::vector<UINT>{ID_EFFECT_BASE});
+    ::RegDeleteKeyValueA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH,
+                         SETTINGS_VALUE_WEBCAM_EFFECT);
+
+    // The Velmora camera, whose simulated filter has no capture pin here.
+    WriteUserAnyWebcam(0);
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    ASSERT_EQ(SimCam({"register"}), 0);
+    Controller().OnDeviceChange(0, 0);
+    ASSERT_EQ(Controller().m_bDeviceConnected, 1);
+    WriteDriverStatus(STATUS_PRESENT);
+    Controller().OnTimer(IDT_STATUS);
+    for (const uint32_t allowed : {0u, 1u}) {
+        WriteUserDword(SETTINGS_VALUE_LIVE_PREVIEW, allowed);
+        menu = ShownMenu();
+        EXPECT_EQ(menu.size(), 9u) << allowed;
+        EXPECT_EQ(FindItem(menu, ID_LIVE_PREVIEW), nullptr) << allowed;
+        effects = FindSubmenu(menu, ID_EFFECT_BASE);
+        ASSERT_NE(effects, nullptr);
+        EXPECT_TRUE(effects->submenuChecked.empty());
+    }
+
+    // With a capture pin: offered below the snapshot submenu once the user's setting (or
+    // setup's default) is on, and not while it is off.
+    ASSERT_EQ(SimCam({"unregister"}), 0);
+    ASSERT_EQ(SimCam({"register", "--capture-pin"}), 0);
+    theCaptureDevice.Close();
+    Controller().OnDeviceChange(0, 0);
+    ASSERT_EQ(Controller().m_bDeviceConnected, 1);
+    struct Case {
+        int64_t user;    // -1: no value of the user's own
+        int64_t machine; // -1: none written by setup
+        bool offered;
+    };
+    for (const Case c : {Case{0, -1, false}, Case{1, -1, true}, Case{-1, 1, true},
+                         Case{0, 1, false}, Case{-1, -1, false}}) {
+        ::RegDeleteKeyValueA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH,
+                             SETTINGS_VALUE_LIVE_PREVIEW);
+        if (c.user >= 0)
+            WriteUserDword(SETTINGS_VALUE_LIVE_PREVIEW, static_cast<uint32_t>(c.user));
+        if (c.machine >= 0)
+            WriteStatusDword(SETTINGS_VALUE_LIVE_PREVIEW, static_cast<uint32_t>(c.machine));
+        menu = ShownMenu();
+        const TrackedItem* item = FindItem(menu, ID_LIVE_PREVIEW);
+        EXPECT_EQ(item != nullptr, c.offered) << c.user << " " << c.machine;
+        EXPECT_EQ(menu.size(), c.offered ? 10u : 9u);
+        if (item) {
+            EXPECT_EQ(item - FindSubmenu(menu, ID_SNAPONE_DELAY), 1);
+        }
+        DeleteStatusKey();
+        WriteDriverStatus(STATUS_PRESENT);
+    }
+    ::RegDeleteKeyValueA(HKEY_CURRENT_USER, USER_QUICK_LAUNCH_KEY_PATH,
+                         SETTINGS_VALUE_LIVE_PREVIEW);
 }
 
 } // namespace

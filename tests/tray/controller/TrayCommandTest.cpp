@@ -24,6 +24,7 @@ TEST(TrayCommandTest, Classification) {
         {32700, TrayCommand::None, 0},            {32799, TrayCommand::None, 0},
         {32790, TrayCommand::ToggleAnyWebcam, 0}, {32789, TrayCommand::None, 0},
         {32791, TrayCommand::ChooseWebcam, 0},    {32797, TrayCommand::ChooseWebcam, 6},
+        {32787, TrayCommand::LivePreview, 0},     {32788, TrayCommand::None, 0},
     };
     for (const auto& c : cases) {
         const TrayCommand command = ClassifyTrayCommand(c.id);

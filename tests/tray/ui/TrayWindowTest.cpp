@@ -250,6 +250,63 @@ TEST_F(TrayMenuTest, AGenericWebcamHasNoneOfTheVelmoraItemsAndAsksNothing) {
     EXPECT_EQ(m_allEffects, 0);
 }
 
+// Effects done in software and the live preview: for a generic camera the effects submenu
+// (the whole table, the kept code checked) comes before the snapshot submenu and "Live
+// Preview..." below that, nothing asked of a camera; the Velmora camera's preview item is
+// below its snapshot submenu too, its effects unchecked; the absent menu never has it.
+TEST_F(TrayMenuTest, SoftwareEffectsAndTheLivePreviewFindTheirPlaces) {
+    struct Case {
+        bool generic;
+        int checkedCode;
+    };
+    for (const Case c : {Case{true, 51}, Case{true, 4}, Case{false, 0}}) {
+        FakeCamera camera(1, 307200);
+        TrayMenuState state;
+        state.menuId = IDR_TRAYMENU_PRESENT;
+        state.present = true;
+        state.genericCamera = c.generic;
+        state.webcamEffects = c.generic;
+        state.checkedEffectCode = c.checkedCode;
+        state.webcamSizes = {"320x240", "640x480"};
+        state.offerLivePreview = true;
+        m_allEffects = -1;
+        UniqueMenu menu(BuildTrayMenu(state, camera, m_path, m_allEffects));
+        ASSERT_NE(menu.Get(), nullptr);
+        HMENU popup = menu.Get();
+        const std::vector<int> ids = {32783, 0, 32786, -1, -1, ID_LIVE_PREVIEW, 0, 32785, 0, 32798};
+        ASSERT_EQ(::GetMenuItemCount(popup), static_cast<int>(ids.size())) << c.generic;
+        for (size_t i = 0; i < ids.size(); ++i)
+            EXPECT_EQ(static_cast<int>(::GetMenuItemID(popup, static_cast<int>(i))), ids[i]) << i;
+        EXPECT_EQ(ItemText(popup, 3), "Effects and Frames");
+        EXPECT_EQ(ItemText(popup, 4), "Snapshot");
+        EXPECT_EQ(ItemText(popup, 5), "Live Preview...");
+        HMENU effects = ::GetSubMenu(popup, 3);
+        ASSERT_NE(effects, nullptr);
+        ASSERT_EQ(::GetMenuItemCount(effects), 33);
+        for (int k = 0; k < 33; ++k) {
+            const bool checked = (::GetMenuState(effects, k, MF_BYPOSITION) & MF_CHECKED) != 0;
+            EXPECT_EQ(checked, c.checkedCode != 0 && g_effectTable[k].nCode == c.checkedCode)
+                << k;
+        }
+        HMENU snapshot = ::GetSubMenu(popup, 4);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(::GetMenuItemID(snapshot, 0), static_cast<UINT>(ID_SNAPONE_DELAY));
+        // The generic camera's sizes are its own; nothing is read of it.
+        if (c.generic) {
+            EXPECT_EQ(camera.m_nReads, 0);
+            EXPECT_EQ(::GetMenuItemCount(snapshot), 4);
+        }
+    }
+    FakeCamera camera(1, 307200);
+    TrayMenuState absent;
+    absent.menuId = IDR_TRAYMENU_ABSENT;
+    absent.offerLivePreview = true;
+    UniqueMenu menu(BuildTrayMenu(absent, camera, m_path, m_allEffects));
+    ASSERT_NE(menu.Get(), nullptr);
+    EXPECT_EQ(::GetMenuItemCount(menu.Get()), 5);
+    EXPECT_EQ(::GetMenuState(menu.Get(), ID_LIVE_PREVIEW, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
 // Several webcams listed: the "Webcam" submenu between the switch and its separator, one
 // command per webcam in the list's order, the one in use checked; in both menus.
 TEST_F(TrayMenuTest, TheWebcamSubmenuListsTheChoicesBelowTheSwitch) {

@@ -297,7 +297,8 @@ TEST_F(ViewerDpiHabitsTest, TheZoomLevelShowsForAMomentInTheViewsCornerAndGoesWi
     EXPECT_FALSE(label.IsShowing());
     Command(ID_ROTATE_CANCEL);
 
-    const Screenshot before = CaptureScreenRect(ClientOnScreen(View()->m_hWnd));
+    const RECT clientBefore = ClientOnScreen(View()->m_hWnd);
+    const Screenshot before = CaptureScreenRect(clientBefore);
     PressKeys({}, VK_ADD);
     ASSERT_TRUE(label.IsShowing());
     EXPECT_EQ(label.Text(), "200%");
@@ -329,7 +330,9 @@ TEST_F(ViewerDpiHabitsTest, TheZoomLevelShowsForAMomentInTheViewsCornerAndGoesWi
     EXPECT_FALSE(label.IsShowing());
     Pump(100);
     // Gone: the screen shows what it showed before the zoom, the picture at 100 %.
-    const Screenshot after = CaptureScreenRect(client);
+    const RECT clientAfter = ClientOnScreen(View()->m_hWnd);
+    ASSERT_TRUE(::EqualRect(&clientBefore, &clientAfter));
+    const Screenshot after = CaptureScreenRect(clientBefore);
     ASSERT_EQ(after.pixels.size(), before.pixels.size());
     EXPECT_TRUE(after.pixels == before.pixels);
     EXPECT_TRUE(CaptureClient(View()->m_hWnd).pixels == before.pixels);

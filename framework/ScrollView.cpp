@@ -153,9 +153,8 @@ void CScrollView::WheelScroll(int bar, int delta) {
     const bool pageScroll = !horizontal && lines == WHEEL_PAGESCROLL;
     const LONG line = std::max(1L, horizontal ? m_lineDev.cx : m_lineDev.cy);
     const LONG page = std::max(1L, horizontal ? m_pageDev.cx : m_pageDev.cy);
-    const int32_t perNotch =
-        -WheelScrollDistance(WHEEL_DELTA, lines, pageScroll, static_cast<int32_t>(line),
-                             static_cast<int32_t>(page));
+    const int32_t perNotch = -WheelScrollDistance(
+        WHEEL_DELTA, lines, pageScroll, static_cast<int32_t>(line), static_cast<int32_t>(page));
     WheelTravel& travel = horizontal ? m_wheelHorizontal : m_wheelVertical;
     // Toward the start for a positive delta.
     const int distance = -travel.Add(delta, perNotch);

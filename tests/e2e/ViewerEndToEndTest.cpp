@@ -161,11 +161,9 @@ TEST_F(ViewerEndToEndTest, ACopiedPictureIsReadByAnotherProgramPixelForPixel) {
         {"as loaded", {}, W, H, band},
         {"zoomed in", {ID_ZOOM_IN, ID_ZOOM_IN}, W, H, band},
         // A quarter turn clockwise, then mirrored: the picture's transpose.
-        {"turned and mirrored",
-         {ID_ROTATE_270, ID_IMAGE_MIRROR},
-         H,
-         W,
-         [&](int x, int y) { return band(y, x); }}};
+        {"turned and mirrored", {ID_ROTATE_270, ID_IMAGE_MIRROR}, H, W, [&](int x, int y) {
+             return band(y, x);
+         }}};
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(EmptyTheClipboard());

@@ -275,8 +275,7 @@ Screenshot ClipboardDibPixels(ClipboardDibLayout* layout) {
                 const uint8_t* p = rows + static_cast<size_t>(stored) * rowBytes;
                 for (int x = 0; x < width; ++x, p += bits / 8)
                     shot.pixels[static_cast<size_t>(y) * width + x] =
-                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 |
-                        p[0];
+                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
             }
         }
     }

@@ -19,8 +19,8 @@ Screenshot CaptureScreenRect(const RECT& rect);
 // A bitmap's own pixels, as the screen's format gives them; empty for no bitmap.
 Screenshot BitmapPixels(HBITMAP bitmap);
 // The clipboard's device-independent bitmap (CF_DIB, 24 or 32 bits, either row order) as
-// 0x00RRGGBB pixels with row 0 at the top; empty when the clipboard holds none. `layout`, when given,
-// gets how the rows lay in it: bits per pixel and whether the bottom row came first.
+// 0x00RRGGBB pixels with row 0 at the top; empty when the clipboard holds none. `layout`, when
+// given, gets how the rows lay in it: bits per pixel and whether the bottom row came first.
 struct ClipboardDibLayout {
     int bitsPerPixel = 0;
     bool bottomUp = false;

@@ -150,6 +150,8 @@ void CPHOVUView::FitFrameToPicture(uint16_t width, uint16_t height) {
 
 void CPHOVUView::DiscardPictureCache() {
     DiscardCache();
+    // A new picture comes at 100 %: the level of the old one's zoom no longer holds.
+    m_zoomLabel.Hide();
 }
 
 void CPHOVUView::BuildCache() {

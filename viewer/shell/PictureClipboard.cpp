@@ -32,8 +32,7 @@ ClipboardCopy CopyPictureToClipboard(HWND owner, const PixelBuffer& picture) {
     void* bytes = ::GlobalLock(memory.Get());
     if (!bytes)
         return ClipboardCopy::NoMemory;
-    WritePackedDib(picture.Data(), picture.Width(), picture.Height(),
-                   static_cast<uint8_t*>(bytes));
+    WritePackedDib(picture.Data(), picture.Width(), picture.Height(), static_cast<uint8_t*>(bytes));
     ::GlobalUnlock(memory.Get());
     if (!OpenClipboardSoon(owner))
         return ClipboardCopy::Busy;

@@ -15,8 +15,8 @@ bool CZoomLabel::EnsureWindow(HWND owner) {
         return true;
     const char* className =
         AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_INFOBK));
-    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, className, "", WS_POPUP | WS_BORDER, 0,
-                    0, 0, 0, owner, nullptr) != FALSE;
+    return CreateEx(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, className, "", WS_POPUP | WS_BORDER, 0, 0,
+                    0, 0, owner, nullptr) != FALSE;
 }
 
 HFONT CZoomLabel::FontForDpi(UINT dpi) {

@@ -67,10 +67,10 @@ TEST(ZoomStepTest, EachStepsPercentAndOnlyTheEndsAreLimits) {
         limits.push_back(std::string(AtSmallestZoom(zoom) ? "s" : "") +
                          (AtLargestZoom(zoom) ? "l" : ""));
     }
-    EXPECT_EQ(texts, (std::vector<std::string>{"10%", "11%", "13%", "14%", "17%", "20%", "25%",
-                                               "33%", "50%", "100%", "200%", "300%", "400%",
-                                               "500%", "600%", "700%", "800%", "900%", "1000%",
-                                               "1000%"}));
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"10%",  "11%",  "13%",  "14%",  "17%",   "20%",  "25%",
+                                        "33%",  "50%",  "100%", "200%", "300%",  "400%", "500%",
+                                        "600%", "700%", "800%", "900%", "1000%", "1000%"}));
     std::vector<std::string> expectedLimits(20, "");
     expectedLimits.front() = "s";
     expectedLimits[18] = expectedLimits[19] = "l";

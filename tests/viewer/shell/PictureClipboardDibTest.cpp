@@ -25,7 +25,8 @@ struct DibCase {
 };
 
 TEST(PictureClipboardDibTest, HeaderThenBottomUpRowsOfBlueGreenRedPaddedToFourBytes) {
-    const DibCase cases[] = {{1, 1, 4}, {2, 3, 8}, {3, 2, 12}, {4, 2, 12}, {5, 1, 16}, {67, 2, 204}};
+    const DibCase cases[] = {{1, 1, 4},  {2, 3, 8},  {3, 2, 12},
+                             {4, 2, 12}, {5, 1, 16}, {67, 2, 204}};
     for (const DibCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         std::vector<uint32_t> pixels(static_cast<size_t>(c.width) * c.height);
@@ -39,14 +40,14 @@ TEST(PictureClipboardDibTest, HeaderThenBottomUpRowsOfBlueGreenRedPaddedToFourBy
         uint8_t* bytes = buffer.Data();
         std::memset(bytes, 0xCC, static_cast<size_t>(size));
         WritePackedDib(pixels.data(), c.width, c.height, bytes);
-        EXPECT_EQ(Read32(bytes), 40u);                     // biSize
-        EXPECT_EQ(Read32(bytes + 4), c.width);             // biWidth
-        EXPECT_EQ(Read32(bytes + 8), c.height);            // biHeight: bottom-up
-        EXPECT_EQ(Read16(bytes + 12), 1u);                 // biPlanes
-        EXPECT_EQ(Read16(bytes + 14), 24u);                // biBitCount
-        EXPECT_EQ(Read32(bytes + 16), 0u);                 // BI_RGB
+        EXPECT_EQ(Read32(bytes), 40u);          // biSize
+        EXPECT_EQ(Read32(bytes + 4), c.width);  // biWidth
+        EXPECT_EQ(Read32(bytes + 8), c.height); // biHeight: bottom-up
+        EXPECT_EQ(Read16(bytes + 12), 1u);      // biPlanes
+        EXPECT_EQ(Read16(bytes + 14), 24u);     // biBitCount
+        EXPECT_EQ(Read32(bytes + 16), 0u);      // BI_RGB
         EXPECT_EQ(Read32(bytes + 20), c.rowBytes * c.height);
-        EXPECT_EQ(Read32(bytes + 32), 0u);                 // no colour table
+        EXPECT_EQ(Read32(bytes + 32), 0u); // no colour table
         for (uint32_t stored = 0; stored < c.height; ++stored) {
             const uint8_t* row = bytes + 40 + stored * c.rowBytes;
             const uint32_t y = c.height - 1 - stored;

@@ -98,27 +98,78 @@ TEST_F(ViewerDpiHabitsTest, ArrowsPagesHomeAndEndScrollAsTheScrollBarsDo) {
     ASSERT_GT(end.x, 0);
     ASSERT_GT(end.y, 0);
     const auto clamp = [end](POINT p) {
-        return POINT{std::max<LONG>(0, std::min(p.x, end.x)), std::max<LONG>(0, std::min(p.y, end.y))};
+        return POINT{std::max<LONG>(0, std::min(p.x, end.x)),
+                     std::max<LONG>(0, std::min(p.y, end.y))};
     };
     const ScrollKeyCase cases[] = {
-        {{}, VK_DOWN, [&](POINT p, SIZE l, SIZE, POINT) { return clamp({p.x, p.y + l.cy}); }},
-        {{}, VK_DOWN, [&](POINT p, SIZE l, SIZE, POINT) { return clamp({p.x, p.y + l.cy}); }},
-        {{}, VK_RIGHT, [&](POINT p, SIZE l, SIZE, POINT) { return clamp({p.x + l.cx, p.y}); }},
-        {{}, VK_NEXT, [&](POINT p, SIZE, SIZE g, POINT) { return clamp({p.x, p.y + g.cy}); }},
-        {{}, VK_UP, [&](POINT p, SIZE l, SIZE, POINT) { return clamp({p.x, p.y - l.cy}); }},
-        {{}, VK_PRIOR, [&](POINT p, SIZE, SIZE g, POINT) { return clamp({p.x, p.y - g.cy}); }},
-        {{}, VK_LEFT, [&](POINT p, SIZE l, SIZE, POINT) { return clamp({p.x - l.cx, p.y}); }},
-        {{}, VK_LEFT, [&](POINT p, SIZE l, SIZE, POINT) { return clamp({p.x - l.cx, p.y}); }},
-        {{}, VK_RIGHT, [&](POINT p, SIZE l, SIZE, POINT) { return clamp({p.x + l.cx, p.y}); }},
-        {{}, VK_END, [](POINT p, SIZE, SIZE, POINT e) { return POINT{p.x, e.y}; }},
-        {{}, VK_HOME, [](POINT p, SIZE, SIZE, POINT) { return POINT{p.x, 0}; }},
+        {{},
+         VK_DOWN,
+         [&](POINT p, SIZE l, SIZE, POINT) {
+             return clamp({p.x, p.y + l.cy});
+         }},
+        {{},
+         VK_DOWN,
+         [&](POINT p, SIZE l, SIZE, POINT) {
+             return clamp({p.x, p.y + l.cy});
+         }},
+        {{},
+         VK_RIGHT,
+         [&](POINT p, SIZE l, SIZE, POINT) {
+             return clamp({p.x + l.cx, p.y});
+         }},
+        {{},
+         VK_NEXT,
+         [&](POINT p, SIZE, SIZE g, POINT) {
+             return clamp({p.x, p.y + g.cy});
+         }},
+        {{},
+         VK_UP,
+         [&](POINT p, SIZE l, SIZE, POINT) {
+             return clamp({p.x, p.y - l.cy});
+         }},
+        {{},
+         VK_PRIOR,
+         [&](POINT p, SIZE, SIZE g, POINT) {
+             return clamp({p.x, p.y - g.cy});
+         }},
+        {{},
+         VK_LEFT,
+         [&](POINT p, SIZE l, SIZE, POINT) {
+             return clamp({p.x - l.cx, p.y});
+         }},
+        {{},
+         VK_LEFT,
+         [&](POINT p, SIZE l, SIZE, POINT) {
+             return clamp({p.x - l.cx, p.y});
+         }},
+        {{},
+         VK_RIGHT,
+         [&](POINT p, SIZE l, SIZE, POINT) {
+             return clamp({p.x + l.cx, p.y});
+         }},
+        {{},
+         VK_END,
+         [](POINT p, SIZE, SIZE, POINT e) {
+             return POINT{p.x, e.y};
+         }},
+        {{},
+         VK_HOME,
+         [](POINT p, SIZE, SIZE, POINT) {
+             return POINT{p.x, 0};
+         }},
         {{VK_CONTROL}, VK_END, [](POINT, SIZE, SIZE, POINT e) { return e; }},
-        {{VK_CONTROL}, VK_HOME, [](POINT, SIZE, SIZE, POINT) { return POINT{0, 0}; }},
-        {{}, VK_UP, [](POINT, SIZE, SIZE, POINT) { return POINT{0, 0}; }}};
+        {{VK_CONTROL},
+         VK_HOME,
+         [](POINT, SIZE, SIZE, POINT) {
+             return POINT{0, 0};
+         }},
+        {{}, VK_UP, [](POINT, SIZE, SIZE, POINT) {
+             return POINT{0, 0};
+         }}};
     for (const ScrollKeyCase& c : cases) {
         SCOPED_TRACE(c.key);
-        const POINT expected = c.moved(View()->GetScrollPosition(), View()->GetLineSize(),
-                                       View()->GetPageSize(), end);
+        const POINT expected =
+            c.moved(View()->GetScrollPosition(), View()->GetLineSize(), View()->GetPageSize(), end);
         PressKeys(c.modifiers, c.key);
         EXPECT_EQ(View()->GetScrollPosition().x, expected.x);
         EXPECT_EQ(View()->GetScrollPosition().y, expected.y);
@@ -160,9 +211,9 @@ TEST_F(ViewerHabitsTest, CtrlWheelZoomsAStepAroundThePictureUnderTheMouse) {
     EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 3}));
     EXPECT_EQ(View()->ClientToPicture(mouse), (ViewPoint{300, 230}));
     // Toward the user: out, through the steps of the buttons, to 10 % and no further.
-    const ZoomState outward[] = {{ZOOM_MAGNIFY, 2}, ZOOM_ACTUAL,      {ZOOM_REDUCE, 2},
-                                 {ZOOM_REDUCE, 3},  {ZOOM_REDUCE, 4}, {ZOOM_REDUCE, 5},
-                                 {ZOOM_REDUCE, 6},  {ZOOM_REDUCE, 7}, {ZOOM_REDUCE, 8},
+    const ZoomState outward[] = {{ZOOM_MAGNIFY, 2}, ZOOM_ACTUAL,       {ZOOM_REDUCE, 2},
+                                 {ZOOM_REDUCE, 3},  {ZOOM_REDUCE, 4},  {ZOOM_REDUCE, 5},
+                                 {ZOOM_REDUCE, 6},  {ZOOM_REDUCE, 7},  {ZOOM_REDUCE, 8},
                                  {ZOOM_REDUCE, 9},  {ZOOM_REDUCE, 10}, {ZOOM_REDUCE, 10}};
     for (const ZoomState& zoom : outward) {
         Wheel(view, WM_MOUSEWHEEL, -WHEEL_DELTA, MK_CONTROL, mouse);
@@ -217,8 +268,7 @@ TEST_F(ViewerHabitsTest, TheWheelScrollsDownShiftAndTheTiltAcrossAndPartsOfANotc
     for (const WheelCase& c : cases) {
         SCOPED_TRACE(c.name);
         const POINT before = View()->GetScrollPosition();
-        const LONG notch =
-            NotchUnits(c.horizontal, View()->GetLineSize(), View()->GetPageSize());
+        const LONG notch = NotchUnits(c.horizontal, View()->GetLineSize(), View()->GetPageSize());
         ASSERT_GT(notch, 1);
         for (int delta : c.deltas)
             Wheel(view, c.message, delta, c.keys);
@@ -336,6 +386,11 @@ TEST_F(ViewerDpiHabitsTest, TheZoomLevelShowsForAMomentInTheViewsCornerAndGoesWi
     ASSERT_EQ(after.pixels.size(), before.pixels.size());
     EXPECT_TRUE(after.pixels == before.pixels);
     EXPECT_TRUE(CaptureClient(View()->m_hWnd).pixels == before.pixels);
+    // A new picture, at 100 %, takes away the level of the zoom before it.
+    Command(ID_ZOOM_IN);
+    EXPECT_TRUE(label.IsShowing());
+    Command(ID_ROTATE_90);
+    EXPECT_FALSE(label.IsShowing());
 }
 
 // The shell's drop message as the system makes it: a DROPFILES block in movable global memory
@@ -446,13 +501,9 @@ TEST_F(ViewerHabitsTest, CtrlCPutsThePictureAsShownOnTheClipboardAtActualSize) {
          H,
          W,
          [](int x, int y) { return PatternPixel(W - 1 - y, H - 1 - x); }},
-        {"flipped",
-         {ID_ROTATE_CANCEL, ID_IMAGE_FLIP},
-         {VK_CONTROL},
-         'C',
-         W,
-         H,
-         [](int x, int y) { return PatternPixel(x, H - 1 - y); }}};
+        {"flipped", {ID_ROTATE_CANCEL, ID_IMAGE_FLIP}, {VK_CONTROL}, 'C', W, H, [](int x, int y) {
+             return PatternPixel(x, H - 1 - y);
+         }}};
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (UINT id : c.commands)

@@ -1,4 +1,5 @@
-// The main frame: created at no size, given the picture's size by FitToPicture.
+// The main frame: created at no size, given the picture's size by FitToPicture; a file dropped
+// on it opened as the open command opens one.
 #include "MainFrame.h"
 
 #include "framework/Dpi.h"
@@ -72,8 +73,11 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
 
 void CMainFrame::OnDropFiles(HDROP drop) {
     const Shell32Calls& shell = Shell32();
-    if (!shell.DragQueryFileA || !shell.DragFinish)
+    if (!shell.DragQueryFileA || !shell.DragFinish) {
+        // The drop's memory is this program's to free either way.
+        ::GlobalFree(drop);
         return;
+    }
     std::string path;
     if (shell.DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
         path.resize(shell.DragQueryFileA(drop, 0, nullptr, 0) + 1);

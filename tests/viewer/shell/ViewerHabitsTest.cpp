@@ -394,20 +394,26 @@ TEST_F(ViewerDpiHabitsTest, TheZoomLevelShowsForAMomentInTheViewsCornerAndGoesWi
 }
 
 // The shell's drop message as the system makes it: a DROPFILES block in movable global memory
-// with the paths one after another, the list ended by an empty one. Made in this process,
-// which is the viewer's here: a drop handle belongs to the process it is given to.
-HDROP DropOf(const std::vector<std::string>& paths) {
-    std::string list;
+// with the paths one after another (ANSI or UTF-16), the list ended by an empty one. Made in this
+// process, which is the viewer's here: a drop handle belongs to the process it is given to.
+HDROP DropOf(const std::vector<std::string>& paths, bool wide) {
+    std::wstring list;
     for (const std::string& path : paths)
-        list += path + '\0';
-    list += '\0';
-    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+        list += WideFromAnsi(path.c_str()) + L'\0';
+    list += L'\0';
+    std::string ansiList;
+    for (const std::string& path : paths)
+        ansiList += path + '\0';
+    ansiList += '\0';
+    const size_t bytes = wide ? list.size() * sizeof(wchar_t) : ansiList.size();
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
     auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
     drop->pFiles = sizeof(DROPFILES);
     drop->pt = {40, 40};
     drop->fNC = FALSE;
-    drop->fWide = FALSE;
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    drop->fWide = wide;
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES),
+                wide ? static_cast<const void*>(list.data()) : ansiList.data(), bytes);
     ::GlobalUnlock(memory);
     return static_cast<HDROP>(memory);
 }
@@ -420,8 +426,9 @@ TEST_F(ViewerHabitsTest, AFileDroppedOnTheWindowOpensAsTheOpenCommandOpensItTheF
     ASSERT_TRUE(WriteBytes(first, ExactSnapshot(33, 22, PatternPixel)));
     ASSERT_TRUE(WriteBytes(second, ExactSnapshot(50, 40, PatternPixel)));
     Command(ID_ZOOM_IN);
-    ::PostMessageA(Frame()->m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({first, second})),
-                   0);
+    // In UTF-16, as the desktop's shell drops them.
+    ::PostMessageA(Frame()->m_hWnd, WM_DROPFILES,
+                   reinterpret_cast<WPARAM>(DropOf({first, second}, true)), 0);
     Pump();
     EXPECT_EQ(Doc()->GetImageWidth(), 33);
     EXPECT_EQ(Doc()->GetImageHeight(), 22);
@@ -452,7 +459,8 @@ TEST_F(ViewerHabitsTest, AnUndecodableFileDroppedIsReportedAsTheOpenRoadDoesAndT
     }
     ASSERT_EQ(opened.size(), 1u);
     ModalWatcher watcher;
-    ::PostMessageA(Frame()->m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({broken})), 0);
+    ::PostMessageA(Frame()->m_hWnd, WM_DROPFILES, reinterpret_cast<WPARAM>(DropOf({broken}, false)),
+                   0);
     Pump(300);
     ASSERT_EQ(watcher.Seen().size(), 1u);
     EXPECT_EQ(watcher.Seen()[0].caption, opened[0].caption);

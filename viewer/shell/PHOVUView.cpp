@@ -1,5 +1,6 @@
-// The image view: zoom commands, the cache taken once per picture, and repaints that scale
-// only the visible part of the cache and copy it to the window in one blit.
+// The image view: zoom commands, the cache taken once per picture (and below 100 % its
+// reduction, once per zoom step), and repaints that scale only the visible part of the cache,
+// or copy it from the reduction, and copy it to the window in one blit.
 #include "PHOVUView.h"
 
 #include "framework/MessageParams.h"
@@ -97,6 +98,7 @@ void CPHOVUView::ApplyZoom(ViewPoint anchor) {
 }
 
 void CPHOVUView::ApplyZoomAt(ViewPoint anchor, POINT client) {
+    m_reduced.KeepOnlyFor(GetZoom());
     const RECT picture = GetPictureRect();
     SetScrollSizes(MM_TEXT, {picture.right, picture.bottom});
     const ViewPoint view = PictureToView(anchor);
@@ -131,6 +133,7 @@ void CPHOVUView::OnViewActual() {
 
 void CPHOVUView::DiscardCache() {
     m_bRebuild = TRUE;
+    m_reduced.Drop();
     m_picture.Release();
     if (m_dcMem.GetSafeHdc() && m_hOldBitmap)
         m_dcMem.SelectObject(m_hOldBitmap);
@@ -232,7 +235,7 @@ void CPHOVUView::OnDraw(CDC* dc) {
                                  picture.Width()};
     // The platform may still be reading the bitmap from the last blit.
     ::GdiFlush();
-    ScalePictureToDib(source, GetZoom(), rect, m_pScratchBits, m_nScratchWidth);
+    m_reduced.Draw(source, GetZoom(), rect, m_pScratchBits, m_nScratchWidth);
     // A printer is given device-independent pixels: not every printer driver takes a blit from
     // a context of the display's.
     if (dc->IsPrinting())

@@ -64,6 +64,10 @@ public:
     int GetCacheWidth() const { return m_picture.Width(); }
     int GetCacheHeight() const { return m_picture.Height(); }
     const PixelBuffer& GetCachedPicture() const { return m_picture; }
+    // Below 100 %, the picture reduced for the current zoom, kept between repaints.
+    const ReducedPicture& GetReducedPicture() const { return m_reduced; }
+    // Fewer bytes than its budget for the reduced picture; 0 keeps none.
+    void LimitReducedPicture(size_t bytes) { m_reduced.SetLimit(bytes); }
     const CZoomLabel& GetZoomLabel() const { return m_zoomLabel; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -97,6 +101,7 @@ private:
     void OnZoomWheel(short delta, POINT screenPoint);
 
     PixelBuffer m_picture;
+    ReducedPicture m_reduced;
     uint32_t* m_pScratchBits = nullptr; // m_bmpCache's pixels, rows of m_nScratchWidth
     int32_t m_nScratchWidth = 0;
     int32_t m_nScratchHeight = 0;

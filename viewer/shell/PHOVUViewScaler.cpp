@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 ViewRect ViewRectOfPart(ZoomState zoom, const PicturePart& part) {
@@ -125,4 +126,81 @@ void ScalePictureToView(const PixelSurface& picture, ZoomState zoom, const ViewR
 void ScalePictureToDib(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect,
                        uint32_t* out, int32_t outStride) {
     Scale<true>(picture, zoom, rect, out, outStride);
+}
+
+size_t ReducedPicture::Budget(int32_t pictureWidth, int32_t pictureHeight) {
+    if (pictureWidth <= 0 || pictureHeight <= 0)
+        return 0;
+    const uint64_t quarter = static_cast<uint64_t>(pictureWidth) *
+                             static_cast<uint64_t>(pictureHeight) * sizeof(uint32_t) / 4;
+    return static_cast<size_t>(std::min<uint64_t>(quarter, LARGEST_BYTES));
+}
+
+void ReducedPicture::SetLimit(size_t bytes) {
+    m_limit = bytes;
+    Drop();
+}
+
+size_t ReducedPicture::Bytes() const {
+    return m_pixels
+               ? static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * sizeof(uint32_t)
+               : 0;
+}
+
+void ReducedPicture::Drop() {
+    m_pixels.reset();
+    m_width = 0;
+    m_height = 0;
+    m_tried = false;
+    m_source = {};
+    m_zoom = {};
+}
+
+void ReducedPicture::KeepOnlyFor(ZoomState zoom) {
+    if (m_tried && m_zoom != zoom)
+        Drop();
+}
+
+bool ReducedPicture::Prepare(const PixelSurface& picture, ZoomState zoom) {
+    if (m_tried && m_zoom == zoom && m_source.pixels == picture.pixels &&
+        m_source.width == picture.width && m_source.height == picture.height &&
+        m_source.stride == picture.stride)
+        return m_pixels != nullptr;
+    Drop();
+    m_tried = true;
+    m_source = picture;
+    m_zoom = zoom;
+    const int32_t f = zoom.factor == 0 ? 1 : zoom.factor;
+    // Every view unit a drawing asks for is a whole f x f box: the visible part ends at the
+    // picture's last whole box (VisiblePicturePart, ViewRectOfPart).
+    const int32_t width = picture.width / f;
+    const int32_t height = picture.height / f;
+    if (width <= 0 || height <= 0)
+        return false;
+    const uint64_t bytes =
+        static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * sizeof(uint32_t);
+    if (bytes > std::min(Budget(picture.width, picture.height), m_limit))
+        return false;
+    m_pixels.reset(new (std::nothrow) uint32_t[static_cast<size_t>(width) * height]);
+    if (!m_pixels)
+        return false;
+    m_width = width;
+    m_height = height;
+    Reduce<true>(picture, f, {0, 0, width, height}, m_pixels.get(), width);
+    return true;
+}
+
+void ReducedPicture::Draw(const PixelSurface& picture, ZoomState zoom, const ViewRect& rect,
+                          uint32_t* out, int32_t outStride) {
+    if (rect.Width() <= 0 || rect.Height() <= 0 || picture.width <= 0 || picture.height <= 0)
+        return;
+    if (zoom.mode != ZOOM_REDUCE || !Prepare(picture, zoom) || rect.left < 0 || rect.top < 0 ||
+        rect.right > m_width || rect.bottom > m_height) {
+        ScalePictureToDib(picture, zoom, rect, out, outStride);
+        return;
+    }
+    for (int32_t v = 0; v < rect.Height(); ++v)
+        std::memcpy(out + static_cast<ptrdiff_t>(v) * outStride,
+                    m_pixels.get() + static_cast<ptrdiff_t>(rect.top + v) * m_width + rect.left,
+                    static_cast<size_t>(rect.Width()) * sizeof(uint32_t));
 }

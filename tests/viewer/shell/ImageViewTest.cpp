@@ -2,9 +2,12 @@
 // repaints that never go back to the document.
 #include "ViewerFixture.h"
 
+#include "support/TestFiles.h"
 #include "viewer/resources/resource.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -359,6 +362,154 @@ INSTANTIATE_TEST_SUITE_P(
                     DrawingCase{
                         "mirrored_and_flipped", 1003, 761, {ID_IMAGE_MIRROR, ID_IMAGE_FLIP}}),
     [](const testing::TestParamInfo<DrawingCase>& info) { return std::string(info.param.name); });
+
+// Below 100 % the view keeps the picture reduced for its zoom step: what the window shows
+// stays what the averaging copy of the visible part gave on every repaint.
+class ImageViewReductionTest : public ViewerTest {
+protected:
+    // Steps out from 100 % (through 50 %) to the reduction by `factor`.
+    void ZoomOutTo(uint16_t factor) {
+        Command(ID_VIEW_ACTUAL);
+        for (uint16_t f = 1; f < factor; ++f)
+            Command(ID_ZOOM_OUT);
+        ASSERT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, factor}));
+    }
+    // The client as painted now, pixel for pixel against the averaging copy of the visible
+    // part of the document's picture.
+    void ExpectTodaysDrawing(const char* what) {
+        RECT client;
+        View()->GetClientRect(&client);
+        const Screenshot shot = ViewPixels();
+        const Screenshot expected = WholePictureCacheDrawing(
+            *Doc(), View()->GetZoom(), View()->GetScrollPosition(), {client.right, client.bottom});
+        ASSERT_EQ(shot.width, expected.width);
+        ASSERT_EQ(shot.height, expected.height);
+        size_t mismatches = 0, first = 0;
+        for (size_t i = 0; i < shot.pixels.size(); ++i)
+            if (shot.pixels[i] != expected.pixels[i] && mismatches++ == 0)
+                first = i;
+        EXPECT_EQ(mismatches, 0u) << what << " at zoom 1/" << View()->GetZoom().factor
+                                  << ": first at client (" << first % shot.width << ", "
+                                  << first / shot.width << ")";
+    }
+    // Kept, for the zoom shown, the size of the picture's whole boxes at that zoom.
+    void ExpectReductionKept() {
+        const ReducedPicture& reduced = View()->GetReducedPicture();
+        const ZoomState zoom = View()->GetZoom();
+        EXPECT_TRUE(reduced.IsKept());
+        EXPECT_EQ(reduced.KeptZoom(), zoom);
+        EXPECT_EQ(reduced.Bytes(), static_cast<size_t>(Doc()->GetImageWidth() / zoom.factor) *
+                                       (Doc()->GetImageHeight() / zoom.factor) * 4);
+        EXPECT_LE(reduced.Bytes(),
+                  ReducedPicture::Budget(Doc()->GetImageWidth(), Doc()->GetImageHeight()));
+    }
+};
+
+// Scrolling repaints the strip it uncovers, and a part of the window painted over by
+// something else is repainted alone: both copy from the kept reduction.
+TEST_F(ImageViewReductionTest, PartialRepaintsAtStepsBelow100PercentDrawAsBefore) {
+    const std::vector<UINT> pictures[] = {{}, {ID_ROTATE_270}, {ID_IMAGE_MIRROR, ID_IMAGE_FLIP}};
+    // Larger than the client at 50 %, so that this step scrolls both ways (1/3 at least one).
+    StartWith(ExactSnapshot(2601, 1903, PatternPixel));
+    for (const std::vector<UINT>& commands : pictures) {
+        for (UINT id : commands)
+            Command(id);
+        for (uint16_t factor : {2, 3, 7, 10}) {
+            ZoomOutTo(factor);
+            ExpectTodaysDrawing("whole");
+            ExpectReductionKept();
+            const SIZE range = View()->GetTotalSize();
+            View()->ScrollToPosition({range.cx / 2 + 1, range.cy / 3 + 1});
+            if (factor == 2) {
+                EXPECT_GT(View()->GetScrollPosition().x, 0);
+                EXPECT_GT(View()->GetScrollPosition().y, 0);
+            }
+            if (factor == 3) {
+                EXPECT_GT(View()->GetScrollPosition().x + View()->GetScrollPosition().y, 0);
+            }
+            ExpectTodaysDrawing("scrolled");
+            View()->ScrollToPosition({range.cx / 2 - 7, range.cy / 3 + 5});
+            ExpectTodaysDrawing("scrolled back a little");
+            RECT client;
+            View()->GetClientRect(&client);
+            const RECT part = {client.right / 3, client.bottom / 4, client.right / 3 + 37,
+                               client.bottom / 4 + 23};
+            {
+                WindowDC dc(View()->m_hWnd);
+                ::FillRect(dc.Get(), &part, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+            }
+            ::InvalidateRect(View()->m_hWnd, &part, TRUE);
+            ExpectTodaysDrawing("a part invalidated");
+            ExpectReductionKept();
+        }
+    }
+}
+
+// A change of the picture or of the zoom lets the reduction go; the next repaint at a step
+// below 100 % makes it from the picture as it is then, never showing the one before.
+TEST_F(ImageViewReductionTest, TheReductionFollowsEveryChangeOfThePictureAndTheZoom) {
+    StartWith(ExactSnapshot(1003, 761, PatternPixel));
+    ZoomOutTo(2);
+    ExpectTodaysDrawing("loaded");
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::string other = WindowsDirectory() + "\\other.dat";
+    ASSERT_TRUE(WriteBytes(other, ExactSnapshot(1003, 761, [](int x, int y) {
+                               return PatternPixel(y % 500, x % 700) ^ 0x00FF00FFu;
+                           })));
+    const Change changes[] = {
+        {"mirror", [&] { Command(ID_IMAGE_MIRROR); }},
+        {"flip", [&] { Command(ID_IMAGE_FLIP); }},
+        {"turn", [&] { Command(ID_ROTATE_90); }},
+        {"half turn", [&] { Command(ID_ROTATE_180); }},
+        {"cancelled turn", [&] { Command(ID_ROTATE_CANCEL); }},
+        {"another file opened", [&] { EXPECT_TRUE(Doc()->OnOpenDocument(other.c_str())); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ExpectReductionKept();
+        change.change();
+        // Let go with the picture, before any repaint.
+        EXPECT_FALSE(View()->GetReducedPicture().IsKept());
+        ViewPixels();
+        EXPECT_EQ(View()->GetZoom(), ZOOM_ACTUAL);
+        // Back at the same step, straight from 100 % where nothing was reduced: the changed
+        // picture.
+        ZoomOutTo(2);
+        ExpectTodaysDrawing("the same step again");
+        ExpectReductionKept();
+    }
+    ::DeleteFileA(other.c_str());
+    // Two zoom changes with no repaint between, then one: the last zoom's reduction.
+    Command(ID_ZOOM_OUT);
+    Command(ID_ZOOM_OUT);
+    ExpectTodaysDrawing("two steps out at once");
+    ExpectReductionKept();
+    EXPECT_EQ(View()->GetReducedPicture().KeptZoom(), (ZoomState{ZOOM_REDUCE, 4}));
+    // At 100 % and above nothing is kept.
+    for (UINT id : {ID_VIEW_ACTUAL, ID_ZOOM_IN}) {
+        Command(id);
+        EXPECT_FALSE(View()->GetReducedPicture().IsKept());
+        ExpectTodaysDrawing("100 % and above");
+        EXPECT_FALSE(View()->GetReducedPicture().IsKept());
+    }
+}
+
+// Without room for the reduction the view draws as it always did, averaging the visible
+// part on each repaint.
+TEST_F(ImageViewReductionTest, WithoutRoomForTheReductionEachRepaintAveragesTheVisiblePart) {
+    StartWith(ExactSnapshot(1003, 761, PatternPixel));
+    View()->LimitReducedPicture(0);
+    for (uint16_t factor : {2, 10}) {
+        ZoomOutTo(factor);
+        ExpectTodaysDrawing("no room");
+        View()->ScrollToPosition({5, 9});
+        ExpectTodaysDrawing("no room, scrolled");
+        EXPECT_FALSE(View()->GetReducedPicture().IsKept());
+    }
+}
 
 TEST_F(ImageViewTest, TheWheelScrollsByLines) {
     StartWith(ExactSnapshot(300, 2000, PatternPixel));

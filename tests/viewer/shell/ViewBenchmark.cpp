@@ -1,6 +1,8 @@
 // Speed of the image view under the platform: building the cache of a 1600 x 1200 picture
 // (the document's pixels shared, against one SetPixelV per pixel) and repaints at 10 %,
-// 100 % and 1000 %. Prints the figures; exit 1 when the cache is not at least 50 times faster.
+// 50 %, 100 % and 1000 %, 10 % also with no reduced picture kept (every repaint averages the
+// visible part of the picture again). Prints the figures; exit 1 when the cache is not at
+// least 50 times faster. Arguments: the picture's width and height (1600 1200).
 #include "framework/Handles.h"
 #include "support/TestFiles.h"
 #include "viewer/document/PHOVUDoc.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -87,13 +90,18 @@ double RepaintSeconds(CPHOVUView* view, int repaints) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     char temp[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, temp);
     const std::string directory = std::string(temp) + "phovu-bench";
     ::CreateDirectoryA(directory.c_str(), nullptr);
     ::SetEnvironmentVariableA("windir", directory.c_str());
-    const uint16_t width = 1600, height = 1200;
+    const uint16_t width = argc > 2 ? static_cast<uint16_t>(std::atoi(argv[1])) : 1600;
+    const uint16_t height = argc > 2 ? static_cast<uint16_t>(std::atoi(argv[2])) : 1200;
+    if (width == 0 || height == 0) {
+        std::fprintf(stderr, "usage: viewer_benchmark [width height]\n");
+        return 2;
+    }
     std::vector<uint8_t> payload(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < payload.size(); ++i)
         payload[i] = static_cast<uint8_t>((i * 7) ^ (i >> 11));
@@ -138,19 +146,33 @@ int main() {
     struct Step {
         const char* name;
         std::vector<UINT> commands;
+        bool keepReduced = true;
     };
     const Step steps[] = {{"10 %",
                            {ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT,
                             ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT, ID_ZOOM_OUT}},
+                          {"10 % without the reduced picture", {}, false},
+                          {"50 %",
+                           {ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN,
+                            ID_ZOOM_IN, ID_ZOOM_IN}},
                           {"100 %", {ID_VIEW_ACTUAL}},
                           {"1000 %",
                            {ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN,
                             ID_ZOOM_IN, ID_ZOOM_IN, ID_ZOOM_IN}}};
     for (const Step& step : steps) {
+        view->LimitReducedPicture(step.keepReduced ? SIZE_MAX : 0);
         for (UINT id : step.commands)
             ::SendMessageA(frame->m_hWnd, WM_COMMAND, id, 0);
+        // The zoom change's own repaint, which below 100 % makes the reduced picture.
+        const double changed = Now();
         Pump();
+        ::GdiFlush();
+        const double change = Now() - changed;
         RepaintSeconds(view, 2);
+        if (view->GetReducedPicture().IsKept())
+            std::printf("  reduced picture kept: %.2f MB, within a budget of %.2f MB\n",
+                        view->GetReducedPicture().Bytes() / 1e6,
+                        ReducedPicture::Budget(width, height) / 1e6);
         // Medians of several groups: other programs on the machine disturb single ones.
         std::vector<double> repaints, draws;
         for (int group = 0; group < 9; ++group) {
@@ -158,8 +180,8 @@ int main() {
             draws.push_back(DrawSeconds(view, 20));
         }
         std::printf("  %-7s %.2f ms per repaint, of which the view's drawing %.2f ms (medians of "
-                    "9 groups of 20)\n",
-                    step.name, Median(repaints) * 1000, Median(draws) * 1000);
+                    "9 groups of 20); the first, with the zoom change, %.2f ms\n",
+                    step.name, Median(repaints) * 1000, Median(draws) * 1000, change * 1000);
     }
     frame->DestroyWindow();
     Pump();

@@ -10,6 +10,7 @@
 #include <commdlg.h>
 #include <mapi.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 // Each list names a DLL's functions with their types: X(name, type). The types of functions
@@ -26,7 +27,10 @@
     X(GetSaveFileNameA, decltype(&::GetSaveFileNameA))                                             \
     X(PrintDlgA, decltype(&::PrintDlgA))
 
-#define SHELL32_DYNAMIC_CALLS(X) X(SHGetFolderPathA, decltype(&::SHGetFolderPathA))
+#define SHELL32_DYNAMIC_CALLS(X)                                                                   \
+    X(SHGetFolderPathA, decltype(&::SHGetFolderPathA))                                             \
+    X(DragQueryFileA, decltype(&::DragQueryFileA))                                                 \
+    X(DragFinish, decltype(&::DragFinish))
 
 #define OLE32_DYNAMIC_CALLS(X)                                                                     \
     X(CoInitialize, decltype(&::CoInitialize))                                                     \

@@ -129,21 +129,41 @@ void CScrollView::OnScroll(int bar, UINT code) {
         ScrollToPosition({m_ptScroll.x, position});
 }
 
-void CScrollView::OnMouseWheel(short delta) {
-    UINT lines = 3;
-    ::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-    const bool pageScroll = lines == WHEEL_PAGESCROLL;
+void CScrollView::OnMouseWheel(UINT keys, short delta) {
     // The wheel moves the vertical bar; with only a horizontal one it moves that instead.
-    if (m_bShowingVertical || !m_bShowingHorizontal) {
-        if (!m_bShowingVertical)
-            return;
-        ScrollBy(0, WheelScrollDistance(delta, lines, pageScroll, std::max(1L, m_lineDev.cy),
-                                        std::max(1L, m_pageDev.cy)));
-    } else {
-        ScrollBy(WheelScrollDistance(delta, lines, pageScroll, std::max(1L, m_lineDev.cx),
-                                     std::max(1L, m_pageDev.cx)),
-                 0);
-    }
+    // Shift turns it to the horizontal bar (the wheel away from the user scrolls left).
+    if ((keys & MK_SHIFT) || (!m_bShowingVertical && m_bShowingHorizontal))
+        WheelScroll(SB_HORZ, delta);
+    else
+        WheelScroll(SB_VERT, delta);
+}
+
+void CScrollView::OnMouseHorizontalWheel(short delta) {
+    // Tilted to the right (positive) it scrolls right, toward the end.
+    WheelScroll(SB_HORZ, -delta);
+}
+
+void CScrollView::WheelScroll(int bar, int delta) {
+    const bool horizontal = bar == SB_HORZ;
+    if (!(horizontal ? m_bShowingHorizontal : m_bShowingVertical))
+        return;
+    UINT lines = 3;
+    ::SystemParametersInfoA(horizontal ? SPI_GETWHEELSCROLLCHARS : SPI_GETWHEELSCROLLLINES, 0,
+                            &lines, 0);
+    const bool pageScroll = !horizontal && lines == WHEEL_PAGESCROLL;
+    const LONG line = std::max(1L, horizontal ? m_lineDev.cx : m_lineDev.cy);
+    const LONG page = std::max(1L, horizontal ? m_pageDev.cx : m_pageDev.cy);
+    const int32_t perNotch = -WheelScrollDistance(
+        WHEEL_DELTA, lines, pageScroll, static_cast<int32_t>(line), static_cast<int32_t>(page));
+    WheelTravel& travel = horizontal ? m_wheelHorizontal : m_wheelVertical;
+    // Toward the start for a positive delta.
+    const int distance = -travel.Add(delta, perNotch);
+    if (!distance)
+        return;
+    if (horizontal)
+        ScrollBy(distance, 0);
+    else
+        ScrollBy(0, distance);
 }
 
 LRESULT CScrollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -158,7 +178,10 @@ LRESULT CScrollView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnScroll(SB_VERT, LOWORD(wParam));
         return 0;
     case WM_MOUSEWHEEL:
-        OnMouseWheel(static_cast<short>(HIWORD(wParam)));
+        OnMouseWheel(LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+        return 0;
+    case WM_MOUSEHWHEEL:
+        OnMouseHorizontalWheel(static_cast<short>(HIWORD(wParam)));
         return 0;
     default:
         return CView::WindowProc(message, wParam, lParam);

@@ -26,7 +26,12 @@ public:
 protected:
     void UpdateBars();
     void OnScroll(int bar, UINT code);
-    void OnMouseWheel(short delta);
+    // The wheel scrolls the vertical bar, with Shift held the horizontal one; the tilt (the
+    // horizontal wheel) the horizontal one. Parts of a notch add up.
+    void OnMouseWheel(UINT keys, short delta);
+    void OnMouseHorizontalWheel(short delta);
+    // `delta` as the vertical wheel reports it: positive toward the start of the bar.
+    void WheelScroll(int bar, int delta);
     void ScrollBy(int dx, int dy);
 
     int m_nMapMode = 0;
@@ -37,4 +42,6 @@ protected:
     bool m_bShowingHorizontal = false;
     bool m_bShowingVertical = false;
     bool m_bInsideUpdate = false;
+    WheelTravel m_wheelHorizontal;
+    WheelTravel m_wheelVertical;
 };

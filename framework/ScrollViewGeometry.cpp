@@ -52,3 +52,13 @@ int32_t WheelScrollDistance(int32_t delta, uint32_t lines, bool pageScroll, int3
         distance = 1;
     return static_cast<int32_t>(delta > 0 ? -distance : distance);
 }
+
+int32_t WheelTravel::Add(int32_t delta, int32_t perNotch) {
+    constexpr int64_t WHEEL_NOTCH = 120;
+    if ((delta > 0 && m_nRest < 0) || (delta < 0 && m_nRest > 0))
+        m_nRest = 0;
+    m_nRest += static_cast<int64_t>(delta) * std::max(1, perNotch);
+    const int64_t units = m_nRest / WHEEL_NOTCH;
+    m_nRest -= units * WHEEL_NOTCH;
+    return static_cast<int32_t>(units);
+}

@@ -31,3 +31,17 @@ int32_t ClampScrollAxis(int32_t position, int32_t total, int32_t client);
 // "one page per notch" setting.
 int32_t WheelScrollDistance(int32_t delta, uint32_t lines, bool pageScroll, int32_t line,
                             int32_t page);
+
+// A wheel's turns added up, parts of a notch included: a wheel that reports a notch in parts
+// (40 at a time) moves, over the three, exactly what one notch does. Each Add gives the whole
+// units that the turns come to so far less what earlier ones gave, in the turn's direction
+// (positive for a positive delta); a turn the other way starts afresh.
+class WheelTravel {
+public:
+    // `perNotch`: the units of one whole notch (at least 1).
+    int32_t Add(int32_t delta, int32_t perNotch);
+    void Reset() { m_nRest = 0; }
+
+private:
+    int64_t m_nRest = 0; // delta x units per notch not yet given out
+};

@@ -135,6 +135,71 @@ TEST_F(ViewerEndToEndTest, ShowsTheSnapshotFittedThenASecondStartEndsSilently) {
     EXPECT_EQ(WaitForTopLevelWindow("Glimster", second.Id(), 0), nullptr);
 }
 
+// Another program (this test) reads what the viewer copied, as any program that pastes would:
+// the picture as shown, turned and mirrored, pixel for pixel, at 100 % whatever the zoom.
+TEST_F(ViewerEndToEndTest, ACopiedPictureIsReadByAnotherProgramPixelForPixel) {
+    constexpr int W = 203, H = 117;
+    ASSERT_TRUE(WriteBytes(WindowsSnapshotPath(), BandSnapshot(W, H)));
+    Viewer viewer;
+    ASSERT_TRUE(viewer.Started());
+    HWND frame = WaitForTopLevelWindow("snap.dat - PHOVU", viewer.Id(), START_TIMEOUT_MS);
+    ASSERT_NE(frame, nullptr);
+    // The snapshot's pixel as the screen gives it (0x00RRGGBB).
+    const auto band = [](int x, int y) {
+        const uint32_t blue = static_cast<uint32_t>(x * 255 / W);
+        const uint32_t green = static_cast<uint32_t>(y * 255 / H);
+        const uint32_t red = (x / 80 + y / 60) % 2 ? 220 : 40;
+        return red << 16 | green << 8 | blue;
+    };
+    struct CopyCase {
+        const char* name;
+        std::vector<UINT> commands;
+        int width, height;
+        std::function<uint32_t(int, int)> pixel;
+    };
+    const CopyCase cases[] = {
+        {"as loaded", {}, W, H, band},
+        {"zoomed in", {ID_ZOOM_IN, ID_ZOOM_IN}, W, H, band},
+        // A quarter turn clockwise, then mirrored: the picture's transpose.
+        {"turned and mirrored", {ID_ROTATE_270, ID_IMAGE_MIRROR}, H, W, [&](int x, int y) {
+             return band(y, x);
+         }}};
+    for (const CopyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(EmptyTheClipboard());
+        for (UINT id : c.commands)
+            ::PostMessageA(frame, WM_COMMAND, id, 0);
+        ::PostMessageA(frame, WM_COMMAND, ID_EDIT_COPY, 0);
+        Screenshot copied;
+        ClipboardDibLayout layout;
+        EXPECT_TRUE(WaitUntil(5000, [&] {
+            copied = ClipboardDibPixels(&layout);
+            return copied.width != 0;
+        }));
+        HWND owner = ::GetClipboardOwner();
+        DWORD ownerProcess = 0;
+        ::GetWindowThreadProcessId(owner, &ownerProcess);
+        EXPECT_EQ(ownerProcess, viewer.Id());
+        ASSERT_EQ(copied.width, c.width);
+        ASSERT_EQ(copied.height, c.height);
+        EXPECT_EQ(layout.bitsPerPixel, 24);
+        int mismatches = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (copied.At(x, y) != c.pixel(x, y) && mismatches++ < 3)
+                    ADD_FAILURE() << "(" << x << ", " << y << ") " << std::hex << copied.At(x, y)
+                                  << ", expected " << c.pixel(x, y);
+        EXPECT_EQ(mismatches, 0);
+        // A program that asks for a plain bitmap gets the same picture, which the system
+        // makes from the device-independent one.
+        const Screenshot bitmap = ClipboardBitmapPixels();
+        EXPECT_EQ(bitmap.width, c.width);
+        EXPECT_TRUE(bitmap.pixels == copied.pixels);
+    }
+    ::PostMessageA(frame, WM_COMMAND, 57665, 0);
+    EXPECT_EQ(viewer.WaitForExit(10000), 0u);
+}
+
 TEST_F(ViewerEndToEndTest, TheCommandLineIsIgnored) {
     const std::string other = TempPath("other.dat");
     ASSERT_TRUE(WriteBytes(other, BandSnapshot(200, 100)));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -69,6 +70,40 @@ TEST(ScrollGeometryTest, WheelMovesLinesUpToAPage) {
     // A fine-grained wheel still moves.
     EXPECT_EQ(WheelScrollDistance(-1, 3, false, 4, 47), 1);
     EXPECT_EQ(WheelScrollDistance(0, 3, false, 4, 47), 0);
+}
+
+struct WheelTurn {
+    int32_t delta, perNotch, units;
+};
+
+TEST(ScrollGeometryTest, PartsOfANotchAddUpToWhatTheNotchGives) {
+    const std::vector<std::vector<WheelTurn>> sequences = {
+        // Three thirds of a notch of 12 units: 4 each, 12 in all.
+        {{40, 12, 4}, {40, 12, 4}, {40, 12, 4}},
+        // A notch of one unit (one zoom step): only the third part gives it.
+        {{40, 1, 0}, {40, 1, 0}, {40, 1, 1}, {-40, 1, 0}},
+        // Toward the user, ten tenths of a notch of 57 units: 57 in all, where each part
+        // taken alone would give 5 (50).
+        {{-12, 57, -5},
+         {-12, 57, -6},
+         {-12, 57, -6},
+         {-12, 57, -5},
+         {-12, 57, -6},
+         {-12, 57, -6},
+         {-12, 57, -5},
+         {-12, 57, -6},
+         {-12, 57, -6},
+         {-12, 57, -6}},
+        // A turn back drops what was left over.
+        {{60, 1, 0}, {-60, 1, 0}, {60, 1, 0}, {60, 1, 1}},
+        // Whole notches as before.
+        {{120, 12, 12}, {-240, 12, -24}}};
+    for (const std::vector<WheelTurn>& turns : sequences) {
+        WheelTravel travel;
+        int step = 0;
+        for (const WheelTurn& turn : turns)
+            EXPECT_EQ(travel.Add(turn.delta, turn.perNotch), turn.units) << "turn " << step++;
+    }
 }
 
 } // namespace

@@ -233,6 +233,76 @@ Screenshot BitmapPixels(HBITMAP bitmap) {
     return shot;
 }
 
+namespace {
+
+// The clipboard for a moment: another program may hold it just then.
+bool OpenClipboardSoon() {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (::OpenClipboard(nullptr))
+            return true;
+        ::Sleep(20);
+    }
+    return false;
+}
+
+} // namespace
+
+Screenshot ClipboardDibPixels(ClipboardDibLayout* layout) {
+    Screenshot shot;
+    if (!OpenClipboardSoon())
+        return shot;
+    HANDLE data = ::GetClipboardData(CF_DIB);
+    const void* bytes = data ? ::GlobalLock(data) : nullptr;
+    const SIZE_T size = data ? ::GlobalSize(data) : 0;
+    if (bytes && size >= sizeof(BITMAPINFOHEADER)) {
+        BITMAPINFOHEADER header;
+        std::memcpy(&header, bytes, sizeof header);
+        const int bits = header.biBitCount;
+        const int width = header.biWidth;
+        const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+        const size_t rowBytes = (static_cast<size_t>(width) * bits / 8 + 3) / 4 * 4;
+        const size_t masks = header.biCompression == BI_BITFIELDS ? 12 : 0;
+        const size_t offset = header.biSize + masks + header.biClrUsed * 4;
+        if ((bits == 24 || bits == 32) && width > 0 && offset + rowBytes * height <= size) {
+            if (layout)
+                *layout = {bits, header.biHeight > 0};
+            shot.width = width;
+            shot.height = height;
+            shot.pixels.resize(static_cast<size_t>(width) * height);
+            const uint8_t* rows = static_cast<const uint8_t*>(bytes) + offset;
+            for (int y = 0; y < height; ++y) {
+                const int stored = header.biHeight > 0 ? height - 1 - y : y;
+                const uint8_t* p = rows + static_cast<size_t>(stored) * rowBytes;
+                for (int x = 0; x < width; ++x, p += bits / 8)
+                    shot.pixels[static_cast<size_t>(y) * width + x] =
+                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+            }
+        }
+    }
+    if (bytes)
+        ::GlobalUnlock(data);
+    ::CloseClipboard();
+    return shot;
+}
+
+Screenshot ClipboardBitmapPixels() {
+    Screenshot shot;
+    if (!OpenClipboardSoon())
+        return shot;
+    // The clipboard's own: neither freed nor kept.
+    shot = BitmapPixels(static_cast<HBITMAP>(::GetClipboardData(CF_BITMAP)));
+    ::CloseClipboard();
+    return shot;
+}
+
+bool EmptyTheClipboard() {
+    if (!OpenClipboardSoon())
+        return false;
+    const bool emptied = ::EmptyClipboard() != FALSE;
+    ::CloseClipboard();
+    return emptied;
+}
+
 bool InWindowRegion(HWND window, int x, int y) {
     UniqueGdiObject<HRGN> region(::CreateRectRgn(0, 0, 0, 0));
     if (::GetWindowRgn(window, region.Get()) == ERROR)

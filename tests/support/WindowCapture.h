@@ -18,6 +18,19 @@ Screenshot CaptureWindowOnScreen(HWND window);
 Screenshot CaptureScreenRect(const RECT& rect);
 // A bitmap's own pixels, as the screen's format gives them; empty for no bitmap.
 Screenshot BitmapPixels(HBITMAP bitmap);
+// The clipboard's device-independent bitmap (CF_DIB, 24 or 32 bits, either row order) as
+// 0x00RRGGBB pixels with row 0 at the top; empty when the clipboard holds none. `layout`, when
+// given, gets how the rows lay in it: bits per pixel and whether the bottom row came first.
+struct ClipboardDibLayout {
+    int bitsPerPixel = 0;
+    bool bottomUp = false;
+};
+Screenshot ClipboardDibPixels(ClipboardDibLayout* layout = nullptr);
+// What a program that asks for a plain bitmap (CF_BITMAP) gets; empty when none.
+Screenshot ClipboardBitmapPixels();
+// Empties the clipboard; false when it could not be opened.
+bool EmptyTheClipboard();
+
 // Whether the window's region holds the point (window coordinates); false without a region.
 bool InWindowRegion(HWND window, int x, int y);
 // The width of an icon's colour image: the size it was loaded at.

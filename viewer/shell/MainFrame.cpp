@@ -1,13 +1,17 @@
-// The main frame: created at no size, given the picture's size by FitToPicture.
+// The main frame: created at no size, given the picture's size by FitToPicture; a file dropped
+// on it opened as the open command opens one.
 #include "MainFrame.h"
 
 #include "framework/Dpi.h"
+#include "framework/DynamicCalls.h"
 #include "framework/FrameworkIds.h"
 #include "framework/WinApp.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrameGeometry.h"
 
 #include <commctrl.h>
+
+#include <string>
 
 namespace {
 
@@ -60,7 +64,32 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
     // The class's icons are the system density's; a screen of another one has its own.
     if (DpiOfWindow(m_hWnd) != SystemDpi())
         LoadIconsForDpi(DpiOfWindow(m_hWnd));
+    // Files may be dropped on it: what DragAcceptFiles sets, without loading shell32 before
+    // a file is dropped.
+    ::SetWindowLongA(m_hWnd, GWL_EXSTYLE,
+                     ::GetWindowLongA(m_hWnd, GWL_EXSTYLE) | WS_EX_ACCEPTFILES);
     return 0;
+}
+
+void CMainFrame::OnDropFiles(HDROP drop) {
+    const Shell32Calls& shell = Shell32();
+    if (!shell.DragQueryFileA || !shell.DragFinish) {
+        // The drop's memory is this program's to free either way.
+        ::GlobalFree(drop);
+        return;
+    }
+    std::string path;
+    if (shell.DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        path.resize(shell.DragQueryFileA(drop, 0, nullptr, 0) + 1);
+        path.resize(shell.DragQueryFileA(drop, 0, &path[0], static_cast<UINT>(path.size())));
+    }
+    shell.DragFinish(drop);
+    // While a box or a dialog is up, the code that showed it still works on the picture.
+    if (path.empty() || CModalMoment::InProgress())
+        return;
+    ::SetForegroundWindow(m_hWnd);
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(path.c_str());
 }
 
 void CMainFrame::FitToPicture(uint16_t width, uint16_t height) {
@@ -100,6 +129,10 @@ void CMainFrame::LoadIconsForDpi(UINT dpi) {
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DPICHANGED) {
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    }
+    if (message == WM_DROPFILES) {
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);

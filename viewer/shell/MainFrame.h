@@ -4,6 +4,8 @@
 #include "framework/FrameWnd.h"
 #include "framework/ToolBar.h"
 
+#include <shellapi.h>
+
 #include <cstdint>
 
 class CMainFrame : public CFrameWnd {
@@ -30,4 +32,6 @@ protected:
     // toolbar's pictures and the icons drawn for that density.
     void OnDpiChanged(UINT dpi, const RECT& suggested);
     void LoadIconsForDpi(UINT dpi);
+    // Files dropped on the window: the first is opened as the open command opens a file.
+    void OnDropFiles(HDROP drop);
 };

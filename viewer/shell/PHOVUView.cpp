@@ -3,10 +3,12 @@
 // or copy it from the reduction, and copy it to the window in one blit.
 #include "PHOVUView.h"
 
+#include "framework/MessageParams.h"
 #include "framework/WinApp.h"
 #include "viewer/document/PHOVUDoc.h"
 #include "viewer/resources/resource.h"
 #include "viewer/shell/MainFrame.h"
+#include "viewer/shell/PictureClipboard.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,10 +31,25 @@ BOOL CPHOVUView::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
     switch (id) {
     case ID_FILE_PRINT:
         return Handle(pCmdUI, [this] { OnFilePrint(); });
+    // Greyed at the ends of the steps, where they would leave the zoom as it is.
     case ID_ZOOM_IN:
-        return Handle(pCmdUI, [this] { OnZoomIn(); });
+        if (pCmdUI)
+            pCmdUI->Enable(!AtLargestZoom(GetZoom()));
+        else
+            OnZoomIn();
+        return TRUE;
     case ID_ZOOM_OUT:
-        return Handle(pCmdUI, [this] { OnZoomOut(); });
+        if (pCmdUI)
+            pCmdUI->Enable(!AtSmallestZoom(GetZoom()));
+        else
+            OnZoomOut();
+        return TRUE;
+    case ID_EDIT_COPY:
+        if (pCmdUI)
+            pCmdUI->Enable(PictureWidth() != 0 && PictureHeight() != 0);
+        else
+            OnEditCopy();
+        return TRUE;
     case ID_VIEW_ACTUAL:
         return Handle(pCmdUI, [this] { OnViewActual(); });
     default:
@@ -77,10 +94,15 @@ ViewPoint CPHOVUView::ClampScrollPosition(ViewPoint wanted) const {
 }
 
 void CPHOVUView::ApplyZoom(ViewPoint anchor) {
+    ApplyZoomAt(anchor, {0, 0});
+}
+
+void CPHOVUView::ApplyZoomAt(ViewPoint anchor, POINT client) {
     m_reduced.KeepOnlyFor(GetZoom());
     const RECT picture = GetPictureRect();
     SetScrollSizes(MM_TEXT, {picture.right, picture.bottom});
-    const ViewPoint position = ClampScrollPosition(PictureToView(anchor));
+    const ViewPoint view = PictureToView(anchor);
+    const ViewPoint position = ClampScrollPosition({view.x - client.x, view.y - client.y});
     ScrollToPosition({position.x, position.y});
     Invalidate(TRUE);
 }
@@ -95,16 +117,18 @@ void CPHOVUView::ZoomAroundTopLeft(ZoomState zoom) {
 
 void CPHOVUView::OnZoomIn() {
     ZoomAroundTopLeft(ZoomedIn(GetZoom()));
+    ShowZoomLevel();
 }
 
 void CPHOVUView::OnZoomOut() {
     ZoomAroundTopLeft(ZoomedOut(GetZoom()));
+    ShowZoomLevel();
 }
 
 void CPHOVUView::OnViewActual() {
-    if (IsActualSize(GetZoom()))
-        return;
-    ZoomAroundTopLeft(ZOOM_ACTUAL);
+    if (!IsActualSize(GetZoom()))
+        ZoomAroundTopLeft(ZOOM_ACTUAL);
+    ShowZoomLevel();
 }
 
 void CPHOVUView::DiscardCache() {
@@ -129,6 +153,8 @@ void CPHOVUView::FitFrameToPicture(uint16_t width, uint16_t height) {
 
 void CPHOVUView::DiscardPictureCache() {
     DiscardCache();
+    // A new picture comes at 100 %: the level of the old one's zoom no longer holds.
+    m_zoomLabel.Hide();
 }
 
 void CPHOVUView::BuildCache() {
@@ -231,3 +257,119 @@ BOOL CPHOVUView::OnPreparePrinting(CPrintInfo* info) {
 void CPHOVUView::OnBeginPrinting(CDC*, CPrintInfo*) {}
 
 void CPHOVUView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+void CPHOVUView::OnDestroy() {
+    // The label is the frame's popup: it goes with the view rather than outliving its object.
+    m_zoomLabel.DestroyWindow();
+    CScrollView::OnDestroy();
+}
+
+void CPHOVUView::ShowZoomLevel() {
+    // Only a picture on screen has a zoom to speak of.
+    if (m_hWnd && ::IsWindowVisible(m_hWnd) && PictureHeight() != 0)
+        m_zoomLabel.ShowOver(m_hWnd, ZoomPercentText(GetZoom()));
+}
+
+void CPHOVUView::OnZoomWheel(short delta, POINT screenPoint) {
+    int notches = m_wheelZoom.Add(delta, 1);
+    if (!notches)
+        return;
+    ZoomState zoom = GetZoom();
+    for (; notches > 0; --notches)
+        zoom = ZoomedIn(zoom);
+    for (; notches < 0; ++notches)
+        zoom = ZoomedOut(zoom);
+    // The point under the mouse, or the nearest point of the client when the mouse is
+    // elsewhere (the wheel reaches the window with the focus).
+    RECT client;
+    GetClientRect(&client);
+    POINT point = screenPoint;
+    ::ScreenToClient(m_hWnd, &point);
+    point.x = std::clamp<LONG>(point.x, 0, std::max<LONG>(0, client.right - 1));
+    point.y = std::clamp<LONG>(point.y, 0, std::max<LONG>(0, client.bottom - 1));
+    const ViewPoint anchor = ClientToPicture(point);
+    m_nZoomMode = zoom.mode;
+    m_nZoomFactor = zoom.factor;
+    ApplyZoomAt(anchor, point);
+    ShowZoomLevel();
+}
+
+bool CPHOVUView::OnKeyDown(UINT key) {
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    const auto scroll = [this](UINT message, UINT code) { SendMessage(message, code, 0); };
+    switch (key) {
+    case VK_ADD:
+    case VK_OEM_PLUS:
+        OnZoomIn();
+        return true;
+    case VK_SUBTRACT:
+    case VK_OEM_MINUS:
+        OnZoomOut();
+        return true;
+    case VK_MULTIPLY:
+        OnViewActual();
+        return true;
+    case '0':
+    case VK_NUMPAD0:
+        if (!control)
+            return false;
+        OnViewActual();
+        return true;
+    case VK_UP:
+        scroll(WM_VSCROLL, SB_LINEUP);
+        return true;
+    case VK_DOWN:
+        scroll(WM_VSCROLL, SB_LINEDOWN);
+        return true;
+    case VK_LEFT:
+        scroll(WM_HSCROLL, SB_LINELEFT);
+        return true;
+    case VK_RIGHT:
+        scroll(WM_HSCROLL, SB_LINERIGHT);
+        return true;
+    case VK_PRIOR:
+        scroll(WM_VSCROLL, SB_PAGEUP);
+        return true;
+    case VK_NEXT:
+        scroll(WM_VSCROLL, SB_PAGEDOWN);
+        return true;
+    case VK_HOME:
+        scroll(WM_VSCROLL, SB_TOP);
+        if (control)
+            scroll(WM_HSCROLL, SB_LEFT);
+        return true;
+    case VK_END:
+        scroll(WM_VSCROLL, SB_BOTTOM);
+        if (control)
+            scroll(WM_HSCROLL, SB_RIGHT);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPHOVUView::OnEditCopy() {
+    const CPHOVUDoc* document = GetDocument();
+    if (!document || PictureWidth() == 0 || PictureHeight() == 0)
+        return;
+    if (CopyPictureToClipboard(m_hWnd, document->GetImage()) == ClipboardCopy::NoMemory)
+        AfxMessageBox("fail to allocate resource!", MB_OK);
+}
+
+LRESULT CPHOVUView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_KEYDOWN:
+        if (OnKeyDown(static_cast<UINT>(wParam)))
+            return 0;
+        break;
+    case WM_MOUSEWHEEL:
+        if (LOWORD(wParam) & MK_CONTROL) {
+            OnZoomWheel(static_cast<short>(HIWORD(wParam)), PointFromLParam(lParam));
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return CScrollView::WindowProc(message, wParam, lParam);
+}

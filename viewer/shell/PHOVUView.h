@@ -8,6 +8,7 @@
 #include "viewer/document/PixelBuffer.h"
 #include "viewer/shell/PHOVUViewGeometry.h"
 #include "viewer/shell/PHOVUViewScaler.h"
+#include "viewer/shell/ZoomLabel.h"
 
 #include <cstdint>
 
@@ -33,6 +34,8 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnViewActual();
+    // The picture as shown (turned and mirrored, at 100 %) onto the clipboard.
+    void OnEditCopy();
 
     ViewPoint PictureToView(ViewPoint picture) const;
     ViewPoint ViewToPicture(ViewPoint view) const;
@@ -40,6 +43,9 @@ public:
     RECT GetPictureRect() const;
     ViewPoint ClampScrollPosition(ViewPoint wanted) const;
     void ApplyZoom(ViewPoint anchor);
+    // The same with the anchor kept at `client`, a point of the client area, instead of the
+    // top-left corner.
+    void ApplyZoomAt(ViewPoint anchor, POINT client);
 
     // The picture changed: the cache is built again before the next drawing.
     void DiscardCache();
@@ -62,6 +68,9 @@ public:
     const ReducedPicture& GetReducedPicture() const { return m_reduced; }
     // Fewer bytes than its budget for the reduced picture; 0 keeps none.
     void LimitReducedPicture(size_t bytes) { m_reduced.SetLimit(bytes); }
+    const CZoomLabel& GetZoomLabel() const { return m_zoomLabel; }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The context and the bitmap selected into it hold the visible part scaled for the
     // window, which one blit copies out.
@@ -73,6 +82,7 @@ public:
 
 protected:
     void OnPaint() override;
+    void OnDestroy() override;
 
 private:
     // Picture sizes as the view last saw them (the document's, at each drawing).
@@ -82,6 +92,13 @@ private:
     bool EnsureScratch(int32_t width, int32_t height);
     // The zoom changed, the picture point at the window's top-left corner kept there.
     void ZoomAroundTopLeft(ZoomState zoom);
+    // The zoom level shown for a moment after a zoom command.
+    void ShowZoomLevel();
+    // Keys of the keyboard's zoom and of scrolling; false for any other key.
+    bool OnKeyDown(UINT key);
+    // With Ctrl held: whole notches zoom in (away from the user) or out around the picture
+    // point under the mouse.
+    void OnZoomWheel(short delta, POINT screenPoint);
 
     PixelBuffer m_picture;
     ReducedPicture m_reduced;
@@ -89,4 +106,6 @@ private:
     int32_t m_nScratchWidth = 0;
     int32_t m_nScratchHeight = 0;
     HGDIOBJ m_hOldBitmap = nullptr;
+    CZoomLabel m_zoomLabel;
+    WheelTravel m_wheelZoom;
 };

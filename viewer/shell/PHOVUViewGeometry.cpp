@@ -26,6 +26,20 @@ bool IsActualSize(ZoomState zoom) {
     return zoom.factor == 1;
 }
 
+bool AtLargestZoom(ZoomState zoom) {
+    return ZoomedIn(zoom) == zoom;
+}
+
+bool AtSmallestZoom(ZoomState zoom) {
+    return ZoomedOut(zoom) == zoom;
+}
+
+std::string ZoomPercentText(ZoomState zoom) {
+    const uint32_t f = zoom.factor == 0 ? 1 : zoom.factor;
+    const uint32_t percent = zoom.mode == ZOOM_MAGNIFY ? 100 * f : (200 + f) / (2 * f);
+    return std::to_string(percent) + "%";
+}
+
 namespace {
 
 // A factor of 0 cannot arise from the transitions; it is kept from dividing by zero.

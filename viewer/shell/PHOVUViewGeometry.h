@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum ZoomMode : int32_t {
     ZOOM_MAGNIFY = 0, // a picture pixel is f x f view units
@@ -39,6 +40,12 @@ ZoomState ZoomedOut(ZoomState zoom);
 constexpr ZoomState ZOOM_ACTUAL{ZOOM_MAGNIFY, 1};
 // Both 100 % states count as actual size: View Actual leaves them alone.
 bool IsActualSize(ZoomState zoom);
+// Whether Zoom In (Zoom Out) would leave the zoom as it is: 1000 % (10 %), the ends of the
+// steps, where its button is greyed.
+bool AtLargestZoom(ZoomState zoom);
+bool AtSmallestZoom(ZoomState zoom);
+// The zoom as a user reads it: "200%", "50%", "33%" (for 1/3, rounded to a whole percent).
+std::string ZoomPercentText(ZoomState zoom);
 
 // Signed 32-bit arithmetic, divisions truncating toward zero.
 ViewPoint PictureToView(ZoomState zoom, ViewPoint picture);

@@ -55,6 +55,31 @@ TEST(ZoomStepTest, TheUnsetFactorOfConstruction) {
     EXPECT_FALSE(IsActualSize(unset));
 }
 
+// Every step from 10 % up to 1000 %: its text, and which end of the steps it is at.
+TEST(ZoomStepTest, EachStepsPercentAndOnlyTheEndsAreLimits) {
+    ZoomState zoom = {ZOOM_REDUCE, 10};
+    std::vector<std::string> texts = {ZoomPercentText(zoom)};
+    std::vector<std::string> limits = {std::string(AtSmallestZoom(zoom) ? "s" : "") +
+                                       (AtLargestZoom(zoom) ? "l" : "")};
+    for (int i = 0; i < 19; ++i) {
+        zoom = ZoomedIn(zoom);
+        texts.push_back(ZoomPercentText(zoom));
+        limits.push_back(std::string(AtSmallestZoom(zoom) ? "s" : "") +
+                         (AtLargestZoom(zoom) ? "l" : ""));
+    }
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"10%",  "11%",  "13%",  "14%",  "17%",   "20%",  "25%",
+                                        "33%",  "50%",  "100%", "200%", "300%",  "400%", "500%",
+                                        "600%", "700%", "800%", "900%", "1000%", "1000%"}));
+    std::vector<std::string> expectedLimits(20, "");
+    expectedLimits.front() = "s";
+    expectedLimits[18] = expectedLimits[19] = "l";
+    EXPECT_EQ(limits, expectedLimits);
+    // Zoom In from the factor of construction still changes the zoom.
+    EXPECT_FALSE(AtLargestZoom({ZOOM_MAGNIFY, ZOOM_FACTOR_UNSET}));
+    EXPECT_FALSE(AtSmallestZoom(ZOOM_ACTUAL));
+}
+
 struct ConversionCase {
     ZoomState zoom;
     ViewPoint picture;

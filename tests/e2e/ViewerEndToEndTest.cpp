@@ -169,7 +169,7 @@ TEST_F(ViewerEndToEndTest, ACopiedPictureIsReadByAnotherProgramPixelForPixel) {
         ASSERT_TRUE(EmptyTheClipboard());
         for (UINT id : c.commands)
             ::PostMessageA(frame, WM_COMMAND, id, 0);
-        ::PostMessageA(frame, WM_COMMAND, ID_EDIT_COPY, 0);
+        ::PostMessageA(frame, WM_COMMAND, ID_PICTURE_COPY, 0);
         Screenshot copied;
         ClipboardDibLayout layout;
         EXPECT_TRUE(WaitUntil(5000, [&] {

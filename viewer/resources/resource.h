@@ -23,6 +23,8 @@
 #define ID_IMAGE_MIRROR 32786
 #define ID_IMAGE_FLIP 32787
 #define ID_ROTATE_CANCEL 32788
+// The view's own menu (a right click on the picture): the picture onto the clipboard.
+#define ID_PICTURE_COPY 32790
 
 #define IDC_ABOUT_TEXT 1000
 

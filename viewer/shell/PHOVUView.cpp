@@ -31,25 +31,13 @@ BOOL CPHOVUView::OnCmdMsg(UINT id, CCmdUI* pCmdUI) {
     switch (id) {
     case ID_FILE_PRINT:
         return Handle(pCmdUI, [this] { OnFilePrint(); });
-    // Greyed at the ends of the steps, where they would leave the zoom as it is.
     case ID_ZOOM_IN:
-        if (pCmdUI)
-            pCmdUI->Enable(!AtLargestZoom(GetZoom()));
-        else
-            OnZoomIn();
-        return TRUE;
+        return Handle(pCmdUI, [this] { OnZoomIn(); });
     case ID_ZOOM_OUT:
-        if (pCmdUI)
-            pCmdUI->Enable(!AtSmallestZoom(GetZoom()));
-        else
-            OnZoomOut();
-        return TRUE;
-    case ID_EDIT_COPY:
-        if (pCmdUI)
-            pCmdUI->Enable(PictureWidth() != 0 && PictureHeight() != 0);
-        else
-            OnEditCopy();
-        return TRUE;
+        return Handle(pCmdUI, [this] { OnZoomOut(); });
+    // The view's own menu; the edit keys (Ctrl+C among them) keep doing nothing.
+    case ID_PICTURE_COPY:
+        return Handle(pCmdUI, [this] { OnPictureCopy(); });
     case ID_VIEW_ACTUAL:
         return Handle(pCmdUI, [this] { OnViewActual(); });
     default:
@@ -267,7 +255,7 @@ void CPHOVUView::OnDestroy() {
 void CPHOVUView::ShowZoomLevel() {
     // Only a picture on screen has a zoom to speak of.
     if (m_hWnd && ::IsWindowVisible(m_hWnd) && PictureHeight() != 0)
-        m_zoomLabel.ShowOver(m_hWnd, ZoomPercentText(GetZoom()));
+        m_zoomLabel.ShowOver(m_hWnd, ZoomLabelText(GetZoom()));
 }
 
 void CPHOVUView::OnZoomWheel(short delta, POINT screenPoint) {
@@ -309,6 +297,12 @@ bool CPHOVUView::OnKeyDown(UINT key) {
     case VK_MULTIPLY:
         OnViewActual();
         return true;
+    case 'C':
+        // Ctrl+C itself stays an edit key that does nothing.
+        if (!control || ::GetKeyState(VK_SHIFT) >= 0)
+            return false;
+        OnPictureCopy();
+        return true;
     case '0':
     case VK_NUMPAD0:
         if (!control)
@@ -348,7 +342,26 @@ bool CPHOVUView::OnKeyDown(UINT key) {
     }
 }
 
-void CPHOVUView::OnEditCopy() {
+void CPHOVUView::OnContextMenu(POINT screen) {
+    // From the keyboard (Shift+F10, the menu key) the point is -1, -1: the view's corner.
+    if (screen.x == -1 && screen.y == -1) {
+        screen = {0, 0};
+        ::ClientToScreen(m_hWnd, &screen);
+    }
+    UniqueMenu menu(::CreatePopupMenu());
+    if (!menu.IsValid())
+        return;
+    const bool picture = PictureWidth() != 0 && PictureHeight() != 0;
+    ::AppendMenuA(menu.Get(), MF_STRING | (picture ? MF_ENABLED : MF_GRAYED), ID_PICTURE_COPY,
+                  "&Copy\tCtrl+Shift+C");
+    const UINT chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu.Get(), TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, screen.x,
+                         screen.y, 0, m_hWnd, nullptr));
+    if (chosen == ID_PICTURE_COPY)
+        OnPictureCopy();
+}
+
+void CPHOVUView::OnPictureCopy() {
     const CPHOVUDoc* document = GetDocument();
     if (!document || PictureWidth() == 0 || PictureHeight() == 0)
         return;
@@ -362,6 +375,9 @@ LRESULT CPHOVUView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (OnKeyDown(static_cast<UINT>(wParam)))
             return 0;
         break;
+    case WM_CONTEXTMENU:
+        OnContextMenu(PointFromLParam(lParam));
+        return 0;
     case WM_MOUSEWHEEL:
         if (LOWORD(wParam) & MK_CONTROL) {
             OnZoomWheel(static_cast<short>(HIWORD(wParam)), PointFromLParam(lParam));

@@ -34,8 +34,10 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnViewActual();
-    // The picture as shown (turned and mirrored, at 100 %) onto the clipboard.
-    void OnEditCopy();
+    // The picture as shown (turned and mirrored, at 100 %) onto the clipboard: the view's own
+    // menu of a right click, or Ctrl+Shift+C.
+    void OnPictureCopy();
+    void OnContextMenu(POINT screen);
 
     ViewPoint PictureToView(ViewPoint picture) const;
     ViewPoint ViewToPicture(ViewPoint view) const;

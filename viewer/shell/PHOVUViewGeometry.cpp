@@ -40,6 +40,14 @@ std::string ZoomPercentText(ZoomState zoom) {
     return std::to_string(percent) + "%";
 }
 
+std::string ZoomLabelText(ZoomState zoom) {
+    if (AtLargestZoom(zoom))
+        return ZoomPercentText(zoom) + " (largest)";
+    if (AtSmallestZoom(zoom))
+        return ZoomPercentText(zoom) + " (smallest)";
+    return ZoomPercentText(zoom);
+}
+
 namespace {
 
 // A factor of 0 cannot arise from the transitions; it is kept from dividing by zero.

@@ -41,11 +41,14 @@ constexpr ZoomState ZOOM_ACTUAL{ZOOM_MAGNIFY, 1};
 // Both 100 % states count as actual size: View Actual leaves them alone.
 bool IsActualSize(ZoomState zoom);
 // Whether Zoom In (Zoom Out) would leave the zoom as it is: 1000 % (10 %), the ends of the
-// steps, where its button is greyed.
+// steps (its button stays enabled, as every command of the viewer does).
 bool AtLargestZoom(ZoomState zoom);
 bool AtSmallestZoom(ZoomState zoom);
 // The zoom as a user reads it: "200%", "50%", "33%" (for 1/3, rounded to a whole percent).
 std::string ZoomPercentText(ZoomState zoom);
+// What the zoom label says: the percent, and at the ends of the steps that it is one,
+// "1000% (largest)", "10% (smallest)".
+std::string ZoomLabelText(ZoomState zoom);
 
 // Signed 32-bit arithmetic, divisions truncating toward zero.
 ViewPoint PictureToView(ZoomState zoom, ViewPoint picture);

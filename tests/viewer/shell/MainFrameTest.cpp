@@ -103,13 +103,7 @@ TEST_F(MainFrameTest, MenuTextsAndCommands) {
     ASSERT_EQ(::GetMenuItemCount(bar), 4);
     const char* popups[] = {"&File", "&Rotate", "&View", "&Help"};
     const std::vector<std::vector<std::pair<std::string, UINT>>> expected = {
-        {{"Save &As...", 32780},
-         {"", 0},
-         {"Sen&d Mail...", 32781},
-         {"", 0},
-         {"&Copy\tCtrl+C", 57634}, // added: the picture onto the clipboard
-         {"", 0},
-         {"End(&X)", 57665}},
+        {{"Save &As...", 32780}, {"", 0}, {"Sen&d Mail...", 32781}, {"", 0}, {"End(&X)", 57665}},
         {{"Cancel rotation", 32788},
          {"Rotate 90 degrees", 32776},
          {"Rotate 180 degrees", 32778},
@@ -378,14 +372,12 @@ TEST_F(MainFrameTest, EditKeysDoNothingWhileFrameworkKeysWork) {
                                         Doc()->m_pImage.Data() + Doc()->m_pImage.PixelCount()),
                   before);
     }
-    // The route has no handler for them; copying (Ctrl+C, Ctrl+Insert) has one, which only
-    // fills the clipboard.
-    for (UINT id : {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE}) {
+    // The route has no handler for them.
+    for (UINT id :
+         {ID_EDIT_UNDO, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_NEXT_PANE, ID_PREV_PANE}) {
         CCmdUI state(id);
         EXPECT_FALSE(Frame()->RouteCommand(id, &state)) << id;
     }
-    CCmdUI copy(ID_EDIT_COPY);
-    EXPECT_TRUE(Frame()->RouteCommand(ID_EDIT_COPY, &copy));
     // Ctrl+N reaches the application: a new (untitled) document, the picture kept.
     PressKeys({VK_CONTROL}, 'N');
     EXPECT_EQ(Frame()->GetWindowText(), "Untitled - PHOVU");

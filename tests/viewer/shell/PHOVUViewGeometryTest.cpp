@@ -78,6 +78,10 @@ TEST(ZoomStepTest, EachStepsPercentAndOnlyTheEndsAreLimits) {
     // Zoom In from the factor of construction still changes the zoom.
     EXPECT_FALSE(AtLargestZoom({ZOOM_MAGNIFY, ZOOM_FACTOR_UNSET}));
     EXPECT_FALSE(AtSmallestZoom(ZOOM_ACTUAL));
+    // The label says where the ends are.
+    EXPECT_EQ(ZoomLabelText({ZOOM_MAGNIFY, 10}), "1000% (largest)");
+    EXPECT_EQ(ZoomLabelText({ZOOM_REDUCE, 10}), "10% (smallest)");
+    EXPECT_EQ(ZoomLabelText({ZOOM_REDUCE, 3}), "33%");
 }
 
 struct ConversionCase {

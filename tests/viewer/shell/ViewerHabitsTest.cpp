@@ -1,5 +1,5 @@
 // The habits of other picture viewers: zoom and scroll by keys and the wheel, the zoom level
-// shown for a moment, the zoom buttons greyed at the ends, a file dropped on the window, and
+// shown for a moment (the ends of the steps said), a file dropped on the window, and
 // the picture copied to the clipboard.
 #include "ViewerFixture.h"
 
@@ -293,36 +293,25 @@ bool MenuItemEnabled(CMainFrame* frame, int popupIndex, UINT id) {
     return !(::GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
 }
 
-TEST_F(ViewerDpiHabitsTest, TheZoomButtonsAreGreyedAtTheEndsOfTheSteps) {
+// At the ends of the steps the zoom buttons stay enabled, as every command of the viewer is,
+// and do nothing more; the label says the end is reached.
+TEST_F(ViewerDpiHabitsTest, AtTheEndsOfTheStepsTheButtonsStayAndTheLabelSaysSo) {
     StartWith(ExactSnapshot(320, 240, PatternPixel));
-    EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_IN));
-    EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_OUT));
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 10; ++i)
         Command(ID_ZOOM_IN);
-    EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_IN)) << "900 %";
-    Command(ID_ZOOM_IN);
     ASSERT_EQ(View()->GetZoom(), (ZoomState{ZOOM_MAGNIFY, 10}));
-    EXPECT_FALSE(ButtonEnabled(Frame(), ID_ZOOM_IN));
-    EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_OUT));
-    EXPECT_FALSE(MenuItemEnabled(Frame(), 2, ID_ZOOM_IN));
-    EXPECT_TRUE(MenuItemEnabled(Frame(), 2, ID_ZOOM_OUT));
-    // The keys reach the same end.
-    PressKeys({}, VK_SUBTRACT);
     EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_IN));
-    Command(ID_VIEW_ACTUAL);
-    for (int i = 0; i < 8; ++i)
-        Command(ID_ZOOM_OUT);
-    EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_OUT)) << "1/9";
-    PressKeys({}, VK_SUBTRACT);
-    ASSERT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 10}));
-    EXPECT_FALSE(ButtonEnabled(Frame(), ID_ZOOM_OUT));
-    EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_IN));
-    EXPECT_FALSE(MenuItemEnabled(Frame(), 2, ID_ZOOM_OUT));
     EXPECT_TRUE(MenuItemEnabled(Frame(), 2, ID_ZOOM_IN));
-    // A new picture is at 100 % again: both enabled.
-    Command(ID_ROTATE_90);
-    EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_IN));
+    EXPECT_EQ(View()->GetZoomLabel().Text(), "1000% (largest)");
+    Command(ID_VIEW_ACTUAL);
+    for (int i = 0; i < 9; ++i)
+        PressKeys({}, VK_SUBTRACT);
+    ASSERT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 10}));
     EXPECT_TRUE(ButtonEnabled(Frame(), ID_ZOOM_OUT));
+    EXPECT_TRUE(MenuItemEnabled(Frame(), 2, ID_ZOOM_OUT));
+    EXPECT_EQ(View()->GetZoomLabel().Text(), "10% (smallest)");
+    PressKeys({}, VK_SUBTRACT);
+    EXPECT_EQ(View()->GetZoom(), (ZoomState{ZOOM_REDUCE, 10}));
 }
 
 RECT ScreenRectOf(HWND window) {
@@ -482,42 +471,51 @@ struct CopyCase {
     std::function<uint32_t(int x, int y)> pixel;
 };
 
-TEST_F(ViewerHabitsTest, CtrlCPutsThePictureAsShownOnTheClipboardAtActualSize) {
+TEST_F(ViewerHabitsTest, CopyPutsThePictureAsShownOnTheClipboardAtActualSize) {
     constexpr int W = 67, H = 41; // rows of 201 bytes: padded to 204
     StartWith(ExactSnapshot(W, H, PatternPixel));
     const CopyCase cases[] = {
-        {"as loaded", {}, {VK_CONTROL}, 'C', W, H, [](int x, int y) { return PatternPixel(x, y); }},
-        {"zoomed in, by Ctrl+Insert",
+        {"as loaded", {}, {VK_CONTROL, VK_SHIFT}, 'C', W, H,
+         [](int x, int y) { return PatternPixel(x, y); }},
+        {"zoomed in, by the view's menu",
          {ID_ZOOM_IN, ID_ZOOM_IN},
-         {VK_CONTROL},
-         VK_INSERT,
+         {},
+         0,
          W,
          H,
          [](int x, int y) { return PatternPixel(x, y); }},
         // A quarter turn anticlockwise: row i, column j shows the loaded (W - 1 - i, j).
         {"turned",
          {ID_ROTATE_90},
-         {VK_CONTROL},
+         {VK_CONTROL, VK_SHIFT},
          'C',
          H,
          W,
          [](int x, int y) { return PatternPixel(W - 1 - y, x); }},
         {"turned and mirrored",
          {ID_ROTATE_90, ID_IMAGE_MIRROR, ID_ZOOM_OUT},
-         {VK_CONTROL},
+         {VK_CONTROL, VK_SHIFT},
          'C',
          H,
          W,
          [](int x, int y) { return PatternPixel(W - 1 - y, H - 1 - x); }},
-        {"flipped", {ID_ROTATE_CANCEL, ID_IMAGE_FLIP}, {VK_CONTROL}, 'C', W, H, [](int x, int y) {
+        {"flipped", {ID_ROTATE_CANCEL, ID_IMAGE_FLIP}, {VK_CONTROL, VK_SHIFT}, 'C', W, H,
+         [](int x, int y) {
              return PatternPixel(x, H - 1 - y);
          }}};
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (UINT id : c.commands)
             Command(id);
+        // Ctrl+C alone stays an edit key that does nothing.
         ASSERT_TRUE(EmptyTheClipboard());
-        PressKeys(c.modifiers, c.key);
+        PressKeys({VK_CONTROL}, 'C');
+        PressKeys({VK_CONTROL}, VK_INSERT);
+        EXPECT_EQ(ClipboardDibPixels().width, 0);
+        if (c.key)
+            PressKeys(c.modifiers, c.key);
+        else
+            Command(ID_PICTURE_COPY);
         ClipboardDibLayout layout;
         const Screenshot copied = ClipboardDibPixels(&layout);
         ASSERT_EQ(copied.width, c.width);
@@ -533,25 +531,66 @@ TEST_F(ViewerHabitsTest, CtrlCPutsThePictureAsShownOnTheClipboardAtActualSize) {
     }
 }
 
-TEST_F(ViewerHabitsTest, CopyIsInTheFileMenuAndGreyedWithoutAPicture) {
+// The view's menu as it was shown, and whether its item is to be chosen.
+struct ShownViewMenu {
+    std::string text;
+    bool greyed = false;
+    bool seen = false;
+};
+ShownViewMenu g_shownViewMenu;
+bool g_chooseFromViewMenu = false;
+
+void CALLBACK ReadViewMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    const HWND menuWindow = ::FindWindowA("#32768", nullptr);
+    if (!menuWindow || !::IsWindowVisible(menuWindow))
+        return;
+    ::KillTimer(nullptr, id);
+    const HMENU menu = reinterpret_cast<HMENU>(::SendMessageA(menuWindow, MN_GETHMENU, 0, 0));
+    char text[64] = {};
+    ::GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION);
+    g_shownViewMenu.text = text;
+    g_shownViewMenu.greyed = (::GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) != 0;
+    g_shownViewMenu.seen = true;
+    if (g_chooseFromViewMenu) {
+        // The keyboard, as a user would: down to the item, then Enter.
+        ::PostMessageA(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+        ::PostMessageA(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+        ::EndMenu();
+    }
+}
+
+// The view's own menu, from a right click: Copy, greyed without a picture; chosen, it copies.
+// The menus of the frame are as they always were.
+TEST_F(ViewerHabitsTest, CopyIsInTheViewsMenuAndGreyedWithoutAPicture) {
     ::SetEnvironmentVariableA("windir", nullptr);
     ASSERT_TRUE(Start());
     HMENU file = ::GetSubMenu(::GetMenu(Frame()->m_hWnd), 0);
-    char text[64] = {};
-    ::GetMenuStringA(file, ID_EDIT_COPY, text, sizeof text, MF_BYCOMMAND);
-    EXPECT_STREQ(text, "&Copy\tCtrl+C");
-    EXPECT_FALSE(MenuItemEnabled(Frame(), 0, ID_EDIT_COPY));
+    EXPECT_EQ(::GetMenuState(file, ID_PICTURE_COPY, MF_BYCOMMAND), static_cast<UINT>(-1));
+    const auto rightClick = [this] {
+        g_shownViewMenu = ShownViewMenu();
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, ReadViewMenu);
+        POINT point = {20, 20};
+        ::ClientToScreen(View()->m_hWnd, &point);
+        View()->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(View()->m_hWnd),
+                            MAKELPARAM(point.x, point.y));
+        ::KillTimer(nullptr, timer);
+    };
     ASSERT_TRUE(EmptyTheClipboard());
-    Command(ID_EDIT_COPY);
-    PressKeys({VK_CONTROL}, 'C');
+    g_chooseFromViewMenu = true;
+    rightClick();
+    EXPECT_TRUE(g_shownViewMenu.seen);
+    EXPECT_EQ(g_shownViewMenu.text, "&Copy\tCtrl+Shift+C");
+    EXPECT_TRUE(g_shownViewMenu.greyed);
     EXPECT_EQ(ClipboardDibPixels().width, 0);
-    // With a picture it is enabled, and the menu's item copies it.
+    // With a picture it is enabled, and choosing it copies the picture.
     const std::string picture = WindowsDirectory() + "\\picture.dat";
     ASSERT_TRUE(WriteBytes(picture, ExactSnapshot(5, 4, PatternPixel)));
     m_app->OpenDocumentFile(picture.c_str());
     Pump();
-    EXPECT_TRUE(MenuItemEnabled(Frame(), 0, ID_EDIT_COPY));
-    Command(ID_EDIT_COPY);
+    rightClick();
+    EXPECT_TRUE(g_shownViewMenu.seen);
+    EXPECT_FALSE(g_shownViewMenu.greyed);
     const Screenshot copied = ClipboardDibPixels();
     ASSERT_EQ(copied.width, 5);
     EXPECT_EQ(copied.At(4, 3), ScreenColour(PatternPixel(4, 3)));

@@ -104,6 +104,7 @@ bool CDormakDlg::DescribePreviewSource(LivePreviewSource& source) {
         return false;
     // The Velmora camera applies its effects itself: its frames are shown as they come.
     source.filter = theCaptureDevice.Filter();
+    source.inItsGraph = true;
     source.lookCode = 0;
     return source.filter.IsValid();
 }

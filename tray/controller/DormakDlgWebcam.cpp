@@ -113,6 +113,8 @@ void CDormakDlg::TakeWebcamSnapshot(int index) {
 }
 
 void CDormakDlg::OnWebcamSnapshotDone(WebcamSnapshotResult result) {
+    // A preview opened while the snapshot's graph had the camera streams now.
+    CheckPreviewCamera();
     if (result == WebcamSnapshotResult::Written) {
         // As when the Velmora camera tells that its snapshot is ready.
         char launch[MAX_PATH] = {};

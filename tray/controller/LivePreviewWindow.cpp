@@ -130,7 +130,7 @@ void CLivePreviewWindow::StartStream() {
     m_bSizedToFrames = false;
     m_bFrameTold = false;
     const LiveStreamResult result =
-        m_stream.Start(m_source.filter.Get(),
+        m_stream.Start(m_source.filter.Get(), m_source.inItsGraph,
                        m_source.format.IsValid() ? &m_source.format.Get() : nullptr, m_hWnd,
                        WM_PREVIEW_FRAME, WM_PREVIEW_GRAPH_EVENT);
     m_lastFrameTick = ::GetTickCount();

@@ -26,10 +26,12 @@ protected:
     ~CLivePreviewHost() = default;
 };
 
-// What the window shows: the camera, the format it streams in (none: the camera's current
-// one), and the effect or frame code done in software on each frame (0: none).
+// What the window shows: the camera, whether it streams in the graph it is in (the Velmora
+// camera's private graph), the format it streams in (none: the camera's current one), and
+// the effect or frame code done in software on each frame (0: none).
 struct LivePreviewSource {
     CComRef<IBaseFilter> filter;
+    bool inItsGraph = false;
     CMediaTypeCopy format;
     int lookCode = 0;
 };

@@ -18,15 +18,18 @@ CComRef<IFilterGraph> GraphOf(IBaseFilter* filter) {
 
 CLiveStream::~CLiveStream() { Stop(); }
 
-LiveStreamResult CLiveStream::Start(IBaseFilter* source, const AM_MEDIA_TYPE* format, HWND window,
-                                    UINT frameMessage, UINT eventMessage) {
+LiveStreamResult CLiveStream::Start(IBaseFilter* source, bool inItsGraph,
+                                    const AM_MEDIA_TYPE* format, HWND window, UINT frameMessage,
+                                    UINT eventMessage) {
     Stop();
     if (!source)
         return LiveStreamResult::NoGraph;
     CComRef<IGraphBuilder> graph;
     bool ownGraph = false;
     CComRef<IFilterGraph> existing = GraphOf(source);
-    if (existing.IsValid()) {
+    if (existing.IsValid() != inItsGraph)
+        return LiveStreamResult::NoGraph;
+    if (inItsGraph) {
         if (FAILED(existing.QueryInto(IID_IGraphBuilder, graph)))
             return LiveStreamResult::NoGraph;
     } else {

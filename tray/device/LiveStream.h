@@ -1,7 +1,7 @@
 // CLiveStream: a camera's capture pin running into a preview sink for as long as a window
-// shows it. A filter in no graph gets a graph of its own; a filter that is in one already (the
-// Velmora camera's, in the capture device's private graph) streams in that graph, which gets
-// back exactly what it had when the stream stops.
+// shows it. A filter in no graph gets a graph of its own; the Velmora camera's filter, which
+// lives in the capture device's private graph, streams in that graph when asked to, and the
+// graph gets back exactly what it had when the stream stops.
 #pragma once
 
 #include "tray/device/PreviewSink.h"
@@ -26,10 +26,12 @@ public:
 
     // Runs `source`'s capture pin, in `format` when one is given (a type the camera lists;
     // null keeps its current one), into a sink that tells `window` of each frame with
-    // `frameMessage`; the graph's events come to `window` as `eventMessage`. What a stream
-    // running already had is stopped first. On failure nothing is left running or changed.
-    LiveStreamResult Start(IBaseFilter* source, const AM_MEDIA_TYPE* format, HWND window,
-                           UINT frameMessage, UINT eventMessage);
+    // `frameMessage`; the graph's events come to `window` as `eventMessage`. With
+    // `inItsGraph` the filter streams in the graph it is in; without, it must be in none (a
+    // filter another graph has, a snapshot's, is refused: NoGraph). What a stream running
+    // already had is stopped first. On failure nothing is left running or changed.
+    LiveStreamResult Start(IBaseFilter* source, bool inItsGraph, const AM_MEDIA_TYPE* format,
+                           HWND window, UINT frameMessage, UINT eventMessage);
     // Stops the stream and takes out what Start added; nothing when none runs.
     void Stop();
     bool IsRunning() const { return m_sink.IsValid(); }

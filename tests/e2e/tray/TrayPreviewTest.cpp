@@ -10,6 +10,7 @@
 #include "tools/simcam/FrameMaker.h"
 #include "tray/device/CameraContract.h"
 #include "tray/device/DeviceChoice.h"
+#include "tray/effects/SoftwareFrames.h"
 #include "tray/ui/TrayTables.h"
 
 #include "framework/Handles.h"
@@ -167,6 +168,19 @@ double ShareUnlikeThePattern(const ShownFrame& frame, bool negative) {
     return compared ? static_cast<double>(unlike) / compared : -1;
 }
 
+// snap.dat as the tray program writes it, read before the viewer it starts takes it away: at
+// least `bytes` long, within the time; empty when it never is.
+std::string SnapshotAsWritten(size_t bytes, DWORD timeoutMs) {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < timeoutMs) {
+        std::string file = ReadWholeFile(SnapshotPath());
+        if (file.size() >= bytes)
+            return file;
+        ::Sleep(2);
+    }
+    return std::string();
+}
+
 class TrayPreviewTest : public TrayProcessTest {
 protected:
     TrayPreviewTest() : TrayProcessTest({"install", "qltmon.log", true, true}) {}
@@ -272,16 +286,15 @@ TEST_F(TrayPreviewTest, TheEffectChosenShowsInThePreviewAndInTheSnapshotFromIt) 
     WritePng(ArtifactPath("tray-preview-negative.png"), CaptureWindowOnScreen(preview));
 
     ::DeleteFileA(SnapshotPath().c_str());
-    const uint32_t before = static_cast<uint32_t>(::GetTickCount() / 1000.0 * 30.0);
+    const uint32_t before = FrameNumberNow();
     ::PostMessageA(Button(preview, "Snapshot"), BM_CLICK, 0, 0);
+    // snap.dat: 640 x 480 in BGR24, the negative of a frame taken after the click.
+    const std::string bytes = SnapshotAsWritten(SNAP_FILE_HEADER_BYTES + 640u * 480 * 3, 5000);
     ASSERT_TRUE(WaitForLine("100\twebcam snapshot 640x480", 5000)) << LogText();
     HWND viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, START_TIMEOUT_MS);
     ASSERT_NE(viewer, nullptr) << LogText();
     CloseViewers();
-
-    // snap.dat: 640 x 480 in BGR24, the negative of a frame taken after the click.
-    const std::string bytes = ReadWholeFile(SnapshotPath());
-    ASSERT_GE(bytes.size(), SNAP_FILE_HEADER_BYTES + 640u * 480 * 3);
+    ASSERT_EQ(bytes.size(), SNAP_FILE_HEADER_BYTES + 640u * 480 * 3);
     // The header's layout, stored width and stored height: 16-bit words at 4, 6 and 8.
     uint16_t words[3] = {};
     std::memcpy(words, bytes.data() + 4, sizeof words);
@@ -305,6 +318,141 @@ TEST_F(TrayPreviewTest, TheEffectChosenShowsInThePreviewAndInTheSnapshotFromIt) 
     ASSERT_TRUE(ShownCounter(stored, true, taken));
     EXPECT_LT(FrameCounterValue(taken - FrameCounterValue(before)), 30u * 5);
     EXPECT_LT(ShareUnlikeThePattern(stored, true), 0.02);
+}
+
+// The kept effect or frame reaches a snapshot taken from the menu with no preview open too:
+// the classic frame round the camera's picture, the opening the camera's own, at the size
+// chosen; and it is kept for the next start of the program.
+TEST_F(TrayPreviewTest, AMenuSnapshotWithoutThePreviewGetsTheKeptFrame) {
+    StartWithWebcam();
+    Command(ID_EFFECT_BASE + 22); // Classic Frame
+    ASSERT_TRUE(WaitForLine("100\twebcam effect 51", 3000)) << LogText();
+    Command(ID_MENU_EXIT);
+    ASSERT_TRUE(m_tray.WaitForExit(5000));
+    StartWithWebcam();
+    ::DeleteFileA(SnapshotPath().c_str());
+    Command(ID_SNAP_RESOLUTION_BASE + 0); // 320x240, the smallest
+    const size_t size = SNAP_FILE_HEADER_BYTES + 320u * 240 * 3;
+    const std::string bytes = SnapshotAsWritten(size, 10000);
+    ASSERT_EQ(bytes.size(), size) << LogText();
+    HWND viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, START_TIMEOUT_MS);
+    EXPECT_NE(viewer, nullptr);
+    CloseViewers();
+    uint16_t words[3] = {};
+    std::memcpy(words, bytes.data() + 4, sizeof words);
+    EXPECT_EQ(words[0], SNAP_LAYOUT_BGR24);
+    EXPECT_EQ(words[1], 320);
+    EXPECT_EQ(words[2], 240);
+    ShownFrame stored;
+    stored.width = 320;
+    stored.height = 240;
+    stored.pixels.resize(320u * 240);
+    const auto* payload =
+        reinterpret_cast<const uint8_t*>(bytes.data()) + SNAP_FILE_HEADER_BYTES;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* p = payload + (static_cast<size_t>(239 - y) * 320 + x) * 3;
+            stored.pixels[static_cast<size_t>(y) * 320 + x] =
+                static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+        }
+    // The frame's opening is the camera's picture: a middle row against the pattern of the
+    // frame whose bars it shows; the outermost row is the frame's, not the counter's.
+    const FrameOpening opening = SoftwareFrameOpening(51, 320, 240);
+    ASSERT_GT(opening.nRight, opening.nLeft);
+    PixelBuffer pattern;
+    bool matched = false;
+    const uint32_t now = FrameNumberNow();
+    for (uint32_t back = 0; back < 30 * 10 && !matched; ++back) {
+        ASSERT_TRUE(RenderStreamPicture(320, 240, now - back, PictureControls(), pattern));
+        matched = true;
+        for (int x = opening.nLeft; x < opening.nRight && matched; ++x)
+            for (int shift : {0, 8, 16})
+                if (std::abs(Channel(stored.At(x, 120), shift) -
+                             Channel(ScreenPixel(pattern.At(static_cast<uint16_t>(x), 120)),
+                                     shift)) > 8)
+                    matched = false;
+    }
+    EXPECT_TRUE(matched) << "the opening shows a frame of the last ten seconds";
+    uint32_t counter = 0;
+    EXPECT_FALSE(ShownCounter(stored, false, counter) && IsRecentCounter(counter))
+        << "the counter along the top is under the frame";
+    EXPECT_EQ(UserDword(SETTINGS_VALUE_WEBCAM_EFFECT), 51);
+}
+
+// The preview asked for while a snapshot's graph has the camera (its frames slowed): the
+// snapshot's graph is left alone, the window says no picture comes, and once the snapshot is
+// done the preview streams.
+TEST_F(TrayPreviewTest, APreviewOpenedWhileASnapshotHasTheCameraStreamsOnceItIsDone) {
+    StartWithWebcam();
+    ASSERT_EQ(SimCam({"fault", "frames", "slow", "1500"}), 0);
+    Command(ID_SNAP_RESOLUTION_BASE + 1); // 640x480
+    ASSERT_TRUE(WaitForLine("100\twebcam snapshot 640x480", 5000)) << LogText();
+    Command(ID_LIVE_PREVIEW);
+    HWND preview = WaitForTopLevelWindow(PREVIEW_TITLE, m_tray.Id(), 5000);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(WaitForLine("100\tlive preview failed: 1", 5000)) << LogText();
+    ASSERT_EQ(SimCam({"fault", "clear"}), 0);
+    HWND viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, START_TIMEOUT_MS);
+    EXPECT_NE(viewer, nullptr) << LogText();
+    CloseViewers();
+    ShownFrame frame;
+    uint32_t counter = 0;
+    EXPECT_TRUE(WaitForShownFrame(preview, false, frame, counter, 10000)) << LogText();
+    EXPECT_TRUE(::IsWindowEnabled(Button(preview, "Snapshot")));
+}
+
+// The Snapshot button with the self-timer on: the countdown from 5 over the preview, then the
+// still at the preview's size, five seconds of frames after the click.
+TEST_F(TrayPreviewTest, TheSelfTimersCountdownShowsOverThePreview) {
+    StartWithWebcam();
+    Command(ID_SNAPONE_DELAY);
+    HWND preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    ShownFrame frame;
+    uint32_t counter = 0;
+    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
+    ::DeleteFileA(SnapshotPath().c_str());
+    const uint32_t before = FrameNumberNow();
+    ::PostMessageA(Button(preview, "Snapshot"), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitForLine("102\t5", 4000)) << LogText();
+    // The countdown's popup: the program's topmost window, its middle over the preview's.
+    HWND popup = nullptr;
+    EXPECT_TRUE(WaitUntil(2000, [&] {
+        for (HWND window : TopLevelWindows(m_tray.Id()))
+            if (window != preview && ::IsWindowVisible(window) &&
+                (::GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST))
+                popup = window;
+        return popup != nullptr;
+    }));
+    RECT popupRect = {}, previewRect = {};
+    ::GetWindowRect(popup, &popupRect);
+    ::GetWindowRect(preview, &previewRect);
+    const POINT middle = {(popupRect.left + popupRect.right) / 2,
+                          (popupRect.top + popupRect.bottom) / 2};
+    EXPECT_TRUE(::PtInRect(&previewRect, middle));
+    for (int number = 4; number >= 1; --number)
+        ASSERT_TRUE(WaitForLine("102\t" + std::to_string(number), 4000)) << LogText();
+    ASSERT_TRUE(WaitForLine("100\twebcam snapshot 640x480", 5000)) << LogText();
+    // The still: taken after the five seconds, from the preview's stream.
+    const std::string bytes = SnapshotAsWritten(SNAP_FILE_HEADER_BYTES + 640u * 480 * 2, 5000);
+    HWND viewer = WaitForTopLevelWindow(VIEWER_TITLE, 0, START_TIMEOUT_MS);
+    ASSERT_NE(viewer, nullptr) << LogText();
+    CloseViewers();
+    ASSERT_EQ(bytes.size(), SNAP_FILE_HEADER_BYTES + 640u * 480 * 2);
+    uint16_t words[3] = {};
+    std::memcpy(words, bytes.data() + 4, sizeof words);
+    EXPECT_EQ(words[0], SNAP_LAYOUT_YUY2); // no effect: the camera's own frame
+    EXPECT_EQ(words[1], 640);
+    StreamFormat yuy2 = {};
+    yuy2.kind = StreamKind::Yuy2;
+    yuy2.width = 640;
+    yuy2.height = 480;
+    uint32_t taken = 0;
+    ASSERT_TRUE(ReadFrameCounterFromFrame(
+        yuy2, reinterpret_cast<const uint8_t*>(bytes.data()) + SNAP_FILE_HEADER_BYTES,
+        bytes.size() - SNAP_FILE_HEADER_BYTES, taken));
+    EXPECT_GE(FrameCounterValue(taken - before), 4u * 30);
+    EXPECT_TRUE(::IsWindow(preview));
 }
 
 // The camera streams only while the window is open: not before, at once after it opens, and

@@ -2,9 +2,10 @@
 # Makes the README's pictures again from the real programs: the package is installed with the
 # simulated camera into a prefix of its own, in a Wine desktop with a taskbar, and the tray
 # menu is opened with the mouse on the notification-area icon, as a user would. Saves into
-# docs/: the setup program's first page, the tray menu, its two submenus, the countdown popup
-# and the viewer with a snapshot zoomed and turned. Without a display everything runs on a
-# private Xvfb. A tool, not a test: look at the pictures before committing them.
+# docs/: the setup program's first page, the tray menu, its two submenus, the countdown popup,
+# the viewer with a snapshot zoomed and turned, and the live preview of another webcam.
+# Without a display everything runs on a private Xvfb. A tool, not a test: look at the
+# pictures before committing them.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh" xdotool imagemagick
@@ -223,3 +224,17 @@ traycmd "$viewer" 32772
 sleep 1
 frame_rect viewer.png
 save "$work/viewer.png" viewer.png
+
+# 6. The live preview with any other webcam: the simulated plain device in place of the
+# camera, "Use Any Webcam" on, the classic frame drawn round its moving picture in software.
+traycmd "$viewer" 57665 >/dev/null 2>&1 || true # the viewer's End
+wine reg add 'HKCU\SOFTWARE\Velmora\KORVID96\Current' /v AnyWebcam /t REG_DWORD /d 1 /f >/dev/null
+simcam register --no-control >/dev/null
+simcam unplug >/dev/null # the device change makes the tray program take the webcam
+sleep 2
+traycmd "Velmora System Tray" 32732 10000 # "Classic Frame", kept for the webcam
+traycmd "Velmora System Tray" 32787 10000 # "Live Preview..."
+sleep 3
+timeout 60 wine "$win/tests/e2e/windowshot.exe" "Live Preview" "Z:$work/preview.png" 30000 \
+    >/dev/null || fail "no live preview window"
+save "$work/preview.png" tray-preview.png

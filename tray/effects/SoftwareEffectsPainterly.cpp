@@ -91,13 +91,12 @@ private:
                 outSpreads[x] = m_count * squares - grey * grey; // never below 0
                 squares = squares + columnSquares[in] - columnSquares[out];
             }
-            ++x;
         };
-        for (; x < w && x - r < 0;)
+        for (; x < w && x - r < 0; ++x)
             step(ClampIndex(x + r + 1, w), 0);
-        for (; x + r + 1 < w;)
+        for (; x + r + 1 < w; ++x)
             step(x + r + 1, x - r);
-        for (; x < w;)
+        for (; x < w; ++x)
             step(w - 1, ClampIndex(x - r, w));
     }
 

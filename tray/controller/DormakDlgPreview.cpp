@@ -176,7 +176,13 @@ void CDormakDlg::OnPreviewStill(const GrabbedFrame* frame) {
 
 void CDormakDlg::OnPreviewClosed() {
     m_pPreview = nullptr;
-    m_bPreviewStillPending = false;
+    // A still the window was waiting for ends with it, as a cancelled one: the user closed
+    // the window (or the program is ending), so nothing is said.
+    if (m_bPreviewStillPending) {
+        m_bPreviewStillPending = false;
+        ::PostMessageA(m_hWnd, WM_WEBCAM_SNAPSHOT_DONE,
+                       static_cast<WPARAM>(WebcamSnapshotResult::Cancelled), 0);
+    }
 }
 
 void CDormakDlg::CheckPreviewCamera() {

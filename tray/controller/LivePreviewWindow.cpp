@@ -367,10 +367,11 @@ void CLivePreviewWindow::OnSize(UINT, int, int) {
 void CLivePreviewWindow::OnDestroy() {
     ::KillTimer(m_hWnd, IDT_PREVIEW_WATCH);
     m_stream.Stop();
-    EndStill(nullptr);
     DebugPrint(DBG_EVENT, "live preview closed");
     if (s_pOpen == this)
         s_pOpen = nullptr;
+    // The host hears of the end first: a still still wanted is its to end, unanswered.
+    m_bStillWanted = false;
     m_host.OnPreviewClosed();
 }
 

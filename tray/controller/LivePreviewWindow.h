@@ -19,7 +19,8 @@ public:
     // A still asked for with WantStill: the first frame that came after the asking, or null
     // when none came in time or the camera went away.
     virtual void OnPreviewStill(const GrabbedFrame* frame) = 0;
-    // The window is gone (closed by the user, or by the program).
+    // The window is gone (closed by the user, or by the program); a still asked for and not
+    // yet answered gets no OnPreviewStill.
     virtual void OnPreviewClosed() = 0;
 
 protected:

@@ -518,6 +518,39 @@ TEST_F(TrayPreviewTest, UnpluggingDuringThePreviewSaysSoAndPluggingStreamsAgain)
     EXPECT_TRUE(::IsWindowEnabled(Button(preview, "Snapshot")));
 }
 
+// The window closed while its still waits for its frame (the close posted right behind the
+// click, before the next frame comes): the still ends unsaid, no message comes, nothing is
+// written, and the program goes on.
+TEST_F(TrayPreviewTest, ClosingThePreviewWhileItsStillWaitsEndsTheStillUnsaid) {
+    StartWithWebcam();
+    HWND preview = OpenPreview();
+    ASSERT_NE(preview, nullptr);
+    ShownFrame frame;
+    uint32_t counter = 0;
+    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
+    ::DeleteFileA(SnapshotPath().c_str());
+    ::PostMessageA(Button(preview, "Snapshot"), BM_CLICK, 0, 0);
+    ::PostMessageA(preview, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitForLine("100\twebcam snapshot 640x480", 3000)) << LogText();
+    ASSERT_TRUE(WaitUntil(2000, [&] { return !::IsWindow(preview); }));
+    EXPECT_TRUE(WaitForLine("100\tlive preview closed", 2000)) << LogText();
+    ::Sleep(1500);
+    // No box (the program's boxes are owned by its hidden dialog), no viewer, no file.
+    for (HWND window : TopLevelWindows(m_tray.Id()))
+        EXPECT_FALSE(::IsWindowVisible(window) && ::GetWindow(window, GW_OWNER) == Dialog())
+            << "a window of the program shows";
+    // Told as cancelled (4) in the diagnostics, and as nothing else.
+    EXPECT_EQ(LinesStartingWith(LogLines(), "100\twebcam snapshot failed"),
+              std::vector<std::string>{"100\twebcam snapshot failed: 4"})
+        << LogText();
+    EXPECT_EQ(CountLinesStartingWith(LogLines(), "100\tPHOVU.EXE"), 0u) << LogText();
+    EXPECT_EQ(::GetFileAttributesA(SnapshotPath().c_str()), INVALID_FILE_ATTRIBUTES);
+    // The program goes on: the next snapshot is taken the usual way.
+    Command(ID_SNAP_RESOLUTION_BASE + 1);
+    EXPECT_NE(WaitForTopLevelWindow(VIEWER_TITLE, 0, START_TIMEOUT_MS), nullptr) << LogText();
+    CloseViewers();
+}
+
 // Exit with the preview open: the program ends within a second, its stream with it.
 TEST_F(TrayPreviewTest, ExitWithThePreviewOpenEndsTheProgramWithinASecond) {
     StartWithWebcam();

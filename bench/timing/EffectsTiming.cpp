@@ -3,6 +3,7 @@
 // in the benchmark build): the median of several runs, in milliseconds, on one thread. 33 ms
 // a frame is 30 frames a second. Each line ends with a checksum of the effect's picture, the
 // same on every build. Not a test. Usage: effects_timing [runs]
+#include "bench/timing/MedianTiming.h"
 #include "tray/effects/SoftwareEffects.h"
 
 #include <algorithm>
@@ -21,18 +22,6 @@ const char* const NAMES[21] = {
     "Normal",    "Black and White", "Sepia",  "Negative", "Emboss",       "Sketch",      "Solarize",
     "Posterize", "Mosaic",          "Blur",   "Sharpen",  "Mirror",       "Fisheye",     "Bulge",
     "Pinch",     "Swirl",           "Ripple", "Neon",     "Oil Painting", "Watercolour", "Cartoon"};
-
-template <class Work> double MedianMilliseconds(int runs, const Work& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // A camera-like frame: gradients, a bright disc and a little noise.
 std::vector<uint32_t> CameraLikeFrame() {

@@ -3,6 +3,7 @@
 // and the SSE2 path, Motion-JPEG through the imaging component, each beside a plain copy of the
 // picture's bytes; the median of several runs, in milliseconds a frame. Not a test.
 // Usage: frame_conversion_timing [runs]
+#include "bench/timing/MedianTiming.h"
 #include "bench/WebcamFrameJobs.h"
 #include "bench/timing/CameraLikeMjpg.h"
 #include "framework/Handles.h"
@@ -19,37 +20,6 @@
 #include <vector>
 
 namespace {
-
-template <class Work> double MedianMilliseconds(int runs, const Work& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-const char* Name(WebcamSubtype subtype) {
-    switch (subtype) {
-    case WebcamSubtype::Yuy2:
-        return "YUY2";
-    case WebcamSubtype::I420:
-        return "I420";
-    case WebcamSubtype::Yv12:
-        return "YV12";
-    case WebcamSubtype::Nv12:
-        return "NV12";
-    case WebcamSubtype::Rgb24:
-        return "RGB24";
-    case WebcamSubtype::Rgb32:
-        return "RGB32";
-    default:
-        return "?";
-    }
-}
 
 } // namespace
 
@@ -92,7 +62,7 @@ int main(int argc, char** argv) {
                                                    picture))
                         ++failures;
                 });
-            std::printf("  %-6s plain %7.3f  SSE2 %7.3f\n", Name(subtype), times[0], times[1]);
+            std::printf("  %-6s plain %7.3f  SSE2 %7.3f\n", WebcamSubtypeName(subtype), times[0], times[1]);
         }
         const std::vector<uint8_t> mjpg = CameraLikeMjpgFrame(size.w, size.h);
         if (mjpg.empty()) {

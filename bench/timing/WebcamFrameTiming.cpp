@@ -3,6 +3,7 @@
 // frame (made by the imaging component's encoder, its Huffman tables taken out as a camera
 // sends it) decoded to BGR24, each beside a plain copy of the frame's bytes; the median of
 // several runs, in milliseconds. Not a test. Usage: webcam_frame_timing [runs]
+#include "bench/timing/MedianTiming.h"
 #include "bench/WebcamFrameJobs.h"
 #include "bench/timing/CameraLikeMjpg.h"
 #include "framework/ComRef.h"
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-template <class Work> double MedianMilliseconds(int runs, const Work& work) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 double CopyMilliseconds(int runs, const std::vector<uint8_t>& frame) {
     return MedianMilliseconds(runs, [&] {

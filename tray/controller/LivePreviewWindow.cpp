@@ -4,6 +4,7 @@
 
 #include "tray/controller/DebugPrint.h"
 #include "tray/device/FrameConversionWic.h"
+#include "tray/device/WebcamSnapshot.h"
 #include "tray/effects/SoftwareEffects.h"
 #include "tray/ui/TrayMenu.h"
 #include "tray/ui/TrayTables.h"
@@ -195,7 +196,8 @@ void CLivePreviewWindow::OnFrame() {
     const HRESULT converted = PictureFromGrabbedFrame(m_frame, m_converted.pixels, width, height);
     if (!m_bFrameTold) {
         m_bFrameTold = true;
-        DebugPrint(DBG_EVENT, "live preview: first frame %ux%u (0x%08lx)", width, height,
+        DebugPrint(DBG_EVENT, "live preview: first frame %ux%u %s (0x%08lx)", width, height,
+                   WebcamSubtypeName(DescribeCaptureFormat(m_frame.type).subtype),
                    static_cast<unsigned long>(converted));
     }
     if (FAILED(converted))

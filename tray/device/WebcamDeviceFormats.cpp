@@ -133,3 +133,24 @@ std::vector<WebcamMenuEntry> ListWebcamMenuEntries(const std::vector<WebcamForma
         entries.push_back({WebcamSizeName(formats[index].nWidth, formats[index].nHeight), index});
     return entries;
 }
+
+const char* WebcamSubtypeName(WebcamSubtype subtype) {
+    switch (subtype) {
+    case WebcamSubtype::Yuy2:
+        return "YUY2";
+    case WebcamSubtype::Rgb24:
+        return "RGB24";
+    case WebcamSubtype::Rgb32:
+        return "RGB32";
+    case WebcamSubtype::I420:
+        return "I420";
+    case WebcamSubtype::Yv12:
+        return "YV12";
+    case WebcamSubtype::Nv12:
+        return "NV12";
+    case WebcamSubtype::Mjpg:
+        return "MJPG";
+    default:
+        return "other";
+    }
+}

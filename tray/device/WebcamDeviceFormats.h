@@ -31,6 +31,9 @@ struct WebcamFormat {
     uint32_t nStride = 0;
 };
 
+// The layout's usual name ("YUY2", "RGB24", "MJPG", ...; "other" for Other), for diagnostics.
+const char* WebcamSubtypeName(WebcamSubtype subtype);
+
 // The stride a frame of this format has: nStride, or the layout's own when it is 0 (0 for
 // MJPG and Other, whose frames have no rows).
 uint64_t WebcamFrameStride(const WebcamFormat& format);

@@ -1,31 +1,21 @@
 // The effects of the effects menu done in software: simple integer loops over the pixels.
 #include "tray/effects/SoftwareEffects.h"
 
+#include "tray/effects/SoftwareEffectsPixels.h"
 #include "tray/effects/SoftwareFrames.h"
 
 namespace {
 
-inline uint32_t Red(uint32_t p) {
-    return (p >> 16) & 0xFF;
-}
-inline uint32_t Green(uint32_t p) {
-    return (p >> 8) & 0xFF;
-}
-inline uint32_t Blue(uint32_t p) {
-    return p & 0xFF;
-}
-inline uint32_t Pack(uint32_t r, uint32_t g, uint32_t b) {
-    return (r << 16) | (g << 8) | b;
-}
+using effect_pixels::Blue;
+using effect_pixels::ClampIndex;
+using effect_pixels::Green;
+using effect_pixels::Pack;
+using effect_pixels::Red;
+using effect_pixels::Row;
+using effect_pixels::RowOut;
+
 inline uint32_t Clamp(int v) {
     return v < 0 ? 0u : v > 255 ? 255u : static_cast<uint32_t>(v);
-}
-
-inline const uint32_t* Row(const EffectPicture& picture, int y) {
-    return picture.pPixels + static_cast<ptrdiff_t>(y) * picture.nStride;
-}
-inline uint32_t* RowOut(const EffectPicture& picture, int y) {
-    return picture.pPixels + static_cast<ptrdiff_t>(y) * picture.nStride;
 }
 
 // Applies a function of one pixel to every pixel.
@@ -57,9 +47,6 @@ inline int Difference(int a, int b) {
     return a > b ? a - b : b - a;
 }
 
-inline int ClampIndex(int i, int n) {
-    return i < 0 ? 0 : i >= n ? n - 1 : i;
-}
 
 // Applies a function of a pixel's 3 x 3 neighbourhood (edge pixels repeated outside), given as
 // the rows above, at and below, and the columns left, at and right.

@@ -1,4 +1,4 @@
-// Pixel and row helpers shared by the files of the geometric and painterly effects.
+// Pixel and row helpers shared by the files of the effects and the frames.
 #pragma once
 
 #include "tray/effects/SoftwareEffects.h"

@@ -1,6 +1,7 @@
 // The frames' shared drawing: the picture copied, then each pixel outside the opening.
 #pragma once
 
+#include "tray/effects/SoftwareEffectsPixels.h"
 #include "tray/effects/SoftwareFrames.h"
 
 #include <cstddef>
@@ -19,15 +20,9 @@ inline int Part(int n, int p) {
     return Larger(1, n * p / 100);
 }
 
-inline uint32_t Red(uint32_t p) {
-    return (p >> 16) & 0xFF;
-}
-inline uint32_t Green(uint32_t p) {
-    return (p >> 8) & 0xFF;
-}
-inline uint32_t Blue(uint32_t p) {
-    return p & 0xFF;
-}
+using effect_pixels::Blue;
+using effect_pixels::Green;
+using effect_pixels::Red;
 inline uint32_t Pack(int r, int g, int b) {
     auto clamp = [](int v) { return static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
     return (clamp(r) << 16) | (clamp(g) << 8) | clamp(b);

@@ -79,6 +79,22 @@ struct ShownFrame {
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// A BGR24 snapshot's picture (rows bottom first, blue, green, red) as 0x00RRGGBB pixels.
+ShownFrame Bgr24Picture(const std::string& file, int width, int height) {
+    ShownFrame picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(width) * height);
+    const auto* payload = reinterpret_cast<const uint8_t*>(file.data()) + SNAP_FILE_HEADER_BYTES;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = payload + (static_cast<size_t>(height - 1 - y) * width + x) * 3;
+            picture.pixels[static_cast<size_t>(y) * width + x] =
+                static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
+        }
+    return picture;
+}
+
 bool ReadShownFrame(HWND preview, int frameWidth, int frameHeight, ShownFrame& frame) {
     RECT client = {};
     if (!::GetClientRect(preview, &client))
@@ -226,6 +242,18 @@ protected:
         });
     }
 
+    // Opens the preview and waits until it shows a frame of this moment; null without one.
+    HWND OpenPreviewShowingFrames() {
+        HWND preview = OpenPreview();
+        ShownFrame frame;
+        uint32_t counter = 0;
+        if (!preview || !WaitForShownFrame(preview, false, frame, counter)) {
+            ADD_FAILURE() << "the preview shows no frame of this moment\n" << LogText();
+            return nullptr;
+        }
+        return preview;
+    }
+
     HWND Button(HWND preview, const char* text) {
         return ::FindWindowExA(preview, nullptr, "Button", text);
     }
@@ -270,11 +298,10 @@ TEST_F(TrayPreviewTest, ThePreviewShowsTheCamerasMovingPictureInOneWindow) {
 // and the snapshot from the preview's button has it too, at the size shown.
 TEST_F(TrayPreviewTest, TheEffectChosenShowsInThePreviewAndInTheSnapshotFromIt) {
     StartWithWebcam();
-    HWND preview = OpenPreview();
+    HWND preview = OpenPreviewShowingFrames();
     ASSERT_NE(preview, nullptr);
     ShownFrame frame;
     uint32_t counter = 0;
-    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
 
     Command(ID_EFFECT_BASE + 3); // Negative
     ASSERT_TRUE(WaitForLine("100\twebcam effect 4", 3000)) << LogText();
@@ -301,19 +328,7 @@ TEST_F(TrayPreviewTest, TheEffectChosenShowsInThePreviewAndInTheSnapshotFromIt) 
     EXPECT_EQ(words[0], SNAP_LAYOUT_BGR24);
     EXPECT_EQ(words[1], 640);
     EXPECT_EQ(words[2], 480);
-    ShownFrame stored;
-    stored.width = 640;
-    stored.height = 480;
-    stored.pixels.resize(640u * 480);
-    const auto* payload =
-        reinterpret_cast<const uint8_t*>(bytes.data()) + SNAP_FILE_HEADER_BYTES;
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            // Rows bottom first, blue, green, red.
-            const uint8_t* p = payload + (static_cast<size_t>(479 - y) * 640 + x) * 3;
-            stored.pixels[static_cast<size_t>(y) * 640 + x] =
-                static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-        }
+    const ShownFrame stored = Bgr24Picture(bytes, 640, 480);
     uint32_t taken = 0;
     ASSERT_TRUE(ShownCounter(stored, true, taken));
     EXPECT_LT(FrameCounterValue(taken - FrameCounterValue(before)), 30u * 5);
@@ -343,18 +358,7 @@ TEST_F(TrayPreviewTest, AMenuSnapshotWithoutThePreviewGetsTheKeptFrame) {
     EXPECT_EQ(words[0], SNAP_LAYOUT_BGR24);
     EXPECT_EQ(words[1], 320);
     EXPECT_EQ(words[2], 240);
-    ShownFrame stored;
-    stored.width = 320;
-    stored.height = 240;
-    stored.pixels.resize(320u * 240);
-    const auto* payload =
-        reinterpret_cast<const uint8_t*>(bytes.data()) + SNAP_FILE_HEADER_BYTES;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const uint8_t* p = payload + (static_cast<size_t>(239 - y) * 320 + x) * 3;
-            stored.pixels[static_cast<size_t>(y) * 320 + x] =
-                static_cast<uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
-        }
+    const ShownFrame stored = Bgr24Picture(bytes, 320, 240);
     // The frame's opening is the camera's picture: a middle row against the pattern of the
     // frame whose bars it shows; the outermost row is the frame's, not the counter's.
     const FrameOpening opening = SoftwareFrameOpening(51, 320, 240);
@@ -406,11 +410,9 @@ TEST_F(TrayPreviewTest, APreviewOpenedWhileASnapshotHasTheCameraStreamsOnceItIsD
 TEST_F(TrayPreviewTest, TheSelfTimersCountdownShowsOverThePreview) {
     StartWithWebcam();
     Command(ID_SNAPONE_DELAY);
-    HWND preview = OpenPreview();
+    HWND preview = OpenPreviewShowingFrames();
     ASSERT_NE(preview, nullptr);
     ShownFrame frame;
-    uint32_t counter = 0;
-    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
     ::DeleteFileA(SnapshotPath().c_str());
     const uint32_t before = FrameNumberNow();
     ::PostMessageA(Button(preview, "Snapshot"), BM_CLICK, 0, 0);
@@ -463,11 +465,8 @@ TEST_F(TrayPreviewTest, TheStreamRunsOnlyWhileThePreviewIsOpen) {
     const std::string marker = m_installDirectory.substr(m_installDirectory.rfind('\\') + 1);
     const int idleThreads = HostThreadCount(marker);
     EXPECT_FALSE(IsStreamRunning(StreamSource::PlainDevice));
-    HWND preview = OpenPreview();
+    HWND preview = OpenPreviewShowingFrames();
     ASSERT_NE(preview, nullptr);
-    ShownFrame frame;
-    uint32_t counter = 0;
-    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
     EXPECT_TRUE(IsStreamRunning(StreamSource::PlainDevice));
     EXPECT_EQ(StreamReportOf(StreamSource::PlainDevice).processId, m_tray.Id());
     EXPECT_GT(HostThreadCount(marker), idleThreads);
@@ -490,11 +489,10 @@ TEST_F(TrayPreviewTest, TheStreamRunsOnlyWhileThePreviewIsOpen) {
 // button greyed, and the tray program answers at once; plugged again, it streams again.
 TEST_F(TrayPreviewTest, UnpluggingDuringThePreviewSaysSoAndPluggingStreamsAgain) {
     StartWithWebcam();
-    HWND preview = OpenPreview();
+    HWND preview = OpenPreviewShowingFrames();
     ASSERT_NE(preview, nullptr);
     ShownFrame frame;
     uint32_t counter = 0;
-    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
     ASSERT_EQ(SimCam({"unplug", "--no-control"}), 0);
     ASSERT_TRUE(WaitForLine("100\tlive preview: camera gone", 5000)) << LogText();
     EXPECT_TRUE(::IsWindow(preview));
@@ -523,11 +521,8 @@ TEST_F(TrayPreviewTest, UnpluggingDuringThePreviewSaysSoAndPluggingStreamsAgain)
 // written, and the program goes on.
 TEST_F(TrayPreviewTest, ClosingThePreviewWhileItsStillWaitsEndsTheStillUnsaid) {
     StartWithWebcam();
-    HWND preview = OpenPreview();
+    HWND preview = OpenPreviewShowingFrames();
     ASSERT_NE(preview, nullptr);
-    ShownFrame frame;
-    uint32_t counter = 0;
-    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
     ::DeleteFileA(SnapshotPath().c_str());
     ::PostMessageA(Button(preview, "Snapshot"), BM_CLICK, 0, 0);
     ::PostMessageA(preview, WM_CLOSE, 0, 0);
@@ -554,11 +549,8 @@ TEST_F(TrayPreviewTest, ClosingThePreviewWhileItsStillWaitsEndsTheStillUnsaid) {
 // Exit with the preview open: the program ends within a second, its stream with it.
 TEST_F(TrayPreviewTest, ExitWithThePreviewOpenEndsTheProgramWithinASecond) {
     StartWithWebcam();
-    HWND preview = OpenPreview();
+    HWND preview = OpenPreviewShowingFrames();
     ASSERT_NE(preview, nullptr);
-    ShownFrame frame;
-    uint32_t counter = 0;
-    ASSERT_TRUE(WaitForShownFrame(preview, false, frame, counter));
     const DWORD start = ::GetTickCount();
     Command(ID_MENU_EXIT);
     EXPECT_TRUE(m_tray.WaitForExit(1000)) << ::GetTickCount() - start << " ms";

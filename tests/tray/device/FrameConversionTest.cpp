@@ -25,27 +25,6 @@ const WebcamSubtype ALL[] = {WebcamSubtype::Yuy2, WebcamSubtype::I420,  WebcamSu
                              WebcamSubtype::Nv12, WebcamSubtype::Rgb24, WebcamSubtype::Rgb32};
 constexpr uint32_t UNTOUCHED = 0xA5C3E1F7;
 
-const char* SubtypeName(WebcamSubtype subtype) {
-    switch (subtype) {
-    case WebcamSubtype::Yuy2:
-        return "YUY2";
-    case WebcamSubtype::Rgb24:
-        return "RGB24";
-    case WebcamSubtype::Rgb32:
-        return "RGB32";
-    case WebcamSubtype::I420:
-        return "I420";
-    case WebcamSubtype::Yv12:
-        return "YV12";
-    case WebcamSubtype::Nv12:
-        return "NV12";
-    case WebcamSubtype::Mjpg:
-        return "MJPG";
-    default:
-        return "other";
-    }
-}
-
 WebcamFormat Format(WebcamSubtype subtype, uint32_t w, uint32_t h, bool bottomUp = false,
                     uint32_t stride = 0) {
     WebcamFormat format;
@@ -58,7 +37,7 @@ WebcamFormat Format(WebcamSubtype subtype, uint32_t w, uint32_t h, bool bottomUp
 }
 
 std::string Describe(const WebcamFormat& format, FrameConversionPath path) {
-    return std::string(SubtypeName(format.subtype)) + " " +
+    return std::string(WebcamSubtypeName(format.subtype)) + " " +
            WebcamSizeName(format.nWidth, format.nHeight) + " stride " +
            std::to_string(format.nStride) + (format.bBottomUp ? " bottom-up" : " top-down") +
            (path == FrameConversionPath::Sse2 ? " SSE2" : " scalar");
@@ -170,7 +149,7 @@ TEST(FrameConversion, KnownColoursGiveTheirPixelsInEveryLayout) {
         GuardedPicture out(3, 2, 3);
         ASSERT_TRUE(ConvertFrameToPicture(format, bytes.data(), bytes.size(), out.picture));
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(0x563412u, out.picture.pPixels[i]) << SubtypeName(subtype);
+            EXPECT_EQ(0x563412u, out.picture.pPixels[i]) << WebcamSubtypeName(subtype);
     }
 }
 
@@ -382,7 +361,7 @@ TEST(FrameConversion, Sse2GivesTheScalarPathsBytes) {
                                                           frame.size(), picture));
                 }
                 ASSERT_EQ(pictures[0], pictures[1])
-                    << SubtypeName(subtype) << " " << cb << " " << cr;
+                    << WebcamSubtypeName(subtype) << " " << cb << " " << cr;
             }
         }
     }

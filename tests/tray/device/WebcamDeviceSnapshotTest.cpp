@@ -29,29 +29,8 @@ static_assert(SNAP_FIELD_STORED_HEIGHT == offsetof(SnapHeader, wStoredHeight), "
 static_assert(SNAP_FIELD_WIDTH == offsetof(SnapHeader, wWidth), "width");
 static_assert(SNAP_FIELD_HEIGHT == offsetof(SnapHeader, wHeight), "height");
 
-const char* SubtypeName(WebcamSubtype subtype) {
-    switch (subtype) {
-    case WebcamSubtype::Yuy2:
-        return "YUY2";
-    case WebcamSubtype::Rgb24:
-        return "RGB24";
-    case WebcamSubtype::Rgb32:
-        return "RGB32";
-    case WebcamSubtype::I420:
-        return "I420";
-    case WebcamSubtype::Yv12:
-        return "YV12";
-    case WebcamSubtype::Nv12:
-        return "NV12";
-    case WebcamSubtype::Mjpg:
-        return "MJPG";
-    default:
-        return "other";
-    }
-}
-
 std::string Describe(const WebcamFormat& format) {
-    return std::string(SubtypeName(format.subtype)) + " " +
+    return std::string(WebcamSubtypeName(format.subtype)) + " " +
            WebcamSizeName(format.nWidth, format.nHeight) + " stride " +
            std::to_string(format.nStride) + (format.bBottomUp ? " bottom-up" : " top-down");
 }

@@ -13,13 +13,16 @@ namespace {
 
 constexpr wchar_t PIN_NAME[] = L"Input";
 
-// An enumerator of the sink's one pin.
-class CPinList final : public IEnumPins {
+// IUnknown of the enumerators below: their one interface, a count of their own, and the end
+// with the last reference.
+template <class Interface, const IID& InterfaceId> class CEnumerator : public Interface {
 public:
-    CPinList(IPin* pin, ULONG position) : m_pin(CComRef<IPin>::Share(pin)), m_position(position) {}
+    CEnumerator() = default;
+    CEnumerator(const CEnumerator&) = delete;
+    CEnumerator& operator=(const CEnumerator&) = delete;
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        static const QITAB table[] = {{&IID_IEnumPins, 0}, {nullptr, 0}};
+        static const QITAB table[] = {{&InterfaceId, 0}, {nullptr, 0}};
         return QISearch(this, table, iid, object);
     }
     ULONG STDMETHODCALLTYPE AddRef() override {
@@ -31,6 +34,19 @@ public:
             delete this;
         return static_cast<ULONG>(left);
     }
+
+protected:
+    virtual ~CEnumerator() = default;
+
+private:
+    LONG m_nReferences = 1;
+};
+
+// An enumerator of the sink's one pin.
+class CPinList final : public CEnumerator<IEnumPins, IID_IEnumPins> {
+public:
+    CPinList(IPin* pin, ULONG position) : m_pin(CComRef<IPin>::Share(pin)), m_position(position) {}
+
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin** pins, ULONG* fetched) override {
         if (!pins || (count > 1 && !fetched))
             return E_POINTER;
@@ -62,28 +78,13 @@ public:
     }
 
 private:
-    ~CPinList() = default;
-    LONG m_nReferences = 1;
     CComRef<IPin> m_pin;
     ULONG m_position;
 };
 
 // The pin prefers no type of its own: it takes the camera's.
-class CNoMediaTypes final : public IEnumMediaTypes {
+class CNoMediaTypes final : public CEnumerator<IEnumMediaTypes, IID_IEnumMediaTypes> {
 public:
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        static const QITAB table[] = {{&IID_IEnumMediaTypes, 0}, {nullptr, 0}};
-        return QISearch(this, table, iid, object);
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override {
-        return static_cast<ULONG>(InterlockedIncrement(&m_nReferences));
-    }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const LONG left = InterlockedDecrement(&m_nReferences);
-        if (left == 0)
-            delete this;
-        return static_cast<ULONG>(left);
-    }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override {
         if (!types || (count > 1 && !fetched))
             return E_POINTER;
@@ -99,10 +100,6 @@ public:
         *copy = new (std::nothrow) CNoMediaTypes;
         return *copy ? S_OK : E_OUTOFMEMORY;
     }
-
-private:
-    ~CNoMediaTypes() = default;
-    LONG m_nReferences = 1;
 };
 
 } // namespace

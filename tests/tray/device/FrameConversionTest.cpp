@@ -3,6 +3,7 @@
 // follows the viewer's decoder, bad frames are refused untouched, and nothing is read or
 // written outside the frame and the picture (guard pages on both sides).
 #include "tray/device/FrameConversion.h"
+#include "tray/device/WebcamFrameSamples.h"
 #include "support/GuardedBuffer.h"
 #include "support/TestFiles.h"
 #include "tray/device/WebcamDeviceSnapshot.h"
@@ -24,17 +25,6 @@ const WebcamSubtype YCBCR[] = {WebcamSubtype::Yuy2, WebcamSubtype::I420, WebcamS
 const WebcamSubtype ALL[] = {WebcamSubtype::Yuy2, WebcamSubtype::I420,  WebcamSubtype::Yv12,
                              WebcamSubtype::Nv12, WebcamSubtype::Rgb24, WebcamSubtype::Rgb32};
 constexpr uint32_t UNTOUCHED = 0xA5C3E1F7;
-
-WebcamFormat Format(WebcamSubtype subtype, uint32_t w, uint32_t h, bool bottomUp = false,
-                    uint32_t stride = 0) {
-    WebcamFormat format;
-    format.subtype = subtype;
-    format.nWidth = w;
-    format.nHeight = h;
-    format.bBottomUp = bottomUp;
-    format.nStride = stride;
-    return format;
-}
 
 std::string Describe(const WebcamFormat& format, FrameConversionPath path) {
     return std::string(WebcamSubtypeName(format.subtype)) + " " +
@@ -155,36 +145,9 @@ TEST(FrameConversion, KnownColoursGiveTheirPixelsInEveryLayout) {
 
 // What picture pixel (x, y) is, read from the frame by the layout's own rules.
 uint32_t ExpectedPixel(const WebcamFormat& format, const uint8_t* b, uint32_t x, uint32_t y) {
-    const uint32_t h = format.nHeight;
-    const uint64_t stride = WebcamFrameStride(format);
-    const uint32_t row = format.bBottomUp ? h - 1 - y : y;
-    switch (format.subtype) {
-    case WebcamSubtype::Rgb24:
-    case WebcamSubtype::Rgb32: {
-        const uint8_t* p = b + row * stride + x * (format.subtype == WebcamSubtype::Rgb24 ? 3 : 4);
-        return uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-    }
-    case WebcamSubtype::Yuy2: {
-        const uint8_t* pair = b + row * stride + 4 * (x / 2);
-        return FrameYCbCrToPixel(b[row * stride + 2 * x], pair[1], pair[3]);
-    }
-    default: {
-        const uint8_t* chroma = b + stride * h;
-        const uint32_t chromaRow = row / 2;
-        uint8_t u, v;
-        if (format.subtype == WebcamSubtype::Nv12) {
-            u = chroma[chromaRow * stride + 2 * (x / 2)];
-            v = chroma[chromaRow * stride + 2 * (x / 2) + 1];
-        } else {
-            const uint64_t cs = stride / 2;
-            const uint8_t* first = chroma + chromaRow * cs + x / 2;
-            const uint8_t* second = first + cs * (h / 2);
-            u = format.subtype == WebcamSubtype::I420 ? *first : *second;
-            v = format.subtype == WebcamSubtype::I420 ? *second : *first;
-        }
-        return FrameYCbCrToPixel(b[row * stride + x], u, v);
-    }
-    }
+    const FrameSample sample = SampleFrame(format, b, x, y);
+    return sample.rgb ? uint32_t{sample.red} << 16 | uint32_t{sample.green} << 8 | sample.blue
+                      : FrameYCbCrToPixel(sample.y, sample.cb, sample.cr);
 }
 
 TEST(FrameConversion, EveryLayoutStrideAndRowOrderOnEveryPathAgainstGuardPages) {

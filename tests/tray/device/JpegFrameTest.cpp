@@ -3,6 +3,8 @@
 // the viewer decodes to the picture encoded, within what JPEG loses, and the preview's picture
 // of the same pixels.
 #include "tray/device/JpegFrame.h"
+#include "support/BgrJpeg.h"
+#include "tools/simcam/FrameMaker.h"
 #include "framework/ComRef.h"
 #include "framework/Handles.h"
 #include "tray/device/JpegFrameTables.h"
@@ -49,61 +51,6 @@ std::vector<uint8_t> TestPicture(UINT width, UINT height) {
     return bgr;
 }
 
-// The picture as a JPEG file's bytes, from the imaging component's encoder.
-std::vector<uint8_t> EncodeJpeg(const std::vector<uint8_t>& bgr, UINT width, UINT height) {
-    CComRef<IWICImagingFactory> factory;
-    CComRef<IWICBitmap> bitmap;
-    CComRef<IStream> memory;
-    CComRef<IWICBitmapEncoder> encoder;
-    CComRef<IWICBitmapFrameEncode> frame;
-    CComRef<IPropertyBag2> options;
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IWICImagingFactory, factory.ReceiveVoid())) ||
-        FAILED(factory->CreateBitmapFromMemory(width, height, GUID_WICPixelFormat24bppBGR,
-                                               3 * width, static_cast<UINT>(bgr.size()),
-                                               const_cast<BYTE*>(bgr.data()), bitmap.Receive())) ||
-        FAILED(CreateStreamOnHGlobal(nullptr, TRUE, memory.Receive())) ||
-        FAILED(factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, encoder.Receive())) ||
-        FAILED(encoder->Initialize(memory.Get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.Receive(), options.Receive())) ||
-        FAILED(frame->Initialize(options.Get())) || FAILED(frame->SetSize(width, height)) ||
-        FAILED(frame->SetPixelFormat(&format)) ||
-        !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR) ||
-        FAILED(frame->WriteSource(bitmap.Get(), nullptr)) || FAILED(frame->Commit()) ||
-        FAILED(encoder->Commit()))
-        return {};
-    HGLOBAL global = nullptr;
-    STATSTG stat = {};
-    if (FAILED(GetHGlobalFromStream(memory.Get(), &global)) ||
-        FAILED(memory->Stat(&stat, STATFLAG_NONAME)))
-        return {};
-    const uint8_t* bytes = static_cast<const uint8_t*>(GlobalLock(global));
-    std::vector<uint8_t> file(bytes, bytes + stat.cbSize.QuadPart);
-    GlobalUnlock(global);
-    return file;
-}
-
-// The frame without its DHT segments, as Motion-JPEG cameras send their frames.
-std::vector<uint8_t> WithoutHuffmanTables(const std::vector<uint8_t>& jpeg, int& removed) {
-    removed = 0;
-    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
-    size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
-        const uint8_t marker = jpeg[at + 1];
-        if (marker == 0xDA)
-            break;
-        const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
-        if (marker == 0xC4)
-            ++removed;
-        else
-            out.insert(out.end(), jpeg.begin() + at, jpeg.begin() + at + 2 + length);
-        at += 2 + length;
-    }
-    out.insert(out.end(), jpeg.begin() + at, jpeg.end());
-    return out;
-}
-
 // The snapshot file decoded by the viewer, 0x00BBGGRR, top row first.
 std::vector<uint32_t> ViewerPicture(const SnapFileBytes& file, SnapHeader& header) {
     header = ParseSnapHeader(file.pBytes.get());
@@ -118,11 +65,13 @@ TEST(JpegFrame, FramesWithAndWithoutTheirTablesDecodeToThePictureEncoded) {
     ASSERT_TRUE(com.IsValid());
     const UINT width = 128, height = 96;
     const std::vector<uint8_t> bgr = TestPicture(width, height);
-    const std::vector<uint8_t> jpeg = EncodeJpeg(bgr, width, height);
+    const std::vector<uint8_t> jpeg = EncodeBgrJpeg(bgr, width, height);
     ASSERT_FALSE(jpeg.empty());
-    int removed = 0;
-    const std::vector<uint8_t> bare = WithoutHuffmanTables(jpeg, removed);
-    ASSERT_GE(removed, 1);
+    // Without its tables, as Motion-JPEG cameras send their frames.
+    ASSERT_TRUE(JpegHasHuffmanTables(jpeg.data(), jpeg.size()));
+    std::vector<uint8_t> bare = jpeg;
+    ASSERT_TRUE(StripJpegHuffmanTables(bare));
+    ASSERT_FALSE(JpegHasHuffmanTables(bare.data(), bare.size()));
     std::unique_ptr<uint8_t[]> unused;
     uint64_t unusedLength = 0;
     ASSERT_EQ(JpegTablesResult::Added,
@@ -203,11 +152,13 @@ TEST(JpegFrame, FramesWithAndWithoutTheirTablesBecomeThePreviewsPictureAsTheSnap
         const UINT width = size.width, height = size.height;
         SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
         const std::vector<uint8_t> bgr = TestPicture(width, height);
-        const std::vector<uint8_t> jpeg = EncodeJpeg(bgr, width, height);
+        const std::vector<uint8_t> jpeg = EncodeBgrJpeg(bgr, width, height);
         ASSERT_FALSE(jpeg.empty());
-        int removed = 0;
-        const std::vector<uint8_t> bare = WithoutHuffmanTables(jpeg, removed);
-        ASSERT_GE(removed, 1);
+        // Without its tables, as Motion-JPEG cameras send their frames.
+        ASSERT_TRUE(JpegHasHuffmanTables(jpeg.data(), jpeg.size()));
+        std::vector<uint8_t> bare = jpeg;
+        ASSERT_TRUE(StripJpegHuffmanTables(bare));
+        ASSERT_FALSE(JpegHasHuffmanTables(bare.data(), bare.size()));
         const std::vector<uint8_t>* frames[2] = {&jpeg, &bare};
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i == 0 ? "with its tables" : "without them");

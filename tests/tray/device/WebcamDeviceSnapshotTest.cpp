@@ -2,6 +2,7 @@
 // the viewer's own reader and decoder and compared with the frame's pixels; short frames and
 // formats the file cannot hold are refused; the file's contract matches the viewer's.
 #include "tray/device/WebcamDeviceSnapshot.h"
+#include "tray/device/WebcamFrameSamples.h"
 #include "support/TestFiles.h"
 #include "viewer/snapshot/SnapshotDecoder.h"
 #include "viewer/snapshot/SnapshotFile.h"
@@ -48,63 +49,18 @@ SourceFrame MakeFrame(const WebcamFormat& format, uint32_t seed) {
     // Every byte, padding included, is noise: padding read into the picture would show.
     frame.bytes = NoiseBytes(static_cast<size_t>(WebcamFrameBytesNeeded(format)), seed);
     const uint32_t w = format.nWidth, h = format.nHeight;
-    const uint64_t stride = WebcamFrameStride(format);
-    const uint8_t* b = frame.bytes.data();
     frame.expected.resize(static_cast<size_t>(w) * h);
-    for (uint32_t y = 0; y < h; ++y) {
-        // The frame's row holding picture row y.
-        const uint32_t row = format.bBottomUp ? h - 1 - y : y;
+    for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
-            uint32_t pixel = 0;
-            switch (format.subtype) {
-            case WebcamSubtype::Rgb24:
-            case WebcamSubtype::Rgb32: {
-                const uint8_t* p =
-                    b + row * stride + x * (format.subtype == WebcamSubtype::Rgb24 ? 3 : 4);
-                pixel = PackPixel(p[2], p[1], p[0]);
-                break;
-            }
-            case WebcamSubtype::Yuy2: {
-                const uint8_t* pair = b + row * stride + 4 * (x / 2);
-                const RgbDouble rgb =
-                    YCbCrToRgb(b[row * stride + 2 * x], pair[1] - 128.0, pair[3] - 128.0);
+            const FrameSample sample = SampleFrame(format, frame.bytes.data(), x, y);
+            uint32_t pixel = PackPixel(sample.red, sample.green, sample.blue);
+            if (!sample.rgb) {
+                const RgbDouble rgb = YCbCrToRgb(sample.y, sample.cb - 128.0, sample.cr - 128.0);
                 pixel = PackPixel(rgb.r, rgb.g, rgb.b);
-                break;
-            }
-            default: {
-                const uint8_t* chroma = b + stride * h;
-                const uint32_t chromaRow = format.bBottomUp ? h / 2 - 1 - y / 2 : y / 2;
-                uint8_t u, v;
-                if (format.subtype == WebcamSubtype::Nv12) {
-                    u = chroma[chromaRow * stride + 2 * (x / 2)];
-                    v = chroma[chromaRow * stride + 2 * (x / 2) + 1];
-                } else {
-                    const uint64_t cs = stride / 2;
-                    const uint8_t* first = chroma + chromaRow * cs + x / 2;
-                    const uint8_t* second = first + cs * (h / 2);
-                    u = format.subtype == WebcamSubtype::I420 ? *first : *second;
-                    v = format.subtype == WebcamSubtype::I420 ? *second : *first;
-                }
-                const RgbDouble rgb = YCbCrToRgb(b[row * stride + x], u - 128.0, v - 128.0);
-                pixel = PackPixel(rgb.r, rgb.g, rgb.b);
-                break;
-            }
             }
             frame.expected[static_cast<size_t>(y) * w + x] = pixel;
         }
-    }
     return frame;
-}
-
-WebcamFormat Format(WebcamSubtype subtype, uint32_t w, uint32_t h, bool bottomUp = false,
-                    uint32_t stride = 0) {
-    WebcamFormat format;
-    format.subtype = subtype;
-    format.nWidth = w;
-    format.nHeight = h;
-    format.bBottomUp = bottomUp;
-    format.nStride = stride;
-    return format;
 }
 
 uint16_t ViewerFormatFor(WebcamSubtype subtype) {
